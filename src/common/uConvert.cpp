@@ -1,0 +1,231 @@
+#include "common/uConvert.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+char DecimalSeparator = ',';
+
+void InitDecimalSeparator()
+{
+    const QString separator = QLocale::system().decimalPoint();
+    DecimalSeparator = (separator == QStringLiteral(".")) ? '.' : ',';
+}
+
+bool TextToInt(std::string_view s, int32_t& value)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    int32_t result = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), result);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return false;
+    value = result;
+    return true;
+}
+
+namespace {
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+bool TextToReal(std::string_view s, double& value)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    if (s.empty() || s.size() > 400)
+        return false;
+
+    // Check the form: [sign] digits [sep digits] [(e|E) [sign] digits], one digit at least
+    // in the mantissa; copy it with "." as the separator for from_chars.
+    char buffer[401];
+    size_t n = 0;
+    size_t i = 0;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') {
+        negative = s[i] == '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool separatorSeen = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsDigit(c)) {
+            buffer[n++] = c;
+            ++mantissaDigits;
+        } else if (c == ',' || c == '.') {
+            if (separatorSeen)
+                return false;
+            separatorSeen = true;
+            buffer[n++] = '.';
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < s.size()) {
+        if (s[i] != 'e' && s[i] != 'E')
+            return false;
+        buffer[n++] = 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            buffer[n++] = s[i++];
+        int exponentDigits = 0;
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++exponentDigits)
+            buffer[n++] = s[i];
+        if (exponentDigits == 0 || i != s.size())
+            return false;
+    }
+    double result = 0.0;
+    auto [end, ec] = std::from_chars(buffer, buffer + n, result);
+    if (end != buffer + n)
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: an infinity, or zero for a tiny magnitude.
+        const char* e = std::strchr(buffer, 'e');
+        result = (e && e[1] == '-') ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+std::string RealToText(double value)
+{
+    char buffer[64];
+    if (std::isnan(value))
+        return "Nan";
+    if (std::isinf(value))
+        return value > 0 ? "+Inf" : "-Inf";
+    // Shortest text with at most 15 significant digits, fixed notation for moderate
+    // magnitudes and exponent notation beyond them.
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    std::string text(buffer);
+    const size_t e = text.find('E');
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = e == std::string::npos ? std::string() : text.substr(e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (!mantissa.empty() && mantissa.back() == '0')
+            mantissa.pop_back();
+        if (!mantissa.empty() && mantissa.back() == '.')
+            mantissa.pop_back();
+    }
+    if (!exponent.empty()) {
+        // "E+05" -> "E+5", "E-07" -> "E-7"
+        std::string digits = exponent.substr(2);
+        while (digits.size() > 1 && digits.front() == '0')
+            digits.erase(digits.begin());
+        exponent = exponent.substr(0, 2) + digits;
+    }
+    text = mantissa + exponent;
+    for (char& c : text)
+        if (c == '.' || c == ',')
+            c = DecimalSeparator;
+    return text;
+}
+
+std::string ColorToText(uint32_t color)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "$%08X", color);
+    return buffer;
+}
+
+bool TextToColor(std::string_view s, uint32_t& color)
+{
+    if (s.empty())
+        return false;
+    if (s.front() == '$') {
+        s.remove_prefix(1);
+        if (s.empty() || s.size() > 8)
+            return false;
+        uint32_t result = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), result, 16);
+        if (ec != std::errc() || end != s.data() + s.size())
+            return false;
+        color = result;
+        return true;
+    }
+    int64_t result = 0;
+    const char* first = s.data();
+    if (s.front() == '+')
+        return false;
+    auto [end, ec] = std::from_chars(first, s.data() + s.size(), result, 10);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return false;
+    if (result < INT32_MIN || result > UINT32_MAX)
+        return false;
+    color = static_cast<uint32_t>(result);
+    return true;
+}
+
+int PosCharIn(std::string_view s, int from, std::string_view set)
+{
+    for (int i = std::max(from, 1); i <= static_cast<int>(s.size()); ++i)
+        if (set.find(s[i - 1]) != std::string_view::npos)
+            return i;
+    return 0;
+}
+
+int PosCharNotIn(std::string_view s, int from, std::string_view set)
+{
+    for (int i = std::max(from, 1); i <= static_cast<int>(s.size()); ++i)
+        if (set.find(s[i - 1]) == std::string_view::npos)
+            return i;
+    return 0;
+}
+
+bool WordAt(std::string_view s, int pos, std::string_view word)
+{
+    if (pos < 1 || static_cast<size_t>(pos - 1) + word.size() > s.size())
+        return false;
+    return s.substr(pos - 1, word.size()) == word;
+}
+
+std::string_view TextBetween(std::string_view s, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, static_cast<int>(s.size()));
+    if (first > last)
+        return {};
+    return s.substr(first - 1, last - first + 1);
+}
+
+std::string CutText(std::string_view s, size_t maxChars)
+{
+    size_t chars = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        // A UTF-8 character starts at a byte that is not a continuation byte (10xxxxxx).
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                break;
+            ++chars;
+        }
+        ++i;
+    }
+    return std::string(s.substr(0, i));
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The widget-free part of every instrument: kind, name, formula and its compiled form, the
+// last delivered value, the flags for refresh, streaming and saving, and the virtual
+// operations through which the channel table and the main window drive it.
+// TIxElement (uIxControls) adds the widget.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/ULexer.h"
+#include "projects/uFileLoader.h"
+#include "protocol/uLists.h"
+
+class TIxElementBase : public TFileObject {
+public:
+    TIxElementBase();           // joins ElementList (GUI thread)
+    ~TIxElementBase() override; // leaves every list (see Detach)
+    TIxElementBase(const TIxElementBase&) = delete;
+    TIxElementBase& operator=(const TIxElementBase&) = delete;
+
+    // Leaves ElementList, RefreshList and every channel's dependants (taking the decoder
+    // lock), then deletes the element. After it no refresh pass or decoded command reaches it.
+    void Destroy();
+    // The first half of Destroy; safe to call more than once. GUI thread.
+    void Detach();
+
+    int Kind = 0;
+    std::string ElemName;  // at most 32 characters; file key "denom"
+    std::string Source;    // the formula, at most 255 characters; file key "source"
+    std::string TypeName;  // class tag for the diagnostic log
+    int InputKind = 0;     // 1 numeric formula, 2 string input, 3 output channel
+    TTokenList Tokens;
+    TPostfixList Postfix;
+    bool SourceValid = false;
+    TIntList Channels;
+    bool Refreshed = false;
+    bool IsSubElement = false;
+    bool HideInRunMode = false;
+    bool Streams = false;
+    double Value = 0.0;
+    std::string Text;
+    bool ValueIsNumber = false;
+    bool FrameLocked = false;
+
+    // Delivery from the decoder: on the decoding thread, under the decoder lock. Store only.
+    virtual void SetValue(double value);
+    virtual void SetText(std::string_view text);
+
+    // GUI thread. Refresh runs under the decoder lock when the alive tick calls it.
+    virtual void Refresh() {}
+    virtual void ResetValue() {}
+    virtual void StreamStart() {}
+    virtual void StreamStop() {}
+    virtual void UpdateCaption() {}
+    virtual void SourceChanged() {}
+
+    // Re-fits the edit frame to the element unless FrameLocked. GUI thread.
+    void UpdateEditFrame();
+    void SetFrameLocked(bool locked);
+
+    // Accessors of the name and formula rows and entries. GUI thread.
+    std::string GetElemName() const { return ElemName; }
+    void SetElemName(const std::string& name);
+    std::string GetSource() const { return Source; }
+    void SetSource(const std::string& source);
+
+protected:
+    // The widget layer re-fits the element's edit frame here.
+    virtual void FitEditFrame() {}
+
+private:
+    bool Detached = false;
+};
+
+// Every element in creation order (sub-elements included). GUI thread.
+extern std::vector<TIxElementBase*> ElementList;
+// The elements with Refreshed set, in ElementList order; rebuilt by RebuildRefreshList.
+extern std::vector<TIxElementBase*> RefreshList;
+
+void RebuildRefreshList();

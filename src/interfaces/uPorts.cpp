@@ -1,0 +1,79 @@
+#include "interfaces/uPorts.h"
+
+#include <algorithm>
+
+std::vector<TIxPort*> PortList;
+bool AllConnected = false;
+std::function<void()> TIxPort::BeforeFreeAll;
+std::function<void()> TIxPort::AfterFreeAll;
+
+TIxPort::TIxPort()
+{
+    PortList.push_back(this);
+}
+
+TIxPort::~TIxPort()
+{
+    PortList.erase(std::remove(PortList.begin(), PortList.end(), this), PortList.end());
+}
+
+void TIxPort::Destroy()
+{
+    Disconnect();
+    delete this;
+}
+
+bool TIxPort::ConnectAll()
+{
+    AllConnected = true;
+    for (TIxPort* port : PortList) {
+        port->Connect();
+        AllConnected = AllConnected && port->Connected;
+        if (!AllConnected)
+            break;
+    }
+    if (!AllConnected)
+        DisconnectAll();
+    return AllConnected;
+}
+
+void TIxPort::DisconnectAll()
+{
+    for (TIxPort* port : PortList)
+        port->Disconnect();
+}
+
+void TIxPort::StartAll()
+{
+    for (TIxPort* port : PortList)
+        port->Start();
+}
+
+bool TIxPort::AnyConnectionLost()
+{
+    return std::any_of(PortList.begin(), PortList.end(),
+                       [](TIxPort* port) { return port->ConnectionLost(); });
+}
+
+void TIxPort::SendAll(std::string_view command)
+{
+    for (TIxPort* port : PortList)
+        port->Send(command);
+}
+
+void TIxPort::SelectTerminalPort(int n)
+{
+    for (size_t i = 0; i < PortList.size(); ++i)
+        PortList[i]->ShowInTerminal = (static_cast<int>(i) + 1 == n);
+}
+
+void TIxPort::FreeAll()
+{
+    if (BeforeFreeAll)
+        BeforeFreeAll();
+    while (!PortList.empty())
+        PortList.back()->Destroy();
+    PortList.clear();
+    if (AfterFreeAll)
+        AfterFreeAll();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The interfaces to the device (serial port, UDP receive, UDP send) and the one list of them.
+// Everything that acts on the connection as a whole walks PortList: connecting opens every
+// interface or none, sending reaches every interface, disconnecting closes them all.
+#include <atomic>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "projects/uFileLoader.h"
+
+class TPortBox;
+
+class TIxPort : public TFileObject {
+public:
+    TIxPort();           // joins PortList (GUI thread)
+    ~TIxPort() override; // leaves PortList
+    TIxPort(const TIxPort&) = delete;
+    TIxPort& operator=(const TIxPort&) = delete;
+
+    // Disconnects the interface (so no reader thread outlives it), then deletes it. GUI thread.
+    void Destroy();
+
+    bool Connected = false;               // GUI thread
+    TPortBox* PortBox = nullptr;          // its box on the interface sheet; owned by the subclass
+    std::atomic<bool> ShowInTerminal{false}; // read by the reader thread
+
+    // GUI thread. The base does nothing; ConnectionLost is false.
+    virtual void Connect() {}
+    virtual void Disconnect() {}
+    virtual void Start() {}
+    virtual bool ConnectionLost() { return false; }
+    virtual void Send(std::string_view /*command*/) {}
+
+    // Class procedures over PortList, GUI thread.
+    static bool ConnectAll();
+    static void DisconnectAll();
+    static void StartAll();
+    static bool AnyConnectionLost();
+    static void SendAll(std::string_view command);
+    static void SelectTerminalPort(int n); // 1-based position; 0 clears the flag on all
+    static void FreeAll();
+
+    // Set by the interface sheet: run before FreeAll destroys the interfaces (hide the settings
+    // area, forget the marked box) and after it (re-arrange the boxes).
+    static std::function<void()> BeforeFreeAll;
+    static std::function<void()> AfterFreeAll;
+};
+
+// Every interface in creation order: the order of connecting, sending and saving.
+extern std::vector<TIxPort*> PortList;
+// The result of the last ConnectAll.
+extern bool AllConnected;

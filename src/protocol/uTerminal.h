@@ -1,0 +1,104 @@
+#pragma once
+// The channel table `Terminal`: 1000 channels with their last number, last text and the
+// instruments registered on them; the decoder with its lock; and connection control
+// (connect, disconnect, the 400 ms alive tick, sending).
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "protocol/uLists.h"
+
+class QTimer;
+class TIxElementBase;
+
+// One channel. Written by the decoder under the decoder lock.
+struct TKanal {
+    double Value = 0.0;
+    std::string Text;
+    TPtrList Dependants; // TIxElementBase*, in registration order; not owned
+
+    // Appends the element unless it is registered already.
+    void AddDependant(TIxElementBase* element);
+};
+
+enum class TConnectionState { Disconnected, Connecting, Connected };
+
+// What connection control shows on the main window and the console and terminal pages.
+// Implemented by the main window; all calls on the GUI thread.
+class TConnectionView {
+public:
+    virtual ~TConnectionView() = default;
+    // Status box caption and colour; the heartbeat is hidden when disconnected, shown when connected.
+    virtual void ShowConnectionState(TConnectionState state) = 0;
+    // Heartbeat colour: white when on, black when off.
+    virtual void ShowAlive(bool on) = 0;
+    // Recolours the console's and the terminal's status frames.
+    virtual void UpdateStatusFrames() = 0;
+    // Lets pending paint events through, so "Verbinden..." shows before the interfaces open.
+    virtual void ProcessPendingMessages() = 0;
+    // One round of the connection loop: refresh the terminal view when it is active.
+    virtual void RefreshTerminalView() = 0;
+};
+
+class TTerminal {
+public:
+    // Creates the 1000 channels and the disabled 400 ms AliveTimer (needs a Qt application object).
+    TTerminal();
+    ~TTerminal();
+    TTerminal(const TTerminal&) = delete;
+    TTerminal& operator=(const TTerminal&) = delete;
+
+    std::array<TKanal, 1000> Kanal;
+    bool Connected = false;                       // GUI thread
+    QTimer* AliveTimer = nullptr;                 // 400 ms, runs AliveTick while connected
+    std::atomic<const void*> DecoderOwner{nullptr};
+    bool AliveState = false;
+
+    // Receives the commands of channel 0 as type letter plus payload ("F12,3" of "#0F12,3;").
+    // Runs on the decoding thread under the decoder lock; must not block.
+    std::function<void(std::string_view)> ConsoleInput;
+    // GUI side of connection control; may be null (headless use and tests).
+    TConnectionView* View = nullptr;
+
+    // Channel table (GUI thread; see each for the lock).
+    void ClearChannels();                                      // values 0, dependants emptied
+    void AddDependant(int channel, TIxElementBase* element);   // caller holds the decoder lock
+    void ClearDependants();                                    // caller holds the decoder lock
+    void RemoveDependant(TIxElementBase* element);             // takes the decoder lock itself
+
+    // Decoder lock: one holder at a time; owner is recorded in DecoderOwner. Any thread.
+    void LockDecoder(const void* owner);
+    void UnlockDecoder();
+
+    // Decodes one command of at most 255 characters. Any thread, under the decoder lock.
+    void Decode(std::string_view command);
+
+    // Connection control, GUI thread.
+    void Connect();
+    void Disconnect();
+    void Send(std::string_view command);
+    void AliveTick();
+    void ToggleAlive();
+    void StartStreams();
+    void StopStreams();
+
+private:
+    std::mutex DecoderMutex;
+    QTimer* LoopTimer = nullptr; // the 10 ms round of the connection loop
+    void ConnectionRound();
+};
+
+// The one channel table of the program, created by the start-up routine.
+extern TTerminal* Terminal;
+
+// Holds the decoder lock of Terminal for a scope.
+class TDecoderLock {
+public:
+    explicit TDecoderLock(const void* owner) { Terminal->LockDecoder(owner); }
+    ~TDecoderLock() { Terminal->UnlockDecoder(); }
+    TDecoderLock(const TDecoderLock&) = delete;
+    TDecoderLock& operator=(const TDecoderLock&) = delete;
+};
