@@ -45,7 +45,7 @@ TEEListing* ListingOf(int kind)
 
 bool TPropertyEditor::IsOpen()
 {
-    return PanelProperties && PanelProperties->isVisible();
+    return PanelProperties && !PanelProperties->isHidden();
 }
 
 TEEEintrag::TEEEintrag(int height)
