@@ -1,0 +1,35 @@
+#pragma once
+// The formula interpreter: evaluates an instrument's postfix list on the shared stack with the
+// current channel values, and hands the result to the instrument. Also the dependency build.
+#include "formula/ULexer.h"
+
+class TIxElementBase;
+
+// The one evaluation stack, shared by all evaluations (under the decoder lock).
+class TUPNStack {
+public:
+    static constexpr int Capacity = 1000;
+    void Clear() { Count = 0; }
+    void Push(double value);
+    double Pop();
+    double Items[Capacity + 1] = {}; // indices 1..Capacity in use
+    int Count = 0;
+};
+
+extern TUPNStack* UPNStack;
+
+class TInterpreter {
+public:
+    // Evaluates the postfix list on UPNStack; the result is the value popped last.
+    static double Interpret(const TPostfixList& postfix);
+};
+
+// Decoder side, on the decoding thread under the decoder lock:
+// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result.
+void Calculate(TIxElementBase* element);
+// text instruments (InputKind 2, SourceValid) get SetText with their first channel's text.
+void CalculateText(TIxElementBase* element);
+
+// Compiles every formula of ElementList and registers each instrument on the channels it reads;
+// ends with RebuildRefreshList. GUI thread; holds the decoder lock for its whole run.
+void BuildDependencies();
