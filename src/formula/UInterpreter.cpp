@@ -37,3 +37,114 @@ void CalculateText(TIxElementBase* element)
     if (element->SourceValid && element->InputKind == 2 && element->Channels.Count() > 0)
         element->SetText(Terminal->Kanal[element->Channels[0]].Text);
 }
+
+namespace {
+constexpr int opPlus = 12, opMinus = 13, opTimes = 14, opDivide = 15, opPower = 16;
+constexpr int fnMin = 1, fnMax = 2, fnPi = 3;
+constexpr int opEqual = 1, opNotEqual = 7, opLessEqual = 8, opLess = 9, opGreaterEqual = 10,
+              opGreater = 11;
+
+// a^b: exponent 0 gives 1, base 0 with a positive exponent 0, an integral exponent repeated
+// multiplication (the reciprocal for a negative one), otherwise exp(b ln a) for a positive base.
+// Very large integral exponents are multiplied by squaring, so a device value cannot keep the
+// decoding thread busy for long.
+double Power(double a, double b)
+{
+    if (b == 0.0)
+        return 1.0;
+    if (a == 0.0 && b > 0.0)
+        return 0.0;
+    if (std::trunc(b) == b) {
+        const double n = std::fabs(b);
+        double result = 1.0;
+        if (n <= 1024.0) {
+            for (int i = 0; i < static_cast<int>(n); ++i)
+                result *= a;
+        } else {
+            result = std::pow(a, n);
+        }
+        return b < 0.0 ? 1.0 / result : result;
+    }
+    if (a > 0.0)
+        return std::exp(b * std::log(a));
+    return std::nan("");
+}
+
+void ApplyOperator(int operatorId)
+{
+    TUPNStack& stack = *UPNStack;
+    if (operatorId == opDivide) {
+        const double b = stack.Pop();
+        if (b == 0.0) {
+            ReportError("-", "Runtime error: Divide by zero", 1);
+            stack.Push(std::nan(""));
+            return;
+        }
+        const double a = stack.Pop();
+        stack.Push(a / b);
+        return;
+    }
+    const double b = stack.Pop();
+    const double a = stack.Pop();
+    switch (operatorId) {
+    case opPlus: stack.Push(a + b); break;
+    case opMinus: stack.Push(a - b); break;
+    case opTimes: stack.Push(a * b); break;
+    case opPower: stack.Push(Power(a, b)); break;
+    case opEqual: stack.Push(a == b ? 1.0 : 0.0); break;
+    case opNotEqual: stack.Push(a != b ? 1.0 : 0.0); break;
+    case opLessEqual: stack.Push(a <= b ? 1.0 : 0.0); break;
+    case opLess: stack.Push(a < b ? 1.0 : 0.0); break;
+    case opGreaterEqual: stack.Push(a >= b ? 1.0 : 0.0); break;
+    case opGreater: stack.Push(a > b ? 1.0 : 0.0); break;
+    default:
+        // The parser lets no other operator into a postfix list; keep the operands as they were.
+        stack.Push(a);
+        stack.Push(b);
+        break;
+    }
+}
+
+// min and max: the last argument (popped first) is the start value; each further value replaces
+// it only if strictly smaller (larger). A NaN never replaces the start value; a NaN start stays.
+void ApplyExtremum(int argCount, bool smallest)
+{
+    TUPNStack& stack = *UPNStack;
+    double result = stack.Pop();
+    for (int i = 1; i < argCount; ++i) {
+        const double v = stack.Pop();
+        if (smallest ? v < result : v > result)
+            result = v;
+    }
+    stack.Push(result);
+}
+
+void ApplyFunction(const TFunctionToken& token)
+{
+    switch (token.FunctionId) {
+    case fnMin: ApplyExtremum(token.ArgCount, true); break;
+    case fnMax: ApplyExtremum(token.ArgCount, false); break;
+    case fnPi: UPNStack->Push(3.141592653589793); break;
+    default: break;
+    }
+}
+} // namespace
+
+double TInterpreter::Interpret(const TPostfixList& postfix)
+{
+    TUPNStack& stack = *UPNStack;
+    stack.Clear();
+    for (const TToken* token : postfix) {
+        switch (token->Kind) {
+        case tkInt: stack.Push(static_cast<const TIntToken*>(token)->Value); break;
+        case tkReal: stack.Push(static_cast<const TRealToken*>(token)->Value); break;
+        case tkChannel:
+            stack.Push(Terminal->Kanal[static_cast<const TChannelToken*>(token)->Channel].Value);
+            break;
+        case tkOperator: ApplyOperator(static_cast<const TOperatorToken*>(token)->OperatorId); break;
+        case tkFunction: ApplyFunction(*static_cast<const TFunctionToken*>(token)); break;
+        default: break;
+        }
+    }
+    return stack.Pop();
+}
