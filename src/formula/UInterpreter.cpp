@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formula/UDiagnostics.h"
+#include "formula/UParser.h"
 #include "instruments/uIxElementBase.h"
 #include "protocol/uTerminal.h"
 
@@ -39,15 +40,11 @@ void CalculateText(TIxElementBase* element)
 }
 
 namespace {
-constexpr int opPlus = 12, opMinus = 13, opTimes = 14, opDivide = 15, opPower = 16;
-constexpr int fnMin = 1, fnMax = 2, fnPi = 3;
-constexpr int opEqual = 1, opNotEqual = 7, opLessEqual = 8, opLess = 9, opGreaterEqual = 10,
-              opGreater = 11;
 
 // a^b: exponent 0 gives 1, base 0 with a positive exponent 0, an integral exponent repeated
 // multiplication (the reciprocal for a negative one), otherwise exp(b ln a) for a positive base.
-// Very large integral exponents are multiplied by squaring, so a device value cannot keep the
-// decoding thread busy for long.
+// Integral exponents beyond 1024 go to pow, so a device value cannot keep the decoding thread
+// multiplying for long.
 double Power(double a, double b)
 {
     if (b == 0.0)
@@ -73,20 +70,19 @@ double Power(double a, double b)
 void ApplyOperator(int operatorId)
 {
     TUPNStack& stack = *UPNStack;
-    if (operatorId == opDivide) {
-        const double b = stack.Pop();
-        if (b == 0.0) {
-            ReportError("-", "Runtime error: Divide by zero", 1);
-            stack.Push(std::nan(""));
-            return;
-        }
-        const double a = stack.Pop();
-        stack.Push(a / b);
-        return;
-    }
     const double b = stack.Pop();
     const double a = stack.Pop();
     switch (operatorId) {
+    case opDivide:
+        // Both operands leave the stack even when the divisor is zero, so the NaN takes the
+        // place of the whole quotient and the values below it stay where they belong.
+        if (b == 0.0) {
+            ReportError("-", "Runtime error: Divide by zero", 1);
+            stack.Push(std::nan(""));
+        } else {
+            stack.Push(a / b);
+        }
+        break;
     case opPlus: stack.Push(a + b); break;
     case opMinus: stack.Push(a - b); break;
     case opTimes: stack.Push(a * b); break;
@@ -147,4 +143,50 @@ double TInterpreter::Interpret(const TPostfixList& postfix)
         }
     }
     return stack.Pop();
+}
+
+namespace {
+// Frees the tokens from the last to the first; Postfix referred to them, so it goes too.
+void ForgetFormula(TIxElementBase& element)
+{
+    element.Postfix.clear();
+    while (!element.Tokens.empty())
+        element.Tokens.pop_back();
+    element.Channels.Clear();
+}
+
+void CompileAndRegister(TIxElementBase& element)
+{
+    ForgetFormula(element);
+    TLexer::CurrentTokens = &element.Tokens;
+    TLexer::CurrentChannels = &element.Channels;
+    TLexer::Tokenise(element.Source);
+    element.SourceValid = TLexer::Success;
+    if (element.InputKind == 1) {
+        if (element.SourceValid) {
+            TParser::Input = &element.Tokens;
+            TParser::Output = &element.Postfix;
+            TParser::Parse();
+            element.SourceValid = TParser::Success;
+        }
+        if (element.SourceValid)
+            for (int32_t channel : element.Channels.Items)
+                Terminal->AddDependant(channel, &element);
+    } else if (element.InputKind == 2 || element.InputKind == 3) {
+        // Text and output instruments use only the first channel of their formula.
+        if (element.SourceValid && element.Channels.Count() > 0)
+            Terminal->AddDependant(element.Channels[0], &element);
+    }
+}
+
+const char BuildDependenciesOwner = 0; // identifies the build as holder of the decoder lock
+} // namespace
+
+void BuildDependencies()
+{
+    TDecoderLock lock(&BuildDependenciesOwner);
+    Terminal->ClearDependants();
+    for (TIxElementBase* element : ElementList)
+        CompileAndRegister(*element);
+    RebuildRefreshList();
 }
