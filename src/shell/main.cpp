@@ -1,8 +1,15 @@
-// Program start: title "Orvento", the main window, the start-up routine, the message loop.
+// Program start: title "Orvento", the main window, the start-up routine, the About box, the
+// message loop. "--screenshots DIR" instead drives the window through a few states, saves a
+// picture of each into DIR and ends.
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+
+#include "shell/uAbout.h"
+#include "shell/uInit.h"
+#include "shell/uMain.h"
+#include "shell/uScreenshots.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -12,6 +19,12 @@ bool DisplayAvailable()
     if (platform && *platform)
         return true;
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+QString ScreenshotFolder(const QStringList& arguments)
+{
+    const int at = arguments.indexOf(QStringLiteral("--screenshots"));
+    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
 }
 } // namespace
 
@@ -24,9 +37,18 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvento"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvento"));
-    window.resize(954, 493);
-    window.show();
-    return app.exec();
+    MainForm = new TMainForm;
+    StartUp();
+    FormAbout = new TFormAbout;
+    MainForm->show();
+
+    const QString folder = ScreenshotFolder(QCoreApplication::arguments());
+    int result = 0;
+    if (!folder.isEmpty())
+        QTimer::singleShot(0, [&] { result = TakeScreenshots(folder) ? 0 : 1; QCoreApplication::quit(); });
+    const int loopResult = app.exec();
+    ShutDown();
+    delete FormAbout;
+    FormAbout = nullptr;
+    return folder.isEmpty() ? loopResult : result;
 }

@@ -24,6 +24,7 @@ TFormAbout::TFormAbout()
     , ButtonClose(new QPushButton(this))
 {
     setWindowTitle(QStringLiteral("Über Orvento"));
+    setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window
     resize(700, 437);
 
     QFont titleFont = font();

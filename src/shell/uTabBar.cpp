@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+TTabBar* TabBar = nullptr;
+
 namespace {
 constexpr int EdgeGrey = 143;
 

@@ -67,3 +67,6 @@ private:
     void Activate(int index);
     void Deactivate(int index);
 };
+
+// The main window's tab bar, created by the start-up routine.
+extern TTabBar* TabBar;

@@ -1,0 +1,486 @@
+#include "shell/uMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "common/uConvert.h"
+#include "common/uQtColor.h"
+#include "editing/uPropertyEditor.h"
+#include "instruments/uIxElementBase.h"
+#include "instruments/uIxStringSend.h"
+#include "instruments/uShape.h"
+#include "instruments/uStretchPicture.h"
+#include "shell/IconButton.h"
+#include "shell/uAbout.h"
+#include "shell/uFill.h"
+#include "shell/uTabBar.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+constexpr int TopBarHeight = 30;
+constexpr int ToolAreaHeight = 90;
+constexpr int SheetTop = TopBarHeight + ToolAreaHeight;
+constexpr int PropertiesWidth = 400;
+constexpr int GroupLabelTop = 74;
+
+const QColor Silver = ToQColor(0xC0C0C0);
+
+QFont SegoeUi(int pixelHeight)
+{
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+void SetBackground(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// The small grey caption under a group of controls, centred over the group's width.
+void GroupLabel(QWidget* page, int left, int width, const QString& text)
+{
+    auto* label = new QLabel(text, page);
+    label->setFont(SegoeUi(11));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(6842472));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(left, GroupLabelTop, width, 12);
+}
+
+void GroupSeparator(QWidget* page, int x)
+{
+    auto* line = new TShape(page);
+    line->SetBrushColor(Silver);
+    line->SetPenVisible(false);
+    line->setGeometry(x, 4, 1, 82);
+}
+
+QPushButton* Button(QWidget* page, const QString& caption, const QRect& bounds)
+{
+    auto* button = new QPushButton(caption, page);
+    button->setGeometry(bounds);
+    return button;
+}
+
+// A button with its picture above the caption.
+QToolButton* PictureButton(QWidget* page, const QString& caption, const QString& picture,
+                           const QRect& bounds)
+{
+    auto* button = new QToolButton(page);
+    button->setText(caption);
+    button->setIcon(QIcon(QPixmap(picture)));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setGeometry(bounds);
+    return button;
+}
+
+QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& bounds)
+{
+    auto* memo = new QPlainTextEdit(page);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setReadOnly(true);
+    memo->setEnabled(false);
+    memo->setFont(SegoeUi(12));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = memo->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, ToQColor(15000804));
+    memo->setPalette(palette);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->setGeometry(bounds);
+    return memo;
+}
+
+TShape* StatusFrameShape(QWidget* page)
+{
+    auto* frame = new TShape(page);
+    frame->SetBrushColor(ToQColor(15000804));
+    frame->SetPenColor(ToQColor(8553090));
+    frame->setGeometry(8, 6, 128, 26);
+    return frame;
+}
+
+QCheckBox* CheckBoxOnFrame(QWidget* page, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, page);
+    box->setGeometry(14, 9, 118, 20);
+    return box;
+}
+
+bool IsEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+TMainForm::TMainForm()
+{
+    setWindowTitle(QStringLiteral("Orvento"));
+    setFont(SegoeUi(15));
+    SetBackground(this, Silver);
+    resize(954, 463);
+
+    BuildTopBar();
+
+    Notebook1 = new QStackedWidget(this);
+    SetBackground(Notebook1, ToQColor(15000804));
+    BuildPageRun();
+    BuildPageEdit();
+    BuildPageConsole();
+    BuildPageTerm();
+    BuildPageInterface();
+
+    Panel1 = new QWidget(this);
+    MakeFillHost(Panel1);
+    PanelProperties = new QWidget(this);
+    MakeFillHost(PanelProperties);
+
+    ConnectHandlers();
+    resizeEvent(nullptr);
+}
+
+void TMainForm::BuildTopBar()
+{
+    const struct {
+        TIconButton** button;
+        const char* picture;
+        const char* caption;
+    } buttons[] = {{&IconButton1, ":/icons/new", "Neu"},
+                   {&IconButton2, ":/icons/open", "Öffnen"},
+                   {&IconButton3, ":/icons/saveas", "Speichern unter"},
+                   {&IconButton4, ":/icons/save", "Speichern"},
+                   {&IconButton5, ":/icons/about", "Über"}};
+    int x = 0;
+    for (const auto& b : buttons) {
+        auto* button = new TIconButton(this);
+        button->SetColor(Silver);
+        button->SetAlpha(Silver);
+        button->SetPicture(QImage(QString::fromLatin1(b.picture)));
+        button->Caption = QString::fromUtf8(b.caption);
+        button->setToolTip(button->Caption);
+        button->setGeometry(x, 0, 29, 29);
+        *b.button = button;
+        x += 30;
+    }
+    for (int lineX : {29, 59, 89}) {
+        auto* line = new TShape(this);
+        line->SetBrushColor(ToQColor(11316396));
+        line->SetPenVisible(false);
+        line->setGeometry(lineX, 0, 1, 29);
+    }
+
+    TopLine = new TShape(this);
+    TopLine->SetBrushColor(ToQColor(9408399));
+    TopLine->SetPenVisible(false);
+
+    ConnectStatus3 = new TShape(this);
+    ConnectStatus3->SetBrushColor(Silver);
+    ConnectStatus3->SetPenColor(ToQColor(5921370));
+    StatusLabel = new QLabel(QStringLiteral("Getrennt"), this);
+    StatusLabel->setAlignment(Qt::AlignCenter);
+    QPalette palette = StatusLabel->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(6447714));
+    StatusLabel->setPalette(palette);
+    Alive = new TShape(this);
+    Alive->SetPenVisible(false);
+    Alive->SetBrushColor(Qt::black);
+    Alive->hide();
+}
+
+void TMainForm::BuildPageRun()
+{
+    PageRun = new QWidget;
+    SetBackground(PageRun, ToQColor(15066597));
+    Notebook1->addWidget(PageRun);
+
+    ButtonConnect = Button(PageRun, QStringLiteral("Verbinden"), QRect(8, 6, 96, 28));
+    ButtonDisconnect = Button(PageRun, QStringLiteral("Trennen"), QRect(8, 40, 96, 28));
+    GroupLabel(PageRun, 0, 112, QStringLiteral("Schnittstelle"));
+    GroupSeparator(PageRun, 112);
+
+    ButtonValReset = Button(PageRun, QStringLiteral("Werte löschen"), QRect(120, 6, 120, 28));
+    GroupLabel(PageRun, 113, 135, QStringLiteral("Instrumente"));
+    GroupSeparator(PageRun, 248);
+
+    auto* recvLabel = new QLabel(QStringLiteral("Eingang"), PageRun);
+    recvLabel->setGeometry(256, 10, 66, 22);
+    PanelRecvSimu = new TShape(PageRun);
+    PanelRecvSimu->SetBrushColor(ToQColor(15066597));
+    PanelRecvSimu->SetPenVisible(false);
+    PanelRecvSimu->setGeometry(324, 4, 125, 4);
+    EditSimulateRecv = new QLineEdit(QStringLiteral("#1F10;"), PageRun);
+    EditSimulateRecv->setGeometry(324, 9, 125, 24);
+    BitBtnRecvSimu = new QToolButton(PageRun);
+    BitBtnRecvSimu->setGeometry(453, 7, 28, 28);
+
+    auto* sendLabel = new QLabel(QStringLiteral("Ausgang"), PageRun);
+    sendLabel->setGeometry(256, 44, 66, 22);
+    PanelSendSimu = new TShape(PageRun);
+    PanelSendSimu->SetBrushColor(ToQColor(15066597));
+    PanelSendSimu->SetPenVisible(false);
+    PanelSendSimu->setGeometry(324, 38, 125, 4);
+    EditSimulateSend = new QLineEdit(QStringLiteral("#25STest;"), PageRun);
+    EditSimulateSend->setGeometry(324, 43, 125, 24);
+    BitBtnSendSimu = new QToolButton(PageRun);
+    BitBtnSendSimu->setGeometry(453, 41, 28, 28);
+    GroupLabel(PageRun, 249, 240, QStringLiteral("Manuelle Befehle"));
+    GroupSeparator(PageRun, 489);
+}
+
+void TMainForm::BuildPageEdit()
+{
+    PageEdit = new QWidget;
+    Notebook1->addWidget(PageEdit);
+
+    ButtonDelete = PictureButton(PageEdit, QStringLiteral("Entfernen"),
+                                 QStringLiteral(":/icons/entfernen"), QRect(8, 4, 80, 66));
+    ButtonDelete->setIconSize(QSize(28, 28));
+    GroupLabel(PageEdit, 0, 96, QStringLiteral("Bearbeiten"));
+    GroupSeparator(PageEdit, 96);
+
+    QPushButton** adds[] = {&ButtonAddAnalogDisp, &ButtonAddNumericDisp, &ButtonAddTimeChart,
+                            &ButtonAddMultiTimeChart, &ButtonAddRemoteLabel, &ButtonAddStringSend,
+                            &ButtonAddButton, &ButtonAddLed, &ButtonAddFileRec};
+    const char* captions[] = {"+ Analoganzeige", "+ Digitalanzeige", "+ Zeitdiagramm",
+                              "+ Mehrfachzeitdia", "+ Fernanzeige", "+ Zeichenausgabe",
+                              "+ Taster", "+ Leuchtdiode", "+ Dateischreiber"};
+    for (int i = 0; i < 9; ++i) {
+        const int column = i / 3;
+        const int row = i % 3;
+        *adds[i] = Button(PageEdit, QString::fromUtf8(captions[i]),
+                          QRect(104 + column * 158, 3 + row * 23, 154, 22));
+    }
+    GroupLabel(PageEdit, 97, 481, QStringLiteral("Instrumente Hinzufügen"));
+    GroupSeparator(PageEdit, 578);
+}
+
+void TMainForm::BuildPageConsole()
+{
+    PageConsole = new QWidget;
+    Notebook1->addWidget(PageConsole);
+
+    StatusFrame1 = StatusFrameShape(PageConsole);
+    CheckBoxConsole = CheckBoxOnFrame(PageConsole, QStringLiteral("Konsole aktiv"));
+    ButtonClear1 = Button(PageConsole, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
+    GroupLabel(PageConsole, 0, 144, QStringLiteral("Aktion"));
+    GroupSeparator(PageConsole, 144);
+
+    ButtonConnect2 = Button(PageConsole, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
+    ButtonDisconnect2 = Button(PageConsole, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
+    GroupLabel(PageConsole, 145, 111, QStringLiteral("Schnittstelle"));
+    GroupSeparator(PageConsole, 256);
+
+    MemoConsoleHelp = HelpText(
+        PageConsole,
+        {QStringLiteral("Wenn aktiviert, zeigt die Konsole alle Werte und Zeichenketten an, die "),
+         QStringLiteral("über Kanal 0 eingehen. Kanal 0 ist reserviert für die Konsole."),
+         QStringLiteral("Zeilenumbrüche werden mit \"\\n\" erzeugt."),
+         QStringLiteral("Bsp: \"#0F12,3;\" (=\"12,3\") oder \"#0SEins\\n;\" (=\"Eins\" mit Umbruch)")},
+        QRect(264, 4, 480, 68));
+    GroupLabel(PageConsole, 257, 490, QStringLiteral("Hilfe"));
+}
+
+void TMainForm::BuildPageTerm()
+{
+    PageTerm = new QWidget;
+    Notebook1->addWidget(PageTerm);
+
+    StatusFrame = StatusFrameShape(PageTerm);
+    CheckBoxTerminal = CheckBoxOnFrame(PageTerm, QStringLiteral("Terminal aktiv"));
+    ButtonClear = Button(PageTerm, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
+    GroupLabel(PageTerm, 0, 144, QStringLiteral("Aktion"));
+    GroupSeparator(PageTerm, 144);
+
+    ButtonConnect1 = Button(PageTerm, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
+    ButtonDisconnect1 = Button(PageTerm, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
+    GroupLabel(PageTerm, 145, 111, QStringLiteral("Schnittstelle"));
+    GroupSeparator(PageTerm, 256);
+}
+
+void TMainForm::BuildPageInterface()
+{
+    PageInterface = new QWidget;
+    Notebook1->addWidget(PageInterface);
+
+    BitBtnEntf = PictureButton(PageInterface, QStringLiteral("Entfernen"),
+                               QStringLiteral(":/icons/entfernen"), QRect(8, 4, 80, 66));
+    BitBtnEntf->setIconSize(QSize(28, 28));
+    GroupLabel(PageInterface, 0, 96, QStringLiteral("Bearbeiten"));
+    GroupSeparator(PageInterface, 96);
+
+    const QSize lettered(44, 12);
+    BitBtnCom = PictureButton(PageInterface, QStringLiteral("Serielle"),
+                              QStringLiteral(":/44x12_COM"), QRect(104, 4, 96, 66));
+    BitBtnUdpRecv = PictureButton(PageInterface, QStringLiteral("UDP-Empfang"),
+                                  QStringLiteral(":/44x12_UDPRecv"), QRect(204, 4, 96, 66));
+    BitBtnUdpSend = PictureButton(PageInterface, QStringLiteral("UDP-Senden"),
+                                  QStringLiteral(":/44x12_UDPSend"), QRect(304, 4, 96, 66));
+    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend})
+        button->setIconSize(lettered);
+    GroupLabel(PageInterface, 97, 307, QStringLiteral("Schnittstelle Hinzufügen"));
+    GroupSeparator(PageInterface, 404);
+
+    MemoInterfaceHelp = HelpText(
+        PageInterface,
+        {QStringLiteral("Es können mehrere Schnittstellen eingerichtet werden. Diese müssen "),
+         QStringLiteral("allerdings auch verfügbar sein, sonst wird keine der Verbindungen "),
+         QStringLiteral("aufgebaut.")},
+        QRect(412, 4, 480, 68));
+    GroupLabel(PageInterface, 405, 490, QStringLiteral("Hilfe"));
+}
+
+void TMainForm::ConnectHandlers()
+{
+    connect(IconButton5, &TIconButton::Clicked, this, [] {
+        if (!FormAbout)
+            return;
+        FormAbout->show();
+        FormAbout->raise();
+        FormAbout->activateWindow();
+    });
+    for (QPushButton* button : {ButtonConnect, ButtonConnect1, ButtonConnect2})
+        connect(button, &QPushButton::clicked, this, [] { Terminal->Connect(); });
+    for (QPushButton* button : {ButtonDisconnect, ButtonDisconnect1, ButtonDisconnect2})
+        connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
+    connect(ButtonValReset, &QPushButton::clicked, this, &TMainForm::ResetValues);
+    connect(BitBtnRecvSimu, &QToolButton::clicked, this, &TMainForm::ManualReceive);
+    connect(BitBtnSendSimu, &QToolButton::clicked, this, &TMainForm::ManualSend);
+    EditSimulateRecv->installEventFilter(this);
+    EditSimulateSend->installEventFilter(this);
+}
+
+void TMainForm::MakeSimuGlyphs()
+{
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } glyphs[] = {{BitBtnRecvSimu, ":/eingang"}, {BitBtnSendSimu, ":/ausgang4"}};
+    for (const auto& g : glyphs) {
+        const int side = g.button->width() - 4;
+        QImage glyph(side, side, QImage::Format_RGB32);
+        StretchPicture(QImage(QString::fromLatin1(g.picture)), glyph);
+        QPixmap pixmap = QPixmap::fromImage(glyph);
+        pixmap.setMask(pixmap.createMaskFromColor(ToQColor(0xDDDDDD), Qt::MaskInColor));
+        g.button->setIcon(QIcon(pixmap));
+        g.button->setIconSize(QSize(side, side));
+    }
+}
+
+void TMainForm::ManualReceive()
+{
+    const std::string command = CutText(EditSimulateRecv->text().toStdString(), 255);
+    {
+        TDecoderLock lock(this);
+        Terminal->Decode(command);
+    }
+    Terminal->AliveTick();
+    new TAnim(PanelRecvSimu, 6, PanelRecvSimu->width());
+}
+
+void TMainForm::ManualSend()
+{
+    Terminal->Send(EditSimulateSend->text().toStdString());
+    new TAnim(PanelSendSimu, 6, PanelSendSimu->width());
+}
+
+void TMainForm::ResetValues()
+{
+    const std::vector<TIxElementBase*> elements = ElementList;
+    for (TIxElementBase* element : elements)
+        element->ResetValue();
+}
+
+void TMainForm::ShowConnectionState(TConnectionState state)
+{
+    switch (state) {
+    case TConnectionState::Disconnected:
+        StatusLabel->setText(QStringLiteral("Getrennt"));
+        ConnectStatus3->SetBrushColor(ToQColor(0xC0C0C0));
+        Alive->hide();
+        break;
+    case TConnectionState::Connecting:
+        StatusLabel->setText(QStringLiteral("Verbinden..."));
+        ConnectStatus3->SetBrushColor(ToQColor(0x00FFFF));
+        break;
+    case TConnectionState::Connected:
+        StatusLabel->setText(QStringLiteral("Verbunden"));
+        ConnectStatus3->SetBrushColor(ToQColor(0x00FF00));
+        Alive->show();
+        break;
+    }
+}
+
+void TMainForm::ShowAlive(bool on)
+{
+    Alive->SetBrushColor(ToQColor(on ? 0xFFFFFF : 0x000000));
+}
+
+// The console and terminal pages colour their status frames here once those views exist.
+void TMainForm::UpdateStatusFrames() {}
+
+void TMainForm::ProcessPendingMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+// The terminal view is refreshed here once it exists.
+void TMainForm::RefreshTerminalView() {}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    TopLine->setGeometry(0, TopBarHeight - 1, w, 1);
+    ConnectStatus3->setGeometry(w - 133, 4, 100, 22);
+    StatusLabel->setGeometry(w - 133, 5, 100, 20);
+    Alive->setGeometry(w - 133 + 92, 12, 5, 5);
+    IconButton5->setGeometry(w - 30, 0, 29, 29);
+    Notebook1->setGeometry(0, TopBarHeight, w, ToolAreaHeight);
+    Panel1->setGeometry(0, SheetTop, w, h - SheetTop);
+    PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
+    if (TabBar)
+        TabBar->setGeometry(120, 0, w - 255, TopBarHeight);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Terminal)
+        Terminal->Disconnect();
+    event->accept();
+}
+
+// Enter in a manual-command field acts like its button and never reaches the field.
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditSimulateRecv && IsEnter(event)) {
+        ManualReceive();
+        return true;
+    }
+    if (watched == EditSimulateSend && IsEnter(event)) {
+        ManualSend();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the top bar (project icon buttons, tab bar, connection status, About), the
+// tool area with one page per sheet, the sheet area and the property area. It shows the
+// connection state for the channel table and hands its buttons to the units that act.
+#include <QWidget>
+
+#include "protocol/uTerminal.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class TIconButton;
+class TShape;
+
+class TMainForm : public QWidget, public TConnectionView {
+public:
+    TMainForm();
+
+    // Top bar.
+    TIconButton* IconButton1; // New
+    TIconButton* IconButton2; // Open
+    TIconButton* IconButton3; // Save as
+    TIconButton* IconButton4; // Save
+    TIconButton* IconButton5; // About
+    TShape* ConnectStatus3;
+    QLabel* StatusLabel;
+    TShape* Alive;
+    TShape* TopLine;
+
+    // Tool area.
+    QStackedWidget* Notebook1;
+    QWidget* PageRun;
+    QWidget* PageEdit;
+    QWidget* PageConsole;
+    QWidget* PageTerm;
+    QWidget* PageInterface;
+
+    QPushButton* ButtonConnect;
+    QPushButton* ButtonDisconnect;
+    QPushButton* ButtonValReset;
+    QLineEdit* EditSimulateRecv;
+    QToolButton* BitBtnRecvSimu;
+    TShape* PanelRecvSimu;
+    QLineEdit* EditSimulateSend;
+    QToolButton* BitBtnSendSimu;
+    TShape* PanelSendSimu;
+
+    QToolButton* ButtonDelete;
+    QPushButton* ButtonAddAnalogDisp;
+    QPushButton* ButtonAddNumericDisp;
+    QPushButton* ButtonAddTimeChart;
+    QPushButton* ButtonAddMultiTimeChart;
+    QPushButton* ButtonAddRemoteLabel;
+    QPushButton* ButtonAddStringSend;
+    QPushButton* ButtonAddButton;
+    QPushButton* ButtonAddLed;
+    QPushButton* ButtonAddFileRec;
+
+    TShape* StatusFrame1;
+    QCheckBox* CheckBoxConsole;
+    QPushButton* ButtonClear1;
+    QPushButton* ButtonConnect2;
+    QPushButton* ButtonDisconnect2;
+    QPlainTextEdit* MemoConsoleHelp;
+
+    TShape* StatusFrame;
+    QCheckBox* CheckBoxTerminal;
+    QPushButton* ButtonClear;
+    QPushButton* ButtonConnect1;
+    QPushButton* ButtonDisconnect1;
+
+    QToolButton* BitBtnEntf;
+    QToolButton* BitBtnCom;
+    QToolButton* BitBtnUdpRecv;
+    QToolButton* BitBtnUdpSend;
+    QPlainTextEdit* MemoInterfaceHelp;
+
+    // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
+    QWidget* Panel1;
+
+    // The pictures of the two manual-command buttons, scaled to the buttons (start-up).
+    void MakeSimuGlyphs();
+
+    // Manual receive: the "Eingang" text is decoded as if an interface had received it, all
+    // instruments are refreshed once, and the strip above the field shows the animation.
+    void ManualReceive();
+    // Manual send: the "Ausgang" text goes to Terminal->Send (out only while connected); the
+    // strip's animation plays in any case.
+    void ManualSend();
+    // "Werte löschen": every instrument forgets its shown value; channel values stay.
+    void ResetValues();
+
+    // TConnectionView.
+    void ShowConnectionState(TConnectionState state) override;
+    void ShowAlive(bool on) override;
+    void UpdateStatusFrames() override;
+    void ProcessPendingMessages() override;
+    void RefreshTerminalView() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildTopBar();
+    void BuildPageRun();
+    void BuildPageEdit();
+    void BuildPageConsole();
+    void BuildPageTerm();
+    void BuildPageInterface();
+    void ConnectHandlers();
+};
+
+extern TMainForm* MainForm;

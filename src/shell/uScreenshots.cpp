@@ -1,0 +1,48 @@
+#include "shell/uScreenshots.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
+#include <cstdio>
+
+#include "shell/uInit.h"
+#include "shell/uMain.h"
+#include "shell/uSheetSelect.h"
+#include "shell/uTabBar.h"
+
+namespace {
+// Lets the window settle (idle handler, paint events, animations) until done or the deadline.
+void WaitFor(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!(done && done()) && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool Save(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    const bool ok = MainForm->grab().save(path);
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write",
+                 qPrintable(path));
+    return ok;
+}
+} // namespace
+
+bool TakeScreenshots(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    WaitFor([] { return SecondInitDone; }, 2000);
+    bool ok = Save(folder, QStringLiteral("1_start.png"));
+
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    MainForm->EditSimulateRecv->setText(QStringLiteral("#5F12,3;"));
+    MainForm->ManualReceive();
+    WaitFor(nullptr, 50);
+    ok = Save(folder, QStringLiteral("2_run_value.png")) && ok;
+    return ok;
+}

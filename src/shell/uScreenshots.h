@@ -1,0 +1,8 @@
+#pragma once
+// Drives the started program through a few states and saves a picture of the main window for
+// each into a folder: right after start, and the run sheet showing a received value.
+#include <QString>
+
+// GUI thread, after StartUp and with the main window shown. False if a picture could not be
+// written.
+bool TakeScreenshots(const QString& folder);

@@ -1,0 +1,209 @@
+// The main window of a started program: layout, captions, the state after start, the manual
+// commands, the status box, About and closing.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "ProgramFixture.h"
+#include "common/uQtColor.h"
+#include "editing/uPropertyEditor.h"
+#include "instruments/uShape.h"
+#include "shell/IconButton.h"
+#include "shell/uRunSheet.h"
+#include "shell/uTabBar.h"
+
+namespace {
+using MainWindowTest = ProgramFixture;
+
+int BarsOn(QWidget* strip)
+{
+    return int(strip->findChildren<TShape*>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+} // namespace
+
+TEST_F(MainWindowTest, StartsOnTheEditSheetDisconnectedWithTheHeartbeatHidden)
+{
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Orvento"));
+    EXPECT_EQ(TabBar->ActiveTab, 1);
+    EXPECT_EQ(MainForm->Notebook1->currentWidget(), MainForm->PageEdit);
+    EXPECT_TRUE(RunSheet->isVisible());
+    EXPECT_EQ(RunSheet->SheetColor(), QColor(236, 234, 210));
+    EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(192, 192, 192));
+    EXPECT_TRUE(MainForm->Alive->isHidden());
+    EXPECT_TRUE(PanelProperties->isHidden());
+    EXPECT_FALSE(Terminal->Connected);
+}
+
+TEST_F(MainWindowTest, LaysOutTheTopBarToolAreaAndSheetArea)
+{
+    EXPECT_EQ(MainForm->size(), QSize(954, 463));
+    const struct {
+        const char* name;
+        QWidget* widget;
+        QRect bounds;
+    } cases[] = {
+        {"New", MainForm->IconButton1, {0, 0, 29, 29}},
+        {"Open", MainForm->IconButton2, {30, 0, 29, 29}},
+        {"Save as", MainForm->IconButton3, {60, 0, 29, 29}},
+        {"Save", MainForm->IconButton4, {90, 0, 29, 29}},
+        {"About", MainForm->IconButton5, {924, 0, 29, 29}},
+        {"tab bar", TabBar, {120, 0, 699, 30}},
+        {"status box", MainForm->ConnectStatus3, {821, 4, 100, 22}},
+        {"status label", MainForm->StatusLabel, {821, 5, 100, 20}},
+        {"line", MainForm->TopLine, {0, 29, 954, 1}},
+        {"tool area", MainForm->Notebook1, {0, 30, 954, 90}},
+        {"sheet area", MainForm->Panel1, {0, 120, 954, 343}},
+        {"property area", PanelProperties, {554, 120, 400, 343}},
+        {"run sheet", RunSheet, {0, 0, 954, 343}},
+        {"receive strip", MainForm->PanelRecvSimu, {324, 4, 125, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widget->geometry(), c.bounds);
+    }
+    EXPECT_EQ(MainForm->Alive->size(), QSize(5, 5));
+    EXPECT_EQ(MainForm->StatusFrame1->size(), QSize(128, 26));
+    EXPECT_EQ(MainForm->StatusFrame->BrushColor, ToQColor(15000804));
+    EXPECT_EQ(MainForm->Notebook1->count(), 5);
+}
+
+TEST_F(MainWindowTest, WideningTheWindowStretchesTheTabBarAndMovesTheStatusBox)
+{
+    MainForm->resize(1200, 500);
+    EXPECT_EQ(TabBar->geometry(), QRect(120, 0, 945, 30));
+    EXPECT_EQ(TabBar->Background.width(), 945);
+    EXPECT_EQ(TabBar->Background.toImage().pixel(944, 29), qRgb(143, 143, 143));
+    EXPECT_EQ(TabBar->Tabs[4]->geometry(), QRect(406, 4, 100, 26));
+    EXPECT_EQ(MainForm->ConnectStatus3->x(), 1200 - 133);
+    EXPECT_EQ(MainForm->IconButton5->x(), 1200 - 30);
+    EXPECT_EQ(PanelProperties->geometry(), QRect(800, 120, 400, 380));
+}
+
+TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)
+{
+    const struct {
+        QAbstractButton* button;
+        const char* caption;
+    } cases[] = {
+        {MainForm->ButtonConnect, "Verbinden"},       {MainForm->ButtonDisconnect, "Trennen"},
+        {MainForm->ButtonValReset, "Werte löschen"},  {MainForm->ButtonDelete, "Entfernen"},
+        {MainForm->ButtonAddAnalogDisp, "+ Analoganzeige"},
+        {MainForm->ButtonAddNumericDisp, "+ Digitalanzeige"},
+        {MainForm->ButtonAddTimeChart, "+ Zeitdiagramm"},
+        {MainForm->ButtonAddMultiTimeChart, "+ Mehrfachzeitdia"},
+        {MainForm->ButtonAddRemoteLabel, "+ Fernanzeige"},
+        {MainForm->ButtonAddStringSend, "+ Zeichenausgabe"},
+        {MainForm->ButtonAddButton, "+ Taster"},      {MainForm->ButtonAddLed, "+ Leuchtdiode"},
+        {MainForm->ButtonAddFileRec, "+ Dateischreiber"},
+        {MainForm->CheckBoxConsole, "Konsole aktiv"}, {MainForm->ButtonClear1, "Anzeige Löschen"},
+        {MainForm->ButtonConnect2, "Verbinden"},      {MainForm->ButtonDisconnect2, "Trennen"},
+        {MainForm->CheckBoxTerminal, "Terminal aktiv"}, {MainForm->ButtonClear, "Anzeige Löschen"},
+        {MainForm->ButtonConnect1, "Verbinden"},      {MainForm->ButtonDisconnect1, "Trennen"},
+        {MainForm->BitBtnEntf, "Entfernen"},          {MainForm->BitBtnCom, "Serielle"},
+        {MainForm->BitBtnUdpRecv, "UDP-Empfang"},     {MainForm->BitBtnUdpSend, "UDP-Senden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(MainForm->EditSimulateRecv->text(), QStringLiteral("#1F10;"));
+    EXPECT_EQ(MainForm->EditSimulateSend->text(), QStringLiteral("#25STest;"));
+    const QStringList consoleHelp = MainForm->MemoConsoleHelp->toPlainText().split('\n');
+    ASSERT_EQ(consoleHelp.size(), 4);
+    EXPECT_EQ(consoleHelp[2], QStringLiteral("Zeilenumbrüche werden mit \"\\n\" erzeugt."));
+    EXPECT_EQ(consoleHelp[3],
+              QStringLiteral("Bsp: \"#0F12,3;\" (=\"12,3\") oder \"#0SEins\\n;\" (=\"Eins\" mit Umbruch)"));
+    EXPECT_EQ(MainForm->MemoInterfaceHelp->toPlainText().split('\n').size(), 3);
+    EXPECT_FALSE(MainForm->MemoInterfaceHelp->isEnabled());
+    EXPECT_TRUE(MainForm->MemoInterfaceHelp->isReadOnly());
+}
+
+TEST_F(MainWindowTest, ManualReceiveDecodesRefreshesAndAnimatesAlsoWhileDisconnected)
+{
+    const bool aliveBefore = Terminal->AliveState;
+    QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(Terminal->Kanal[1].Value, 10.0);
+    EXPECT_NE(Terminal->AliveState, aliveBefore); // one alive tick ran
+    EXPECT_EQ(BarsOn(MainForm->PanelRecvSimu), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelRecvSimu) == 0; }, 1000));
+}
+
+TEST_F(MainWindowTest, EnterInTheManualFieldsActsAndIsConsumed)
+{
+    QSignalSpy recvReturn(MainForm->EditSimulateRecv, &QLineEdit::returnPressed);
+    MainForm->EditSimulateRecv->setText(QStringLiteral("#3F4,5;"));
+    QTest::keyClick(MainForm->EditSimulateRecv, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Terminal->Kanal[3].Value, 4.5);
+    EXPECT_EQ(recvReturn.count(), 0);
+    EXPECT_EQ(MainForm->EditSimulateRecv->text(), QStringLiteral("#3F4,5;"));
+
+    QSignalSpy sendReturn(MainForm->EditSimulateSend, &QLineEdit::returnPressed);
+    QTest::keyClick(MainForm->EditSimulateSend, Qt::Key_Enter);
+    EXPECT_EQ(sendReturn.count(), 0);
+    EXPECT_EQ(BarsOn(MainForm->PanelSendSimu), 1);
+}
+
+TEST_F(MainWindowTest, SendAnimationPlaysWhileDisconnected)
+{
+    ASSERT_FALSE(Terminal->Connected);
+    QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
+    ASSERT_EQ(BarsOn(MainForm->PanelSendSimu), 1);
+    TShape* bar = MainForm->PanelSendSimu->findChild<TShape*>();
+    EXPECT_EQ(bar->geometry(), QRect(41, 0, 41, 6));
+    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelSendSimu) == 0; }, 1000));
+}
+
+TEST_F(MainWindowTest, StatusBoxFollowsConnectAndDisconnect)
+{
+    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    ASSERT_TRUE(Terminal->Connected);
+    EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(0, 255, 0));
+    EXPECT_TRUE(MainForm->Alive->isVisible());
+    Terminal->ToggleAlive();
+    const QColor first = MainForm->Alive->BrushColor;
+    Terminal->ToggleAlive();
+    EXPECT_NE(MainForm->Alive->BrushColor, first);
+    EXPECT_TRUE(first == Qt::black || first == Qt::white);
+
+    QTest::mouseClick(MainForm->ButtonDisconnect1, Qt::LeftButton);
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(192, 192, 192));
+    EXPECT_TRUE(MainForm->Alive->isHidden());
+
+    MainForm->ShowConnectionState(TConnectionState::Connecting);
+    EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbinden..."));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(255, 255, 0));
+}
+
+TEST_F(MainWindowTest, AboutButtonShowsTheAboutBox)
+{
+    QTest::mouseClick(MainForm->IconButton5, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(FormAbout->isVisible());
+    EXPECT_EQ(FormAbout->windowTitle(), QStringLiteral("Über Orvento"));
+    EXPECT_EQ(FormAbout->size(), QSize(700, 437));
+    const QStringList lines = FormAbout->findChild<QPlainTextEdit*>()->toPlainText().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Version: V0.32"));
+    EXPECT_EQ(lines[1], QStringLiteral("Datum: 29.02.2016"));
+    QPushButton* close = FormAbout->findChild<QPushButton*>();
+    EXPECT_EQ(close->text(), QStringLiteral("Schließen"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(FormAbout->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDisconnectsWithoutAsking)
+{
+    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    ASSERT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(MainForm->close());
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
+}
