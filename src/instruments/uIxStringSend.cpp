@@ -2,15 +2,14 @@
 
 #include <QTimer>
 
-#include "common/uQtColor.h"
-#include "instruments/uShape.h"
+#include "instruments/uIxControls.h"
 
 TAnim::TAnim(QWidget* owner, int barHeight, int width)
     : Timer(new QTimer(this))
 {
     Bar = new TShape(owner);
-    Bar->SetBrushColor(ToQColor(0x008000));
-    Bar->SetPenVisible(false);
+    Bar->SetBrushColor(0x008000);
+    Bar->SetPenColor(0x008000); // no outline
     Bar->setGeometry(width / 3, 0, width / 3, barHeight);
     Bar->show();
     Bar->raise();

@@ -2,11 +2,14 @@
 
 #include <QTimer>
 
+#include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uPropertyForm.h"
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
+#include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
 #include "shell/uFill.h"
 #include "shell/uMain.h"
@@ -28,6 +31,12 @@ void CreateRunSheet()
     RunSheet = new TRunSheet(MainForm);
     FillWith(MainForm->Panel1, RunSheet);
     RunSheet->show();
+    InstrumentSheet = RunSheet->Sheet();
+    RunSheet->OnKeyDown = [](int& key, Qt::KeyboardModifiers shift) {
+        int code = KeyCodeOf(key);
+        if (EditKeyDown(code, shift))
+            key = 0;
+    };
 }
 
 void CreateTabBar()
@@ -55,6 +64,29 @@ void CreatePropertyForm()
     PanelProperties->show();
     TPropertyEditor::CloseEditor();
 }
+
+// The example arrangement of a fresh program. Gauge, remote label, string send and push button
+// join it when those instruments exist; the numeric display is the second of the five.
+void PlaceStartingLayout()
+{
+    TIxNumericDisp* display = TIxNumericDisp::CreateOnSheet();
+    display->move(50, 0);
+    display->Source = "#5";
+    display->show();
+}
+
+// Sub-elements belong to their owner element, which destroys them.
+void DestroyAllElements()
+{
+    for (size_t i = ElementList.size(); i-- > 0;) {
+        if (i >= ElementList.size())
+            continue;
+        if (!ElementList[i]->IsSubElement)
+            ElementList[i]->Destroy();
+    }
+    ElementList.clear();
+    RefreshList.clear();
+}
 } // namespace
 
 void StartUp()
@@ -63,21 +95,29 @@ void StartUp()
     SecondInitDone = false;
 
     CreateRunSheet();
+    // (the numeric display's text measuring canvas is made on first use)
     SheetSelect = new TSheetSelect;
     CreateTabBar();
     CreatePropertyForm();
+    // Later here, in this order: the interface, terminal and console sheets; the project-file
+    // reader and the interface classes' sections; the default serial interface.
 
     ElementList.clear();
     RefreshList.clear();
     InitFormulaTables();
     UPNStack = new TUPNStack;
+    // Later here: the property listings and the project-file sections of the instrument classes.
 
+    CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
     Terminal->View = MainForm;
+    // Later here: the project commands.
 
     MainForm->MakeSimuGlyphs();
+    PlaceStartingLayout();
 
     TabBar->SelectTab(TSheetSelect::TabEdit);
+    RefitAll();
     RunSheet->ScrollBox1->update();
     QTimer::singleShot(0, MainForm, &SecondInit);
 }
@@ -87,6 +127,7 @@ void SecondInit()
     if (SecondInitDone || !RunSheet)
         return;
     SecondInitDone = true;
+    RefitAll();
     RunSheet->ScrollBox1->update();
 }
 
@@ -94,9 +135,9 @@ void ShutDown()
 {
     if (Terminal)
         Terminal->Disconnect();
-    while (!ElementList.empty())
-        ElementList.back()->Destroy();
-    RefreshList.clear();
+    DestroyAllElements();
+    FreeEditPanel();
+    InstrumentSheet = nullptr;
 
     for (auto& [kind, listing] : Listings)
         delete listing;

@@ -13,11 +13,13 @@
 #include <QToolButton>
 
 #include "common/uConvert.h"
-#include "common/uQtColor.h"
+#include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
-#include "instruments/uShape.h"
+#include "instruments/uColors.h"
+#include "instruments/uIxControls.h"
 #include "instruments/uStretchPicture.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
@@ -33,7 +35,17 @@ constexpr int SheetTop = TopBarHeight + ToolAreaHeight;
 constexpr int PropertiesWidth = 400;
 constexpr int GroupLabelTop = 74;
 
-const QColor Silver = ToQColor(0xC0C0C0);
+constexpr uint32_t clSilver = 0xC0C0C0;
+const QColor Silver = ColorToQColor(clSilver);
+
+// A shape with the given fill and outline colours; the same colour for both draws no outline.
+TShape* NewShape(QWidget* parent, uint32_t brush, uint32_t pen)
+{
+    auto* shape = new TShape(parent);
+    shape->SetBrushColor(brush);
+    shape->SetPenColor(pen);
+    return shape;
+}
 
 QFont SegoeUi(int pixelHeight)
 {
@@ -56,7 +68,7 @@ void GroupLabel(QWidget* page, int left, int width, const QString& text)
     auto* label = new QLabel(text, page);
     label->setFont(SegoeUi(11));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(6842472));
+    palette.setColor(QPalette::WindowText, ColorToQColor(6842472));
     label->setPalette(palette);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setGeometry(left, GroupLabelTop, width, 12);
@@ -64,10 +76,7 @@ void GroupLabel(QWidget* page, int left, int width, const QString& text)
 
 void GroupSeparator(QWidget* page, int x)
 {
-    auto* line = new TShape(page);
-    line->SetBrushColor(Silver);
-    line->SetPenVisible(false);
-    line->setGeometry(x, 4, 1, 82);
+    NewShape(page, clSilver, clSilver)->setGeometry(x, 4, 1, 82);
 }
 
 QPushButton* Button(QWidget* page, const QString& caption, const QRect& bounds)
@@ -101,7 +110,7 @@ QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& b
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = memo->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, ToQColor(15000804));
+        palette.setColor(group, QPalette::Base, ColorToQColor(15000804));
     memo->setPalette(palette);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     memo->setGeometry(bounds);
@@ -110,9 +119,7 @@ QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& b
 
 TShape* StatusFrameShape(QWidget* page)
 {
-    auto* frame = new TShape(page);
-    frame->SetBrushColor(ToQColor(15000804));
-    frame->SetPenColor(ToQColor(8553090));
+    TShape* frame = NewShape(page, 15000804, 8553090);
     frame->setGeometry(8, 6, 128, 26);
     return frame;
 }
@@ -143,7 +150,7 @@ TMainForm::TMainForm()
     BuildTopBar();
 
     Notebook1 = new QStackedWidget(this);
-    SetBackground(Notebook1, ToQColor(15000804));
+    SetBackground(Notebook1, ColorToQColor(15000804));
     BuildPageRun();
     BuildPageEdit();
     BuildPageConsole();
@@ -183,34 +190,25 @@ void TMainForm::BuildTopBar()
         x += 30;
     }
     for (int lineX : {29, 59, 89}) {
-        auto* line = new TShape(this);
-        line->SetBrushColor(ToQColor(11316396));
-        line->SetPenVisible(false);
-        line->setGeometry(lineX, 0, 1, 29);
+        NewShape(this, 11316396, 11316396)->setGeometry(lineX, 0, 1, 29);
     }
 
-    TopLine = new TShape(this);
-    TopLine->SetBrushColor(ToQColor(9408399));
-    TopLine->SetPenVisible(false);
+    TopLine = NewShape(this, 9408399, 9408399);
 
-    ConnectStatus3 = new TShape(this);
-    ConnectStatus3->SetBrushColor(Silver);
-    ConnectStatus3->SetPenColor(ToQColor(5921370));
+    ConnectStatus3 = NewShape(this, clSilver, 5921370);
     StatusLabel = new QLabel(QStringLiteral("Getrennt"), this);
     StatusLabel->setAlignment(Qt::AlignCenter);
     QPalette palette = StatusLabel->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(6447714));
+    palette.setColor(QPalette::WindowText, ColorToQColor(6447714));
     StatusLabel->setPalette(palette);
-    Alive = new TShape(this);
-    Alive->SetPenVisible(false);
-    Alive->SetBrushColor(Qt::black);
+    Alive = NewShape(this, 0x000000, 0x000000);
     Alive->hide();
 }
 
 void TMainForm::BuildPageRun()
 {
     PageRun = new QWidget;
-    SetBackground(PageRun, ToQColor(15066597));
+    SetBackground(PageRun, ColorToQColor(15066597));
     Notebook1->addWidget(PageRun);
 
     ButtonConnect = Button(PageRun, QStringLiteral("Verbinden"), QRect(8, 6, 96, 28));
@@ -224,9 +222,7 @@ void TMainForm::BuildPageRun()
 
     auto* recvLabel = new QLabel(QStringLiteral("Eingang"), PageRun);
     recvLabel->setGeometry(256, 10, 66, 22);
-    PanelRecvSimu = new TShape(PageRun);
-    PanelRecvSimu->SetBrushColor(ToQColor(15066597));
-    PanelRecvSimu->SetPenVisible(false);
+    PanelRecvSimu = NewShape(PageRun, 15066597, 15066597);
     PanelRecvSimu->setGeometry(324, 4, 125, 4);
     EditSimulateRecv = new QLineEdit(QStringLiteral("#1F10;"), PageRun);
     EditSimulateRecv->setGeometry(324, 9, 125, 24);
@@ -235,9 +231,7 @@ void TMainForm::BuildPageRun()
 
     auto* sendLabel = new QLabel(QStringLiteral("Ausgang"), PageRun);
     sendLabel->setGeometry(256, 44, 66, 22);
-    PanelSendSimu = new TShape(PageRun);
-    PanelSendSimu->SetBrushColor(ToQColor(15066597));
-    PanelSendSimu->SetPenVisible(false);
+    PanelSendSimu = NewShape(PageRun, 15066597, 15066597);
     PanelSendSimu->setGeometry(324, 38, 125, 4);
     EditSimulateSend = new QLineEdit(QStringLiteral("#25STest;"), PageRun);
     EditSimulateSend->setGeometry(324, 43, 125, 24);
@@ -362,6 +356,9 @@ void TMainForm::ConnectHandlers()
         connect(button, &QPushButton::clicked, this, [] { Terminal->Connect(); });
     for (QPushButton* button : {ButtonDisconnect, ButtonDisconnect1, ButtonDisconnect2})
         connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
+    // The other add buttons are wired as their instruments arrive.
+    connect(ButtonAddNumericDisp, &QPushButton::clicked, this, [] { TIxNumericDisp::CreateOnSheet(); });
+    connect(ButtonDelete, &QToolButton::clicked, this, [] { DeleteMarked(); });
     connect(ButtonValReset, &QPushButton::clicked, this, &TMainForm::ResetValues);
     connect(BitBtnRecvSimu, &QToolButton::clicked, this, &TMainForm::ManualReceive);
     connect(BitBtnSendSimu, &QToolButton::clicked, this, &TMainForm::ManualSend);
@@ -380,7 +377,7 @@ void TMainForm::MakeSimuGlyphs()
         QImage glyph(side, side, QImage::Format_RGB32);
         StretchPicture(QImage(QString::fromLatin1(g.picture)), glyph);
         QPixmap pixmap = QPixmap::fromImage(glyph);
-        pixmap.setMask(pixmap.createMaskFromColor(ToQColor(0xDDDDDD), Qt::MaskInColor));
+        pixmap.setMask(pixmap.createMaskFromColor(ColorToQColor(0xDDDDDD), Qt::MaskInColor));
         g.button->setIcon(QIcon(pixmap));
         g.button->setIconSize(QSize(side, side));
     }
@@ -415,16 +412,16 @@ void TMainForm::ShowConnectionState(TConnectionState state)
     switch (state) {
     case TConnectionState::Disconnected:
         StatusLabel->setText(QStringLiteral("Getrennt"));
-        ConnectStatus3->SetBrushColor(ToQColor(0xC0C0C0));
+        ConnectStatus3->SetBrushColor(clSilver);
         Alive->hide();
         break;
     case TConnectionState::Connecting:
         StatusLabel->setText(QStringLiteral("Verbinden..."));
-        ConnectStatus3->SetBrushColor(ToQColor(0x00FFFF));
+        ConnectStatus3->SetBrushColor(0x00FFFF);
         break;
     case TConnectionState::Connected:
         StatusLabel->setText(QStringLiteral("Verbunden"));
-        ConnectStatus3->SetBrushColor(ToQColor(0x00FF00));
+        ConnectStatus3->SetBrushColor(0x00FF00);
         Alive->show();
         break;
     }
@@ -432,7 +429,9 @@ void TMainForm::ShowConnectionState(TConnectionState state)
 
 void TMainForm::ShowAlive(bool on)
 {
-    Alive->SetBrushColor(ToQColor(on ? 0xFFFFFF : 0x000000));
+    const uint32_t color = on ? 0xFFFFFF : 0x000000;
+    Alive->SetBrushColor(color);
+    Alive->SetPenColor(color);
 }
 
 // The console and terminal pages colour their status frames here once those views exist.

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "instruments/uIxControls.h"
+
 TRunSheet* RunSheet = nullptr;
 
 namespace {
@@ -29,8 +31,9 @@ void TSheetContent::Grow()
 {
     QSize size = Box->viewport()->size();
     for (QObject* child : children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+        // Only the instruments count: the edit panel fills the sheet and would keep it large.
+        auto* widget = dynamic_cast<TIxElement*>(child);
+        if (!widget)
             continue;
         const QRect r = widget->geometry();
         size = size.expandedTo(QSize(r.right() + 1, r.bottom() + 1));

@@ -1,13 +1,14 @@
 #pragma once
 // The run sheet: a borderless form filled by the scroll box ScrollBox1, whose content widget is
 // the sheet the instruments lie on (in run and in edit mode). The sheet grows to cover every
-// child, so the scroll bars reach each instrument. Its colour tells the mode.
+// instrument, so the scroll bars reach each instrument. Its colour tells the mode.
 #include <QColor>
 #include <QScrollArea>
 #include <QWidget>
 #include <functional>
 
-// The scrolled sheet: at least as large as the visible area, and large enough for its children.
+// The scrolled sheet: at least as large as the visible area, and large enough for every
+// instrument on it.
 class TSheetContent : public QWidget {
 public:
     explicit TSheetContent(QScrollArea* box);

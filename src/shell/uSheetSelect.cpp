@@ -3,15 +3,27 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "formula/UInterpreter.h"
-#include "instruments/uIxElementBase.h"
+#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
 #include "shell/uMain.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
 
 TSheetSelect* SheetSelect = nullptr;
+
+namespace {
+// Elements such as the file recorder are seen only while editing; sub-elements follow their owner.
+void ShowHiddenInRunMode(bool visible)
+{
+    for (TIxElementBase* element : ElementList)
+        if (element->HideInRunMode && !element->IsSubElement)
+            if (auto* widget = dynamic_cast<TIxElement*>(element))
+                widget->setVisible(visible);
+}
+} // namespace
 
 void TSheetSelect::TabChange(TTabBar* sender)
 {
@@ -42,6 +54,8 @@ void TSheetSelect::ShowRun()
     TPropertyEditor::CloseEditor();
     RunSheet->show();
     RunSheet->SetSheetColor(TRunSheet::RunColor);
+    SetEditMode(false);
+    ShowHiddenInRunMode(false);
     BuildDependencies();
 }
 
@@ -49,8 +63,11 @@ void TSheetSelect::ShowEdit()
 {
     Terminal->Disconnect();
     RunSheet->show();
+    ShowHiddenInRunMode(true);
     RunSheet->ScrollBox1->setFocus();
+    RefitAll();
     RunSheet->SetSheetColor(TRunSheet::EditColor);
+    SetEditMode(true);
 }
 
 void TSheetSelect::ShowConsole()

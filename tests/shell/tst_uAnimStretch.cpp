@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "instruments/uIxStringSend.h"
-#include "instruments/uShape.h"
+#include "instruments/uIxControls.h"
 #include "instruments/uStretchPicture.h"
 
 namespace {

@@ -10,9 +10,8 @@
 #include <QToolButton>
 
 #include "ProgramFixture.h"
-#include "common/uQtColor.h"
 #include "editing/uPropertyEditor.h"
-#include "instruments/uShape.h"
+#include "instruments/uIxControls.h"
 #include "shell/IconButton.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
@@ -34,7 +33,7 @@ TEST_F(MainWindowTest, StartsOnTheEditSheetDisconnectedWithTheHeartbeatHidden)
     EXPECT_TRUE(RunSheet->isVisible());
     EXPECT_EQ(RunSheet->SheetColor(), QColor(236, 234, 210));
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
-    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(192, 192, 192));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_TRUE(MainForm->Alive->isHidden());
     EXPECT_TRUE(PanelProperties->isHidden());
     EXPECT_FALSE(Terminal->Connected);
@@ -69,7 +68,8 @@ TEST_F(MainWindowTest, LaysOutTheTopBarToolAreaAndSheetArea)
     }
     EXPECT_EQ(MainForm->Alive->size(), QSize(5, 5));
     EXPECT_EQ(MainForm->StatusFrame1->size(), QSize(128, 26));
-    EXPECT_EQ(MainForm->StatusFrame->BrushColor, ToQColor(15000804));
+    EXPECT_EQ(MainForm->StatusFrame->BrushColor, 15000804u);
+    EXPECT_EQ(MainForm->StatusFrame->PenColor, 8553090u);
     EXPECT_EQ(MainForm->Notebook1->count(), 5);
 }
 
@@ -164,23 +164,22 @@ TEST_F(MainWindowTest, StatusBoxFollowsConnectAndDisconnect)
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
     ASSERT_TRUE(Terminal->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
-    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(0, 255, 0));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0x00FF00u);
     EXPECT_TRUE(MainForm->Alive->isVisible());
     Terminal->ToggleAlive();
-    const QColor first = MainForm->Alive->BrushColor;
+    EXPECT_EQ(MainForm->Alive->BrushColor, Terminal->AliveState ? 0xFFFFFFu : 0x000000u);
     Terminal->ToggleAlive();
-    EXPECT_NE(MainForm->Alive->BrushColor, first);
-    EXPECT_TRUE(first == Qt::black || first == Qt::white);
+    EXPECT_EQ(MainForm->Alive->BrushColor, Terminal->AliveState ? 0xFFFFFFu : 0x000000u);
 
     QTest::mouseClick(MainForm->ButtonDisconnect1, Qt::LeftButton);
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
-    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(192, 192, 192));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_TRUE(MainForm->Alive->isHidden());
 
     MainForm->ShowConnectionState(TConnectionState::Connecting);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbinden..."));
-    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, QColor(255, 255, 0));
+    EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0x00FFFFu);
 }
 
 TEST_F(MainWindowTest, AboutButtonShowsTheAboutBox)
