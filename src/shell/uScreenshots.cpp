@@ -7,6 +7,8 @@
 #include <functional>
 #include <cstdio>
 
+#include "editing/uEditMode.h"
+#include "instruments/uIxNumericDisp.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -44,5 +46,17 @@ bool TakeScreenshots(const QString& folder)
     MainForm->ManualReceive();
     WaitFor(nullptr, 50);
     ok = Save(folder, QStringLiteral("2_run_value.png")) && ok;
+
+    TIxNumericDisp* second = TIxNumericDisp::CreateOnSheet();
+    second->SetLeft(300);
+    second->SetTop(80);
+    TabBar->SelectTab(TSheetSelect::TabEdit);
+    UnmarkAll();
+    for (TIxElementBase* element : ElementList)
+        if (auto* instrument = dynamic_cast<TIxElement*>(element); instrument && instrument->EditComp)
+            Mark(instrument->EditComp);
+    RefitMarks();
+    WaitFor(nullptr, 50);
+    ok = Save(folder, QStringLiteral("3_edit_two_marked.png")) && ok;
     return ok;
 }

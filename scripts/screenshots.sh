@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Orvento and runs it offscreen through a few states, writing a PNG of the main window
+# for each into the given folder (default: build/screenshots): right after start, the run sheet
+# with a received value, and the edit sheet with two marked instruments.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+folder="${1:-build/screenshots}"
+scripts/setup.sh build >&2
+QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
