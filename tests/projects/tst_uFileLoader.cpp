@@ -423,3 +423,25 @@ TEST_F(FileLoaderTest, SaveThatFailsWhileWritingKeepsThePreviousFile)
     EXPECT_EQ(ReadBytes(ProjectPath), previous);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"project.orvp"});
 }
+
+TEST_F(FileLoaderTest, SectionAndEntryKeysAreCutToSixteenCharacters)
+{
+    using T = TTestPort;
+    DeclareSection("IXVERYLONGSECTIONKEY", [] {
+        auto* port = new T;
+        port->FileSet = FileSets.back();
+        return port;
+    }).String<T>("portnamewithlongkey", &T::GetPort, &T::SetPort);
+    ASSERT_EQ(FileSets.back()->Name, "IXVERYLONGSECTIO");
+    ASSERT_EQ(FileSets.back()->Entries.back()->Name, "portnamewithlong");
+
+    WriteBytes(ProjectPath, "IXVERYLONGSECTIONKEY\r\nportnamewithlongkey \"full\"\r\n"
+                            "IXVERYLONGSECTIO\r\nportnamewithlong \"cut\"\r\n");
+    bool ok = false;
+    Load(ok);
+    ASSERT_EQ(PortList.size(), 2u);
+    EXPECT_EQ(static_cast<T*>(PortList[0])->Port, "COM5"); // the full key names no entry
+    EXPECT_EQ(static_cast<T*>(PortList[1])->Port, "cut");
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath).substr(0, 43), "IXVERYLONGSECTIO\r\nportnamewithlong \"COM5\"\r\n");
+}
