@@ -98,6 +98,39 @@ void TBlockSerial::Connect(const std::string& name)
     LastError = 0;
 }
 
+int TBlockSerial::MakeSettings(termios& tio, int baud, int bits, char parity, int stopCode,
+                               bool softFlow, bool hardFlow)
+{
+    speed_t speed;
+    if (!FindSpeed(baud, speed) || bits < 5 || bits > 8)
+        return EINVAL;
+    tcflag_t parityFlags = 0;
+    switch (parity) {
+    case 'N': break;
+    case 'E': parityFlags = PARENB; break;
+    case 'O': parityFlags = PARENB | PARODD; break;
+    case 'M': parityFlags = PARENB | CMSPAR | PARODD; break;
+    case 'S': parityFlags = PARENB | CMSPAR; break;
+    default: return EINVAL;
+    }
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    static constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CLOCAL | CREAD | Sizes[bits - 5] | parityFlags;
+    if (stopCode == 2)
+        tio.c_cflag |= CSTOPB;
+    if (hardFlow)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (softFlow)
+        tio.c_iflag |= IXON | IXOFF;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    return 0;
+}
+
 void TBlockSerial::Config(int baud, int bits, char parity, int stopCode, bool softFlow, bool hardFlow)
 {
     if (Fd < 0) {
@@ -109,35 +142,10 @@ void TBlockSerial::Config(int baud, int bits, char parity, int stopCode, bool so
         SetErrno(errno);
         return;
     }
-    speed_t speed;
-    if (!FindSpeed(baud, speed) || bits < 5 || bits > 8) {
-        LastError = EINVAL;
+    if (int invalid = MakeSettings(tio, baud, bits, parity, stopCode, softFlow, hardFlow)) {
+        LastError = invalid;
         return;
     }
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    static constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag |= Sizes[bits - 5];
-    switch (parity) {
-    case 'N': break;
-    case 'E': tio.c_cflag |= PARENB; break;
-    case 'O': tio.c_cflag |= PARENB | PARODD; break;
-    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-    default: LastError = EINVAL; return;
-    }
-    if (stopCode == 2)
-        tio.c_cflag |= CSTOPB;
-    if (hardFlow)
-        tio.c_cflag |= CRTSCTS;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (softFlow)
-        tio.c_iflag |= IXON | IXOFF;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
     if (tcsetattr(Fd, TCSANOW, &tio) != 0) {
         SetErrno(errno);
         return;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 class TBlockSerial {
 public:
@@ -31,6 +32,10 @@ public:
     // Baud rate (a standard rate), data bits 5 to 8, parity 'N', 'E', 'O', 'M' or 'S',
     // stop-bit code 0 = one, 2 = two (1 counts as one), flow control on or off.
     void Config(int baud, int bits, char parity, int stopCode, bool softFlow, bool hardFlow);
+    // The raw-mode settings Config applies, built on top of tio: 0, or EINVAL for a rate,
+    // a number of data bits or a parity letter the port does not know.
+    static int MakeSettings(termios& tio, int baud, int bits, char parity, int stopCode,
+                            bool softFlow, bool hardFlow);
 
     // One received byte, waiting at most timeoutMs. Bytes are read from the device in blocks
     // and handed out from an internal buffer, so most calls cost no system call.
