@@ -77,6 +77,16 @@ public:
         }
     }
 
+    // Writes what fits without waiting (nobody may be reading the other side).
+    void TryWrite(std::string_view bytes)
+    {
+        pollfd entry{Master, POLLOUT, 0};
+        if (poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT)) {
+            ssize_t written = write(Master, bytes.data(), bytes.size());
+            (void)written;
+        }
+    }
+
     // Reads until count bytes arrived or the time is up.
     std::string Read(size_t count, int timeoutMs = 3000)
     {
