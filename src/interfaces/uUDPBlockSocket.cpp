@@ -119,6 +119,16 @@ int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
         SetError(Closed ? ErrClosed : EBADF);
         return 0;
     }
+    // A datagram already queued costs one system call; only an empty queue waits in poll.
+    ssize_t queued = recv(Fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+    if (queued >= 0) {
+        SetError(0);
+        return static_cast<int>(queued);
+    }
+    if (errno != EAGAIN && errno != EINTR) {
+        SetError(errno);
+        return 0;
+    }
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd entries[2] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
     for (;;) {
