@@ -7,8 +7,9 @@
 // 127.0.0.1) and the run ends when the last command was decoded or nothing arrived for 1 s.
 // items_per_second counts decoded commands. Counters:
 //   lost          commands sent but never decoded (serial goal: 0)
-//   reader_cpu_%  CPU time of the reader thread between its first and last decode, as a share
-//                 of the wall time between them (thread CPU clock, read on the reader thread)
+//   reader_cpu_%  CPU time of the reader thread from its first decode to the end of the run,
+//                 as a share of the wall time from its first to its last decode (the thread's
+//                 own CPU clock)
 //   reader_ns/cmd the reader thread's CPU time per decoded command
 //   bare_bytes/s  serial full speed only: a plain blocking read loop on the same kind of
 //                 pseudo-terminal in the same run, reading the same stream in 4096-byte blocks
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <pty.h>
 #include <string>
 #include <sys/socket.h>
@@ -40,15 +42,16 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-double ThreadCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// A text instrument on channel 5 that counts the numbered commands reaching it. SetText runs
-// on the reader thread under the decoder lock.
+// A text instrument on channel 5 that counts the commands reaching it. SetText runs on the
+// reader thread under the decoder lock; it notes the reader's CPU clock once, so that the
+// measurement adds no system call per command.
 class TCountingProbe : public TIxElementBase {
 public:
     TCountingProbe()
@@ -59,20 +62,23 @@ public:
     }
     void SetText(std::string_view text) override
     {
-        long number = 0;
-        std::from_chars(text.data(), text.data() + text.size(), number);
         if (Count == 0) {
-            CpuFirst = ThreadCpuSeconds();
+            pthread_getcpuclockid(pthread_self(), &ReaderClock);
+            CpuFirst = CpuSeconds(ReaderClock);
             WallFirst = TClock::now();
         }
         ++Count;
-        CpuLast = ThreadCpuSeconds();
+        Chars += text.size();
         WallLast = TClock::now();
         Received.store(Count, std::memory_order_release);
     }
+    // GUI side, while the reader still runs: its CPU time since the first command.
+    void NoteReaderCpu() { CpuLast = Count > 0 ? CpuSeconds(ReaderClock) : CpuFirst; }
 
     long Count = 0;
+    size_t Chars = 0;
     std::atomic<long> Received{0};
+    clockid_t ReaderClock{};
     double CpuFirst = 0, CpuLast = 0;
     TClock::time_point WallFirst, WallLast;
 };
@@ -210,6 +216,10 @@ void BM_SerialIngest(benchmark::State& state)
         });
         WaitForDecodes(*setup.Probe, commands);
         writer.join();
+        {
+            TDecoderLock lock(&state);
+            setup.Probe->NoteReaderCpu();
+        }
         port->Disconnect(); // the reader has ended: the probe is ours to read
         const double seconds = std::chrono::duration<double>(setup.Probe->WallLast - start).count();
         state.SetIterationTime(seconds);
@@ -304,6 +314,10 @@ void BM_UdpIngest(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SendDatagrams(freePort, datagrams);
         WaitForDecodes(*setup.Probe, datagrams);
+        {
+            TDecoderLock lock(&state);
+            setup.Probe->NoteReaderCpu();
+        }
         receiver->Disconnect(); // the reader has ended: the probe is ours to read
         const TCountingProbe& probe = *setup.Probe;
         const double seconds = std::chrono::duration<double>(probe.WallLast - probe.WallFirst).count();
