@@ -1,18 +1,14 @@
 #include "interfaces/uUDPBlockSocket.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 bool IsDecimal(const std::string& text)
 {
@@ -46,17 +42,10 @@ int Resolve(const std::string& ip, const std::string& port, bool passive, sockad
 
 } // namespace
 
-TUDPBlockSocket::TUDPBlockSocket()
-{
-    WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
-
 TUDPBlockSocket::~TUDPBlockSocket()
 {
     if (Fd >= 0)
         close(Fd);
-    if (WakeFd >= 0)
-        close(WakeFd);
 }
 
 void TUDPBlockSocket::SetError(int code)
@@ -113,51 +102,45 @@ void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
     SetError(0);
 }
 
+bool TUDPBlockSocket::SetReceiveWait(int timeoutMs)
+{
+    if (timeoutMs == ReceiveWaitMs)
+        return true;
+    timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+        SetError(errno);
+        return false;
+    }
+    ReceiveWaitMs = timeoutMs;
+    return true;
+}
+
 int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
 {
     if (Closed || Fd < 0) {
         SetError(Closed ? ErrClosed : EBADF);
         return 0;
     }
-    // A datagram already queued costs one system call; only an empty queue waits in poll.
-    ssize_t queued = recv(Fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
-    if (queued >= 0) {
-        SetError(0);
-        return static_cast<int>(queued);
-    }
-    if (errno != EAGAIN && errno != EINTR) {
-        SetError(errno);
+    // One blocking receive per datagram, bounded by the socket's receive time-out (a wait of
+    // 0 would mean "forever" there, so it becomes a receive that does not wait at all).
+    const int flags = timeoutMs > 0 ? 0 : MSG_DONTWAIT;
+    if (timeoutMs > 0 && !SetReceiveWait(timeoutMs))
+        return 0;
+    ssize_t count;
+    do {
+        count = recv(Fd, buffer, static_cast<size_t>(size), flags);
+    } while (count < 0 && errno == EINTR && !Closed);
+    if (Closed) {
+        // CloseSocket's shutdown ends the receive with an empty result.
+        SetError(ErrClosed);
         return 0;
     }
-    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd entries[2] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
-        int ready = poll(entries, WakeFd >= 0 ? 2 : 1, left.count() > 0 ? int(left.count()) : 0);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0) {
-            SetError(errno);
-            return 0;
-        }
-        if (ready == 0) {
-            SetError(ErrTimeout);
-            return 0;
-        }
-        if (Closed || (entries[1].revents & POLLIN)) {
-            SetError(ErrClosed);
-            return 0;
-        }
-        ssize_t count = recv(Fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
-        if (count >= 0) {
-            SetError(0);
-            return static_cast<int>(count);
-        }
-        if (errno == EAGAIN || errno == EINTR)
-            continue;
-        SetError(errno);
+    if (count < 0) {
+        SetError(errno == EAGAIN || errno == EWOULDBLOCK ? ErrTimeout : errno);
         return 0;
     }
+    SetError(0);
+    return static_cast<int>(count);
 }
 
 std::string TUDPBlockSocket::RecvPacket(int timeoutMs)
@@ -184,10 +167,8 @@ void TUDPBlockSocket::CloseSocket()
 {
     if (Closed.exchange(true))
         return;
-    if (WakeFd >= 0) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t ignored = write(WakeFd, &one, sizeof one);
-    }
+    // Shutting a datagram socket down wakes a receive blocked on it (the call itself reports
+    // ENOTCONN for an unconnected socket, which changes nothing here).
     if (Fd >= 0)
         shutdown(Fd, SHUT_RDWR);
 }

@@ -18,7 +18,7 @@ public:
     static constexpr int ErrBadAddress = 11001; // address or port text that does not resolve
     static constexpr int ErrClosed = 10004;     // the socket was closed while or before receiving
 
-    TUDPBlockSocket();
+    TUDPBlockSocket() = default;
     ~TUDPBlockSocket(); // releases the descriptors; no receive may be running
     TUDPBlockSocket(const TUDPBlockSocket&) = delete;
     TUDPBlockSocket& operator=(const TUDPBlockSocket&) = delete;
@@ -55,8 +55,10 @@ private:
     bool EnsureSocket(int family);
     void SetError(int code);
 
+    bool SetReceiveWait(int timeoutMs);
+
     int Fd = -1;
-    int WakeFd = -1; // eventfd signalled by CloseSocket
+    int ReceiveWaitMs = -1; // the receive time-out set on Fd; -1 none yet
     std::atomic<bool> Closed{false};
     sockaddr_storage Remote{};
     socklen_t RemoteLen = 0;
