@@ -12,10 +12,6 @@
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
-// The channel table's alive tick is not in this tree yet; a weak empty stand-in lets the target
-// link now and gives way to the real one as soon as it is there.
-__attribute__((weak)) void TTerminal::AliveTick() {}
-
 namespace {
 
 // An interface with the entry kinds interfaces use.

@@ -7,10 +7,6 @@
 #include "ProjectTestObjects.h"
 #include "protocol/uTerminal.h"
 
-// The channel table's alive tick is not in this tree yet; a weak empty stand-in lets the tests
-// link now and gives way to the real one as soon as it is there.
-__attribute__((weak)) void TTerminal::AliveTick() {}
-
 namespace {
 std::string FontText(const TFontValue& f)
 {
