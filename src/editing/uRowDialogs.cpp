@@ -1,0 +1,110 @@
+#include "editing/uRowDialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+
+namespace {
+std::optional<uint32_t> PlatformColorDialog(uint32_t initial, QWidget* parent)
+{
+    QColorDialog dialog(RowColorToQColor(initial), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return RowQColorToColor(dialog.selectedColor());
+}
+
+std::optional<TFontValue> PlatformFontDialog(const TFontValue& initial, QWidget* parent)
+{
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, FontValueToQFont(initial), parent);
+    if (!chosen)
+        return std::nullopt;
+    return QFontToFontValue(font, initial.Color);
+}
+
+std::optional<QString> PlatformFileDialog(const QString& title, const QString& initialFolder,
+                                          QWidget* parent)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, title, initialFolder, QString(),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::string ProjectFolderStandIn;
+} // namespace
+
+TColorDialogFunc ExecuteColorDialog = PlatformColorDialog;
+TFontDialogFunc ExecuteFontDialog = PlatformFontDialog;
+TFileDialogFunc ExecuteFileDialog = PlatformFileDialog;
+
+void UsePlatformDialogs()
+{
+    ExecuteColorDialog = PlatformColorDialog;
+    ExecuteFontDialog = PlatformFontDialog;
+    ExecuteFileDialog = PlatformFileDialog;
+}
+
+QColor RowColorToQColor(uint32_t color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+uint32_t RowQColorToColor(const QColor& color)
+{
+    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
+}
+
+QColor FontSwatchColor(uint32_t color)
+{
+    return color == clDefault ? QColor(Qt::black) : RowColorToQColor(color);
+}
+
+QFont FontValueToQFont(const TFontValue& value)
+{
+    QFont font;
+    if (!value.Name.empty() && value.Name != "default")
+        font.setFamily(QString::fromStdString(value.Name));
+    if (value.Size > 0)
+        font.setPointSize(value.Size);
+    font.setBold(value.Bold);
+    font.setItalic(value.Italic);
+    font.setStrikeOut(value.StrikeOut);
+    font.setUnderline(value.Underline);
+    return font;
+}
+
+TFontValue QFontToFontValue(const QFont& font, uint32_t color)
+{
+    TFontValue value;
+    value.Name = font.family().toStdString();
+    value.Size = font.pointSize() > 0 ? font.pointSize() : 0;
+    value.Color = color;
+    value.Bold = font.bold();
+    value.Italic = font.italic();
+    value.StrikeOut = font.strikeOut();
+    value.Underline = font.underline();
+    return value;
+}
+
+std::string RowProjectFolder()
+{
+    return ProjectFolderStandIn;
+}
+
+void SetRowProjectFolder(const std::string& folder)
+{
+    ProjectFolderStandIn = folder;
+}
+
+std::string RowExtractFolder(const std::string& name)
+{
+    const size_t separator = name.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return {};
+    const size_t dot = name.find('.', separator + 1);
+    if (dot == std::string::npos || dot + 1 == name.size())
+        return {};
+    return name.substr(0, separator + 1);
+}
