@@ -8,6 +8,8 @@
 #include "editing/uPropertyRows.h"
 #include "editing/uRowControls.h"
 #include "editing/uRowDialogs.h"
+#include "projects/uFileHandling.h"
+#include "projects/uFileLoader.h"
 
 namespace {
 // The swatch colour a colour or font row shows until it is loaded, and its outline.
@@ -182,14 +184,14 @@ void TEEEDateiauswahl::EditDone()
 
 void TEEEDateiauswahl::ChooseFile()
 {
-    const std::string projectFolder = RowProjectFolder();
+    const std::string projectFolder = ProjectFolder;
     if (!projectFolder.empty())
         FileDialog.InitialDir = QString::fromStdString(projectFolder);
     const auto chosen = ExecuteFileDialog(FileDialog.Title, FileDialog.InitialDir, this);
     if (!chosen)
         return;
     RowFileName = chosen->toStdString();
-    const std::string folder = RowExtractFolder(RowFileName);
+    const std::string folder = TFileHandling::ExtractFolder(RowFileName);
     if (folder == projectFolder)
         RowFileName.erase(0, folder.size());
     Edit->setText(QString::fromStdString(RowFileName));

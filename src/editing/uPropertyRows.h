@@ -50,7 +50,7 @@ using TRowSetter = std::function<void(TIxElementBase*, const V&)>;
 
 // A getter is a member of T returning the value, or taking the value as an out parameter.
 template <class V, class T, class G>
-TRowGetter<V> BindGetter(G getter)
+TRowGetter<V> BindRowGetter(G getter)
 {
     return [getter](TIxElementBase* element) -> V {
         V value{};
@@ -66,7 +66,7 @@ TRowGetter<V> BindGetter(G getter)
 }
 
 template <class V, class T, class S>
-TRowSetter<V> BindSetter(S setter)
+TRowSetter<V> BindRowSetter(S setter)
 {
     return [setter](TIxElementBase* element, const V& value) {
         if (auto* object = dynamic_cast<T*>(element))
@@ -114,8 +114,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<std::string, T>(getter);
-        Setter = BindSetter<std::string, T>(setter);
+        Getter = BindRowGetter<std::string, T>(getter);
+        Setter = BindRowSetter<std::string, T>(setter);
     }
     void LoadFromElement(TIxElementBase* element) override;
 
@@ -135,10 +135,10 @@ public:
     template <class T, class TG, class TS, class BG, class BS>
     void Bind(TG textGetter, TS textSetter, BG boolGetter, BS boolSetter)
     {
-        TextGetter = BindGetter<std::string, T>(textGetter);
-        TextSetter = BindSetter<std::string, T>(textSetter);
-        BoolGetter = BindGetter<bool, T>(boolGetter);
-        BoolSetter = BindSetter<bool, T>(boolSetter);
+        TextGetter = BindRowGetter<std::string, T>(textGetter);
+        TextSetter = BindRowSetter<std::string, T>(textSetter);
+        BoolGetter = BindRowGetter<bool, T>(boolGetter);
+        BoolSetter = BindRowSetter<bool, T>(boolSetter);
     }
     template <class T, class TG, class TS, class BG, class BS>
     static TEEEZeichenUAuswahl* Add(const QString& caption, const QString& checkCaption,
@@ -229,10 +229,10 @@ public:
     template <class T, class G1, class S1, class G2, class S2>
     void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
     {
-        Getter1 = BindGetter<int32_t, T>(getter1);
-        Setter1 = BindSetter<int32_t, T>(setter1);
-        Getter2 = BindGetter<int32_t, T>(getter2);
-        Setter2 = BindSetter<int32_t, T>(setter2);
+        Getter1 = BindRowGetter<int32_t, T>(getter1);
+        Setter1 = BindRowSetter<int32_t, T>(setter1);
+        Getter2 = BindRowGetter<int32_t, T>(getter2);
+        Setter2 = BindRowSetter<int32_t, T>(setter2);
     }
     template <class T, class G1, class S1, class G2, class S2>
     static TEEEIntPaar* Add(const QString& caption, const QString& label1, const QString& label2,
@@ -258,10 +258,10 @@ public:
     template <class T, class G1, class S1, class G2, class S2>
     void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
     {
-        Getter1 = BindGetter<double, T>(getter1);
-        Setter1 = BindSetter<double, T>(setter1);
-        Getter2 = BindGetter<double, T>(getter2);
-        Setter2 = BindSetter<double, T>(setter2);
+        Getter1 = BindRowGetter<double, T>(getter1);
+        Setter1 = BindRowSetter<double, T>(setter1);
+        Getter2 = BindRowGetter<double, T>(getter2);
+        Setter2 = BindRowSetter<double, T>(setter2);
     }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement(QLineEdit* sender) override;
@@ -291,8 +291,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<int32_t, T>(getter);
-        Setter = BindSetter<int32_t, T>(setter);
+        Getter = BindRowGetter<int32_t, T>(getter);
+        Setter = BindRowSetter<int32_t, T>(setter);
     }
     template <class T, class G, class S>
     static TEEEIntFeld* Add(const QString& caption, G getter, S setter)
@@ -314,8 +314,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<double, T>(getter);
-        Setter = BindSetter<double, T>(setter);
+        Getter = BindRowGetter<double, T>(getter);
+        Setter = BindRowSetter<double, T>(setter);
     }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
@@ -346,10 +346,10 @@ public:
     template <class T, class G1, class S1, class G2, class S2>
     void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
     {
-        Getter1 = BindGetter<int32_t, T>(getter1);
-        Setter1 = BindSetter<int32_t, T>(setter1);
-        Getter2 = BindGetter<int32_t, T>(getter2);
-        Setter2 = BindSetter<int32_t, T>(setter2);
+        Getter1 = BindRowGetter<int32_t, T>(getter1);
+        Setter1 = BindRowSetter<int32_t, T>(setter1);
+        Getter2 = BindRowGetter<int32_t, T>(getter2);
+        Setter2 = BindRowSetter<int32_t, T>(setter2);
     }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
@@ -365,10 +365,10 @@ public:
     template <class T, class G1, class S1, class G2, class S2>
     void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
     {
-        Getter1 = BindGetter<double, T>(getter1);
-        Setter1 = BindSetter<double, T>(setter1);
-        Getter2 = BindGetter<double, T>(getter2);
-        Setter2 = BindSetter<double, T>(setter2);
+        Getter1 = BindRowGetter<double, T>(getter1);
+        Setter1 = BindRowSetter<double, T>(setter1);
+        Getter2 = BindRowGetter<double, T>(getter2);
+        Setter2 = BindRowSetter<double, T>(setter2);
     }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
@@ -389,8 +389,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<bool, T>(getter);
-        Setter = BindSetter<bool, T>(setter);
+        Getter = BindRowGetter<bool, T>(getter);
+        Setter = BindRowSetter<bool, T>(setter);
     }
     template <class T, class G, class S>
     static TEEEAuswahlFeld* Add(const QString& caption, const QString& checkCaption, G getter,
@@ -435,8 +435,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<uint32_t, T>(getter);
-        Setter = BindSetter<uint32_t, T>(setter);
+        Getter = BindRowGetter<uint32_t, T>(getter);
+        Setter = BindRowSetter<uint32_t, T>(setter);
     }
     template <class T, class G, class S>
     static TEEEFarbe* Add(const QString& caption, G getter, S setter)
@@ -470,8 +470,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<TFontValue, T>(getter);
-        Setter = BindSetter<TFontValue, T>(setter);
+        Getter = BindRowGetter<TFontValue, T>(getter);
+        Setter = BindRowSetter<TFontValue, T>(setter);
     }
     template <class T, class G, class S>
     static TEEEFont* Add(const QString& caption, G getter, S setter)
@@ -510,8 +510,8 @@ public:
     template <class T, class G, class S>
     void Bind(G getter, S setter)
     {
-        Getter = BindGetter<std::string, T>(getter);
-        Setter = BindSetter<std::string, T>(setter);
+        Getter = BindRowGetter<std::string, T>(getter);
+        Setter = BindRowSetter<std::string, T>(setter);
     }
     template <class T, class G, class S>
     static TEEEDateiauswahl* Add(const QString& caption, G getter, S setter)

@@ -31,8 +31,6 @@ std::optional<QString> PlatformFileDialog(const QString& title, const QString& i
         return std::nullopt;
     return name;
 }
-
-std::string ProjectFolderStandIn;
 } // namespace
 
 TColorDialogFunc ExecuteColorDialog = PlatformColorDialog;
@@ -86,25 +84,4 @@ TFontValue QFontToFontValue(const QFont& font, uint32_t color)
     value.StrikeOut = font.strikeOut();
     value.Underline = font.underline();
     return value;
-}
-
-std::string RowProjectFolder()
-{
-    return ProjectFolderStandIn;
-}
-
-void SetRowProjectFolder(const std::string& folder)
-{
-    ProjectFolderStandIn = folder;
-}
-
-std::string RowExtractFolder(const std::string& name)
-{
-    const size_t separator = name.find_last_of("\\/");
-    if (separator == std::string::npos)
-        return {};
-    const size_t dot = name.find('.', separator + 1);
-    if (dot == std::string::npos || dot + 1 == name.size())
-        return {};
-    return name.substr(0, separator + 1);
 }

@@ -39,12 +39,3 @@ QColor FontSwatchColor(uint32_t color);
 QFont FontValueToQFont(const TFontValue& value);
 // The font's name, size and style over the given colour.
 TFontValue QFontToFontValue(const QFont& font, uint32_t color);
-
-// The folder of the last opened or saved project ("" before any); the file-name row stores
-// names inside it relative to it.
-std::string RowProjectFolder();
-void SetRowProjectFolder(const std::string& folder);
-
-// The folder part of a file name, up to and including the last "\" or "/"; empty when the
-// name has no folder or its last part has no extension (no "." or a "." at its very end).
-std::string RowExtractFolder(const std::string& name);

@@ -18,6 +18,7 @@
 #include "editing/uPropertyRows.h"
 #include "editing/uRowDialogs.h"
 #include "instruments/uIxElementBase.h"
+#include "projects/uFileLoader.h"
 
 // Counts every setter call by value name, so that a test can tell "written" from "not written".
 class TTestInstrument : public TIxElementBase {
@@ -157,7 +158,7 @@ public:
         FreeListings();
         EditorMessage = [](const QString&) {};
         UsePlatformDialogs();
-        SetRowProjectFolder("");
+        ProjectFolder.clear();
         PanelProperties = nullptr;
         PropertyForm = nullptr;
     }

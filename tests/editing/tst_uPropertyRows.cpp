@@ -494,7 +494,7 @@ TEST_F(PropertyRowsTest, AFileChosenInTheProjectFolderIsStoredByItsNameAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        SetRowProjectFolder(c.ProjectFolder);
+        ProjectFolder = c.ProjectFolder;
         QString openedIn;
         QString title;
         ExecuteFileDialog = [&](const QString& t, const QString& f, QWidget*) {
@@ -522,15 +522,6 @@ TEST_F(PropertyRowsTest, CancellingTheFileDialogWritesNothing)
     QTest::mouseClick(Rows.FileRow->ArrowButton, Qt::LeftButton);
     EXPECT_EQ(Element.WritesOf("File"), 0);
     EXPECT_EQ(Rows.FileRow->Edit->text(), "alt.dat");
-}
-
-TEST(RowExtractFolderTest, NamesWithoutFolderOrExtensionHaveNoFolder)
-{
-    EXPECT_EQ(RowExtractFolder("/home/a.b/rec.dat"), "/home/a.b/");
-    EXPECT_EQ(RowExtractFolder("C:\\proj\\rec.dat"), "C:\\proj\\");
-    EXPECT_EQ(RowExtractFolder("rec.dat"), "");
-    EXPECT_EQ(RowExtractFolder("/home/a.b/rec"), "");
-    EXPECT_EQ(RowExtractFolder("/home/rec."), "");
 }
 
 } // namespace
