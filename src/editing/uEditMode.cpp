@@ -1,0 +1,420 @@
+#include "editing/uEditMode.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <algorithm>
+#include <cstdlib>
+
+#include "editing/uPropertyEditor.h"
+#include "instruments/uColors.h"
+#include "instruments/uIxControls.h"
+
+TEditPanel* EditPanel = nullptr;
+std::vector<TEditComp*> EditComponentsList;
+int QtyMarked = 0;
+std::array<TEditComp*, MaxMarked> Marked{};
+std::array<QWidget*, MaxMarked> MarkRects{};
+
+namespace {
+// One press on a frame, from mouse-down to mouse-up.
+bool ButtonDown = false;
+bool Moved = false;
+QPoint Last; // in the sheet's coordinates, from which the next drag step is measured
+
+constexpr int DragThreshold = 5;
+constexpr int MarkGap = 2; // the ring lies this far outside the frame and is this wide
+const QColor MarkColor(90, 196, 207);
+
+// A mark ring: a panel cut down to its 2-pixel border. A press on the ring does nothing.
+class TMarkRect : public QWidget {
+public:
+    explicit TMarkRect(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAutoFillBackground(true);
+        QPalette ring = palette();
+        ring.setColor(QPalette::Window, MarkColor);
+        setPalette(ring);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+QRect MarkBounds(const TEditComp* frame)
+{
+    return frame->geometry().adjusted(-MarkGap, -MarkGap, MarkGap, MarkGap);
+}
+
+// Shows only the 2-pixel border of the mark; the frame inside stays visible.
+void PlaceMark(QWidget* mark, const TEditComp* frame)
+{
+    const QRect bounds = MarkBounds(frame);
+    mark->setGeometry(bounds);
+    const QRegion outer(0, 0, bounds.width(), bounds.height());
+    const QRegion inner(MarkGap, MarkGap, bounds.width() - 2 * MarkGap,
+                        bounds.height() - 2 * MarkGap);
+    mark->setMask(outer.subtracted(inner));
+}
+
+QWidget* Sheet()
+{
+    return EditPanel ? EditPanel->SheetBox : nullptr;
+}
+
+// The arrow and Delete keys reach EditKeyDown through the run sheet's key preview, so the
+// focus goes to the scroll box; this also ends the editing of a property row.
+void FocusSheet()
+{
+    QWidget* sheet = Sheet();
+    if (!sheet)
+        return;
+    QWidget* target = sheet;
+    for (QWidget* w = sheet; w; w = w->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(w)) {
+            target = w;
+            break;
+        }
+    target->setFocus(Qt::MouseFocusReason);
+}
+
+QPoint ToSheet(const TEditComp* frame, const QPointF& position)
+{
+    const QPoint local = position.toPoint();
+    QWidget* sheet = Sheet();
+    return sheet ? frame->mapTo(sheet, local) : frame->mapToParent(local);
+}
+
+void RaiseMarks()
+{
+    for (int i = 0; i < QtyMarked; ++i)
+        MarkRects[i]->raise();
+}
+
+void BringPanelToFront()
+{
+    if (!EditPanel)
+        return;
+    EditPanel->raise();
+    RaiseMarks();
+}
+
+// Removes entry i of the marked set and its mark, keeping the marking order.
+void RemoveMarkAt(int i)
+{
+    delete MarkRects[i];
+    for (int j = i; j + 1 < QtyMarked; ++j) {
+        Marked[j] = Marked[j + 1];
+        MarkRects[j] = MarkRects[j + 1];
+    }
+    --QtyMarked;
+    Marked[QtyMarked] = nullptr;
+    MarkRects[QtyMarked] = nullptr;
+}
+
+// The marked instruments take their frames' positions; the frames are re-fitted once each.
+void MoveMarkedTargetsToFrames()
+{
+    for (int i = 0; i < QtyMarked; ++i) {
+        TEditComp* frame = Marked[i];
+        TIxElement* target = frame->Target;
+        if (!target)
+            continue;
+        target->SetFrameLocked(true);
+        target->SetLeft(frame->x());
+        target->SetTop(frame->y());
+        target->SetFrameLocked(false);
+    }
+}
+
+// The next multiple of 10 below or above, with the division truncating toward zero.
+int GridDown(int v) { return ((v - 1) / 10) * 10; }
+int GridUp(int v) { return (v / 10) * 10 + 10; }
+
+void NudgeMarked(int key)
+{
+    for (int i = 0; i < QtyMarked; ++i) {
+        TEditComp* frame = Marked[i];
+        int left = frame->x();
+        int top = frame->y();
+        switch (key) {
+        case KeyLeft: left = GridDown(left); break;
+        case KeyRight: left = GridUp(left); break;
+        case KeyUp: top = GridDown(top); break;
+        case KeyDown: top = GridUp(top); break;
+        default: break;
+        }
+        frame->move(left, top);
+    }
+    RefitMarks();
+    // The frames already lie at the new place, so the instruments move as plain controls.
+    for (int i = 0; i < QtyMarked; ++i)
+        if (TIxElement* target = Marked[i]->Target)
+            target->move(Marked[i]->pos());
+}
+} // namespace
+
+TEditPanel::TEditPanel(QWidget* sheet)
+    : QWidget(sheet)
+    , SheetBox(sheet)
+{
+    // Without a palette of its own the panel paints in the sheet's colour.
+    setAutoFillBackground(true);
+    if (sheet) {
+        setGeometry(sheet->rect());
+        sheet->installEventFilter(this);
+    }
+    hide();
+}
+
+TEditPanel::~TEditPanel()
+{
+    UnmarkAll();
+    if (EditPanel == this)
+        EditPanel = nullptr;
+    ButtonDown = false;
+    Moved = false;
+}
+
+bool TEditPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SheetBox && event->type() == QEvent::Resize)
+        setGeometry(SheetBox->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TEditPanel::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!EditMode)
+        return;
+    UnmarkAll();
+    TPropertyEditor::CloseEditor();
+}
+
+void TEditPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+TEditComp::TEditComp(TIxElement* target)
+    : QWidget(EditPanel)
+    , Target(target)
+{
+    EditComponentsList.push_back(this);
+    setGeometry(target->geometry());
+    BringPanelToFront();
+    Snapshot = target->grab();
+    if (EditPanel)
+        show();
+}
+
+TEditComp::~TEditComp()
+{
+    for (int i = 0; i < QtyMarked; ++i)
+        if (Marked[i] == this) {
+            RemoveMarkAt(i);
+            break;
+        }
+    EditComponentsList.erase(std::remove(EditComponentsList.begin(), EditComponentsList.end(), this),
+                             EditComponentsList.end());
+    if (Target && Target->EditComp == this)
+        Target->EditComp = nullptr;
+}
+
+void TEditComp::paintEvent(QPaintEvent*)
+{
+    if (Snapshot.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, Snapshot);
+}
+
+void TEditComp::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!InEditMode())
+        return;
+    FocusSheet();
+    if (!(event->modifiers() & Qt::ControlModifier))
+        UnmarkAll();
+    Mark(this);
+    ButtonDown = true;
+    Last = ToSheet(this, event->position());
+    Moved = false;
+}
+
+void TEditComp::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!ButtonDown || QtyMarked == 0)
+        return;
+    const QPoint now = ToSheet(this, event->position());
+    const QPoint delta = now - Last;
+    if (!Moved && (std::abs(delta.x()) >= DragThreshold || std::abs(delta.y()) >= DragThreshold)) {
+        Moved = true;
+        TPropertyEditor::CloseEditor();
+    }
+    if (!Moved)
+        return;
+    // Only the frames follow the mouse; the instruments take the place on release.
+    Last = now;
+    for (int i = 0; i < QtyMarked; ++i) {
+        Marked[i]->move(Marked[i]->pos() + delta);
+        MarkRects[i]->hide();
+    }
+}
+
+void TEditComp::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!ButtonDown)
+        return;
+    ButtonDown = false;
+    RefitMarks();
+    if (Moved)
+        MoveMarkedTargetsToFrames();
+    else if (QtyMarked == 1 && Target)
+        TPropertyEditor::ShowElement(Target);
+    else
+        TPropertyEditor::CloseEditor();
+}
+
+void CreateEditPanel(QWidget* sheet)
+{
+    EditPanel = new TEditPanel(sheet);
+    for (TEditComp* frame : EditComponentsList) {
+        frame->setParent(EditPanel);
+        frame->show();
+    }
+}
+
+void FreeEditPanel()
+{
+    delete EditPanel;
+    EditPanel = nullptr;
+}
+
+bool InEditMode()
+{
+    return EditPanel && EditPanel->EditMode;
+}
+
+void SetEditMode(bool on)
+{
+    if (!EditPanel || on == EditPanel->EditMode)
+        return;
+    EditPanel->EditMode = on;
+    if (on) {
+        EditPanel->show();
+        BringPanelToFront();
+    } else {
+        EditPanel->hide();
+        UnmarkAll();
+    }
+}
+
+void RefitAll()
+{
+    for (TEditComp* frame : EditComponentsList)
+        Refit(frame);
+}
+
+void Refit(TEditComp* frame)
+{
+    // grab() paints the instrument's current state synchronously, so no pending paint
+    // events have to be let through first.
+    frame->setGeometry(frame->Target->geometry());
+    frame->Snapshot = frame->Target->grab();
+    frame->update();
+}
+
+void RefitMarks()
+{
+    for (int i = 0; i < QtyMarked; ++i) {
+        PlaceMark(MarkRects[i], Marked[i]);
+        MarkRects[i]->show();
+        MarkRects[i]->raise();
+    }
+}
+
+void UnmarkAll()
+{
+    for (int i = 0; i < QtyMarked; ++i) {
+        delete MarkRects[i];
+        MarkRects[i] = nullptr;
+        Marked[i] = nullptr;
+    }
+    QtyMarked = 0;
+}
+
+bool IsMarked(const TEditComp* frame)
+{
+    return std::find(Marked.begin(), Marked.begin() + QtyMarked, frame) != Marked.begin() + QtyMarked;
+}
+
+void Mark(TEditComp* frame)
+{
+    if (QtyMarked == MaxMarked || IsMarked(frame) || !EditPanel)
+        return;
+    auto* mark = new TMarkRect(EditPanel);
+    PlaceMark(mark, frame);
+    mark->show();
+    mark->raise();
+    Marked[QtyMarked] = frame;
+    MarkRects[QtyMarked] = mark;
+    ++QtyMarked;
+}
+
+void DeleteMarked()
+{
+    if (QtyMarked == 0)
+        return;
+    TPropertyEditor::CloseEditor();
+    // An instrument's destruction may take others with it (a chart its curves), so the
+    // targets are held weakly.
+    std::vector<QPointer<TIxElement>> targets;
+    for (int i = 0; i < QtyMarked; ++i)
+        targets.emplace_back(Marked[i]->Target);
+    UnmarkAll();
+    for (const QPointer<TIxElement>& target : targets)
+        if (target)
+            target->Destroy();
+}
+
+int KeyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left: return KeyLeft;
+    case Qt::Key_Up: return KeyUp;
+    case Qt::Key_Right: return KeyRight;
+    case Qt::Key_Down: return KeyDown;
+    case Qt::Key_Delete: return KeyDelete;
+    default: break;
+    }
+    // Letters and digits have the same codes; every other key gets a code above the 16-bit
+    // range, so that for example "." (46 in Qt) is never taken for Delete.
+    const bool letterOrDigit = (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+                               || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z);
+    return letterOrDigit || qtKey > 0xFFFF ? qtKey : 0x10000 + qtKey;
+}
+
+bool EditKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (!InEditMode() || QtyMarked == 0)
+        return false;
+    switch (key) {
+    case KeyLeft:
+    case KeyRight:
+    case KeyUp:
+    case KeyDown: NudgeMarked(key); break;
+    case KeyDelete: DeleteMarked(); break;
+    default: break;
+    }
+    key = 0;
+    return true;
+}

@@ -1,0 +1,230 @@
+#include "instruments/uIxNumericDisp.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "common/uConvert.h"
+#include "instruments/uNumberText.h"
+#include "protocol/uTerminal.h"
+
+namespace {
+constexpr int LabelFontSize = 16;
+constexpr size_t MaxUnitChars = 10;
+constexpr int MaxShownDecimals = 255;
+
+// Created on first use (after the application object exists) and shared by all measuring.
+const QImage& MeasureCanvas()
+{
+    static const QImage canvas(1, 1, QImage::Format_RGB32);
+    return canvas;
+}
+
+QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setGeometry(8, 8, parent->width() - 16, parent->height() - 16);
+    QFont font = label->font();
+    font.setPointSize(LabelFontSize);
+    label->setFont(font);
+    return label;
+}
+} // namespace
+
+int MeasureTextWidth(const QString& text, const QFont& font)
+{
+    return QFontMetrics(font, &MeasureCanvas()).horizontalAdvance(text);
+}
+
+int MeasureTextHeight(const QFont& font)
+{
+    return QFontMetrics(font, &MeasureCanvas()).size(0, QStringLiteral("Qg")).height();
+}
+
+TIxNumericDisp::TIxNumericDisp(QWidget* owner)
+    : TIxElement(owner)
+{
+    Kind = 2;
+    InputKind = 1;
+    TypeName = "IxNumericDisp";
+    FileSet = ClassFileSet;
+    resize(200, 50);
+    Decimals = 2;
+
+    Frame = new TShape(this);
+    Frame->setGeometry(rect());
+    Frame->BrushColor = 0xFFFFFF;
+    Frame->PenColor = 0xC0C0C0;
+    Frame->PenJoin = Qt::MiterJoin;
+    Frame->PenWidth = 6;
+    FrameWidth = 6;
+
+    ValueLabel = NewLabel(this, Qt::AlignRight);
+    CaptionLabel = NewLabel(this, Qt::AlignLeft);
+    LayoutLabels();
+
+    CreateEditFrame();
+
+    Value = 0.0;
+    ValueIsNumber = true;
+    Refreshed = true;
+    Refresh();
+}
+
+TIxNumericDisp* TIxNumericDisp::CreateOnSheet()
+{
+    auto* display = new TIxNumericDisp(InstrumentSheet);
+    display->show();
+    return display;
+}
+
+void TIxNumericDisp::resizeEvent(QResizeEvent* event)
+{
+    TIxElement::resizeEvent(event);
+    if (!Frame)
+        return;
+    Frame->setGeometry(rect());
+    LayoutLabels();
+}
+
+void TIxNumericDisp::LayoutLabels()
+{
+    const int fw = FrameWidth;
+    const int innerHeight = std::max(0, height() - 2 * fw);
+    const int w = MeasureTextWidth(CaptionLabel->text(), CaptionLabel->font());
+    CaptionLabel->setGeometry(fw, fw, w, innerHeight);
+    ValueLabel->setGeometry(fw + w, fw, std::max(0, width() - 2 * fw - w), innerHeight);
+}
+
+void TIxNumericDisp::Refresh()
+{
+    if (!ValueIsNumber)
+        return;
+    std::string text;
+    if (!ValueToText(Value, text))
+        return;
+    // More places than a double can fill only pad zeros; the cap keeps an absurd setting
+    // from building a text of gigabytes.
+    std::string shown = FormatDecimals(text, std::min(Decimals, MaxShownDecimals), FixedDecimals);
+    if (ShowUnit)
+        shown += UnitText;
+    ValueLabel->setText(QString::fromStdString(shown));
+}
+
+void TIxNumericDisp::ResetValue()
+{
+    // "Werte löschen" may run while readers deliver; the value is written like a delivery.
+    if (Terminal) {
+        TDecoderLock lock(this);
+        Value = 0.0;
+        Refresh();
+        return;
+    }
+    Value = 0.0;
+    Refresh();
+}
+
+void TIxNumericDisp::UpdateCaption()
+{
+    std::string text;
+    if (ShowName && !ElemName.empty())
+        text = ElemName + "=";
+    if (ShowSource && !Source.empty())
+        text += Source + "=";
+    CaptionLabel->setText(QString::fromStdString(text));
+    LayoutLabels();
+}
+
+void TIxNumericDisp::SourceChanged()
+{
+    UpdateCaption();
+}
+
+void TIxNumericDisp::SetUnitText(const std::string& unit)
+{
+    UnitText = CutText(unit, MaxUnitChars);
+    Refresh();
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetShowName(bool show)
+{
+    ShowName = show;
+    UpdateCaption();
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetShowSource(bool show)
+{
+    ShowSource = show;
+    UpdateCaption();
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetShowUnit(bool show)
+{
+    ShowUnit = show;
+    Refresh();
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetDecimals(int places)
+{
+    Decimals = places;
+    SetValue(Value); // a text delivery had cleared ValueIsNumber
+    Refresh();
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetFixedDecimals(bool fixed)
+{
+    FixedDecimals = fixed;
+    Refresh();
+    UpdateEditFrame();
+}
+
+TFontValue TIxNumericDisp::GetFont() const
+{
+    return FontValueOf(ValueLabel);
+}
+
+void TIxNumericDisp::SetFont(const TFontValue& font)
+{
+    ApplyFontValue(ValueLabel, font);
+    ApplyFontValue(CaptionLabel, font);
+    LayoutLabels();
+    UpdateEditFrame();
+}
+
+uint32_t TIxNumericDisp::GetBackgroundColor() const
+{
+    return Frame->BrushColor;
+}
+
+void TIxNumericDisp::SetBackgroundColor(uint32_t color)
+{
+    Frame->SetBrushColor(color);
+    UpdateEditFrame();
+}
+
+uint32_t TIxNumericDisp::GetFrameColor() const
+{
+    return Frame->PenColor;
+}
+
+void TIxNumericDisp::SetFrameColor(uint32_t color)
+{
+    Frame->SetPenColor(color);
+    UpdateEditFrame();
+}
+
+void TIxNumericDisp::SetFrameWidth(int width)
+{
+    FrameWidth = width;
+    Frame->SetPenWidth(width);
+    LayoutLabels();
+    UpdateEditFrame();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The numeric display: the result of its formula as a number in a framed box, optionally
+// preceded by its name and formula and followed by a unit. Also the shared text measuring
+// used by the layouts of several instruments.
+#include <QFont>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "instruments/uIxControls.h"
+
+class QLabel;
+class TFLSet;
+
+class TIxNumericDisp : public TIxElement {
+    Q_OBJECT
+public:
+    explicit TIxNumericDisp(QWidget* owner);
+
+    // A new display on InstrumentSheet, shown. GUI thread.
+    static TIxNumericDisp* CreateOnSheet();
+    // The class's project-file section, referenced by every instance's FileSet.
+    static inline TFLSet* ClassFileSet = nullptr;
+
+    TShape* Frame = nullptr;
+    QLabel* ValueLabel = nullptr;
+    QLabel* CaptionLabel = nullptr;
+    int Decimals = 2;
+    bool FixedDecimals = false;
+    int FrameWidth = 6;
+    std::string UnitText; // at most 10 characters
+    bool ShowName = false;
+    bool ShowUnit = false;
+    bool ShowSource = false;
+
+    void Refresh() override;
+    // Value := 0, then Refresh. GUI thread, not under the decoder lock (it takes it).
+    void ResetValue() override;
+    void UpdateCaption() override;
+    void SourceChanged() override;
+
+    // Caption at the left inner edge as wide as its text; the value fills the rest.
+    void LayoutLabels();
+
+    // Accessors of the property rows and file entries. GUI thread.
+    std::string GetUnitText() const { return UnitText; }
+    void SetUnitText(const std::string& unit);
+    bool GetShowName() const { return ShowName; }
+    void SetShowName(bool show);
+    bool GetShowSource() const { return ShowSource; }
+    void SetShowSource(bool show);
+    bool GetShowUnit() const { return ShowUnit; }
+    void SetShowUnit(bool show);
+    int GetDecimals() const { return Decimals; }
+    void SetDecimals(int places);
+    bool GetFixedDecimals() const { return FixedDecimals; }
+    void SetFixedDecimals(bool fixed);
+    TFontValue GetFont() const;
+    void SetFont(const TFontValue& font);
+    uint32_t GetBackgroundColor() const;
+    void SetBackgroundColor(uint32_t color);
+    uint32_t GetFrameColor() const;
+    void SetFrameColor(uint32_t color);
+    int GetFrameWidth() const { return FrameWidth; }
+    void SetFrameWidth(int width);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// Width in pixels of text drawn in font, and the height of "Qg" in font, both measured on
+// one off-screen canvas shared by every caller. GUI thread.
+int MeasureTextWidth(const QString& text, const QFont& font);
+int MeasureTextHeight(const QFont& font);
