@@ -8,6 +8,7 @@
 #include "editing/uPropertyRows.h"
 #include "editing/uRowControls.h"
 #include "editing/uRowDialogs.h"
+#include "instruments/uColors.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 
@@ -44,7 +45,7 @@ void TEEEFarbe::LoadFromElement(TIxElementBase* element)
         return;
     const uint32_t color = Getter(element);
     Edit->setText(QString::fromStdString(ColorToText(color)));
-    Swatch->SetBrushColor(RowColorToQColor(color));
+    Swatch->SetBrushColor(ColorToQColor(color));
     ColorDialog.Color = color;
 }
 
@@ -54,7 +55,7 @@ void TEEEFarbe::EditDone()
     uint32_t color = 0;
     if (!TextToColor(Edit->text().toStdString(), color))
         return;
-    Swatch->SetBrushColor(RowColorToQColor(color));
+    Swatch->SetBrushColor(ColorToQColor(color));
     ColorDialog.Color = color;
     if (CurrentElement && Setter)
         Setter(CurrentElement, color);
@@ -65,7 +66,7 @@ void TEEEFarbe::ChooseColor()
     if (const auto chosen = ExecuteColorDialog(ColorDialog.Color, this))
         ColorDialog.Color = *chosen;
     const uint32_t color = ColorDialog.Color;
-    Swatch->SetBrushColor(RowColorToQColor(color));
+    Swatch->SetBrushColor(ColorToQColor(color));
     Edit->setText(QString::fromStdString(ColorToText(color)));
     if (CurrentElement && Setter)
         Setter(CurrentElement, color);
@@ -98,7 +99,7 @@ void TEEEFont::ShowFont(const TFontValue& font)
 {
     NameEdit->setText(QString::fromStdString(font.Name));
     SizeEdit->setText(RowIntToText(font.Size));
-    Swatch->SetBrushColor(FontSwatchColor(font.Color));
+    Swatch->SetBrushColor(ColorToQColor(font.Color));
 }
 
 void TEEEFont::LoadFromElement(TIxElementBase* element)
@@ -142,7 +143,7 @@ void TEEEFont::ChooseFontColor()
         ColorDialog.Color = *chosen;
         FontDialog.Font.Color = *chosen;
     }
-    Swatch->SetBrushColor(FontSwatchColor(FontDialog.Font.Color));
+    Swatch->SetBrushColor(ColorToQColor(FontDialog.Font.Color));
     if (CurrentElement && Setter)
         Setter(CurrentElement, FontDialog.Font);
 }

@@ -4,13 +4,15 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
+#include "instruments/uColors.h"
+
 namespace {
 std::optional<uint32_t> PlatformColorDialog(uint32_t initial, QWidget* parent)
 {
-    QColorDialog dialog(RowColorToQColor(initial), parent);
+    QColorDialog dialog(ColorToQColor(initial), parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return RowQColorToColor(dialog.selectedColor());
+    return QColorToColor(dialog.selectedColor());
 }
 
 std::optional<TFontValue> PlatformFontDialog(const TFontValue& initial, QWidget* parent)
@@ -42,21 +44,6 @@ void UsePlatformDialogs()
     ExecuteColorDialog = PlatformColorDialog;
     ExecuteFontDialog = PlatformFontDialog;
     ExecuteFileDialog = PlatformFileDialog;
-}
-
-QColor RowColorToQColor(uint32_t color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-uint32_t RowQColorToColor(const QColor& color)
-{
-    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
-}
-
-QColor FontSwatchColor(uint32_t color)
-{
-    return color == clDefault ? QColor(Qt::black) : RowColorToQColor(color);
 }
 
 QFont FontValueToQFont(const TFontValue& value)

@@ -1,9 +1,8 @@
 #pragma once
 // The dialogs the property rows open, behind replaceable functions so that tests can answer
 // them: each returns the chosen value, or nothing when the user cancelled. The defaults run
-// the platform's colour, font and file dialogs modally. Also the conversions of colour and
-// font values to and from their Qt forms at this widget boundary. GUI thread only.
-#include <QColor>
+// the platform's colour, font and file dialogs modally. Also the conversion of font values
+// to and from QFont for the font dialog. GUI thread only.
 #include <QFont>
 #include <QString>
 #include <cstdint>
@@ -28,12 +27,6 @@ extern TFileDialogFunc ExecuteFileDialog;
 
 // Puts the platform dialogs back (tests restore them after answering the dialogs themselves).
 void UsePlatformDialogs();
-
-// 0x00BBGGRR <-> QColor.
-QColor RowColorToQColor(uint32_t color);
-uint32_t RowQColorToColor(const QColor& color);
-// The colour a swatch shows for a font colour: the platform's default text colour is drawn black.
-QColor FontSwatchColor(uint32_t color);
 
 // "default" and size 0 leave the platform's family and size; the colour is not part of a QFont.
 QFont FontValueToQFont(const TFontValue& value);

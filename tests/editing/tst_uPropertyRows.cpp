@@ -7,11 +7,6 @@
 
 #include "PropertyTestHost.h"
 #include "common/uConvert.h"
-#include "protocol/uTerminal.h"
-
-// The channel table's refresh tick is not on this branch yet; a weak stand-in lets the element
-// base link and gives way to the real one as soon as it is there.
-__attribute__((weak)) void TTerminal::AliveTick() {}
 
 namespace {
 
