@@ -57,8 +57,8 @@ void TEEEFarbe::EditDone()
         return;
     Swatch->SetBrushColor(ColorToQColor(color));
     ColorDialog.Color = color;
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, color);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), color);
 }
 
 void TEEEFarbe::ChooseColor()
@@ -68,8 +68,8 @@ void TEEEFarbe::ChooseColor()
     const uint32_t color = ColorDialog.Color;
     Swatch->SetBrushColor(ColorToQColor(color));
     Edit->setText(QString::fromStdString(ColorToText(color)));
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, color);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), color);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,8 +119,8 @@ void TEEEFont::EditDone()
         FontDialog.Font.Size = *size;
     else
         SizeEdit->setText(RowIntToText(FontDialog.Font.Size));
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, FontDialog.Font);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), FontDialog.Font);
 }
 
 void TEEEFont::ChooseFont()
@@ -130,8 +130,8 @@ void TEEEFont::ChooseFont()
     if (FontDialog.Font.Name.empty())
         FontDialog.Font.Name = "default";
     ShowFont(FontDialog.Font);
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, FontDialog.Font);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), FontDialog.Font);
 }
 
 // The colour dialog opens with the font's colour, so that cancelling it keeps that colour.
@@ -144,8 +144,8 @@ void TEEEFont::ChooseFontColor()
         FontDialog.Font.Color = *chosen;
     }
     Swatch->SetBrushColor(ColorToQColor(FontDialog.Font.Color));
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, FontDialog.Font);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), FontDialog.Font);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,8 +179,8 @@ void TEEEDateiauswahl::LoadFromElement(TIxElementBase* element)
 void TEEEDateiauswahl::EditDone()
 {
     RowFileName = Edit->text().toStdString();
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, RowFileName);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), RowFileName);
 }
 
 void TEEEDateiauswahl::ChooseFile()
@@ -196,6 +196,6 @@ void TEEEDateiauswahl::ChooseFile()
     if (folder == projectFolder)
         RowFileName.erase(0, folder.size());
     Edit->setText(QString::fromStdString(RowFileName));
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, RowFileName);
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), RowFileName);
 }

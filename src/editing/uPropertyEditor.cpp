@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "instruments/uIxElementBase.h"
 
@@ -88,6 +89,15 @@ void RegisterListing(TEEListing* listing, int kind)
     CurrentKind = kind;
 }
 
+TIxElementBase* EditTarget()
+{
+    if (!CurrentElement)
+        return nullptr;
+    const bool exists =
+        std::find(ElementList.begin(), ElementList.end(), CurrentElement) != ElementList.end();
+    return exists ? CurrentElement : nullptr;
+}
+
 void FreeListings()
 {
     for (auto& [kind, listing] : Listings) {
@@ -112,11 +122,12 @@ TEEEintrag::TEEEintrag(int height)
 {
     setGeometry(0, NextRowTop, RowWidth, height);
     NextRowTop += height;
-    if (CurrentScrollBox)
-        CurrentScrollBox->widget()->resize(RowWidth, NextRowTop);
     if (CurrentListing)
         CurrentListing->Rows.push_back(this);
-    show();
+    if (CurrentScrollBox) {
+        CurrentScrollBox->widget()->resize(RowWidth, NextRowTop);
+        show();
+    }
 }
 
 void TEEEintrag::SetRowColor(const QColor& color)

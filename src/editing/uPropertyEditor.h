@@ -46,6 +46,10 @@ public:
 
 void RegisterListing(TEEListing* listing, int kind);
 
+// CurrentElement while it still exists (it is in ElementList), otherwise null: rows write here,
+// so that no edit reaches an instrument deleted after it was shown.
+TIxElementBase* EditTarget();
+
 // Listings live until the program ends; this frees them all and resets the unit state, so
 // that tests can build listings afresh.
 void FreeListings();

@@ -40,13 +40,13 @@ void TEEEIntPaar::LoadFromElement(TIxElementBase* element)
 
 void TEEEIntPaar::StoreToElement(QLineEdit* sender)
 {
-    if (!CurrentElement)
+    if (!EditTarget())
         return;
     const bool first = sender == Edit1;
     const auto value = RowTextToInt((first ? Edit1 : Edit2)->text());
     const auto& setter = first ? Setter1 : Setter2;
     if (value && setter)
-        setter(CurrentElement, *value);
+        setter(EditTarget(), *value);
 }
 
 void TEEERealPaar::LoadFromElement(TIxElementBase* element)
@@ -59,14 +59,14 @@ void TEEERealPaar::LoadFromElement(TIxElementBase* element)
 
 void TEEERealPaar::StoreToElement(QLineEdit* sender)
 {
-    if (!CurrentElement)
+    if (!EditTarget())
         return;
     const bool first = sender == Edit1;
     const auto value = RowTextToReal((first ? Edit1 : Edit2)->text());
     const auto& setter = first ? Setter1 : Setter2;
     if (value && setter)
-        setter(CurrentElement, *value);
-    LoadFromElement(CurrentElement);
+        setter(EditTarget(), *value);
+    LoadFromElement(EditTarget());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,10 +94,10 @@ void TEEEIntFeld::LoadFromElement(TIxElementBase* element)
 void TEEEIntFeld::StoreToElement()
 {
     const auto value = RowTextToInt(Edit->text());
-    if (!CurrentElement || !value || !Setter)
+    if (!EditTarget() || !value || !Setter)
         return;
-    Setter(CurrentElement, *value);
-    LoadFromElement(CurrentElement);
+    Setter(EditTarget(), *value);
+    LoadFromElement(EditTarget());
 }
 
 void TEEERealFeld::LoadFromElement(TIxElementBase* element)
@@ -109,10 +109,10 @@ void TEEERealFeld::LoadFromElement(TIxElementBase* element)
 void TEEERealFeld::StoreToElement()
 {
     const auto value = RowTextToReal(Edit->text());
-    if (!CurrentElement || !value || !Setter)
+    if (!EditTarget() || !value || !Setter)
         return;
-    Setter(CurrentElement, *value);
-    LoadFromElement(CurrentElement);
+    Setter(EditTarget(), *value);
+    LoadFromElement(EditTarget());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,12 +147,12 @@ void TEEEIntDoppel::LoadFromElement(TIxElementBase* element)
 
 void TEEEIntDoppel::StoreToElement()
 {
-    if (!CurrentElement)
+    if (!EditTarget())
         return;
     if (const auto value = RowTextToInt(Edit1->text()); value && Setter1)
-        Setter1(CurrentElement, *value);
+        Setter1(EditTarget(), *value);
     if (const auto value = RowTextToInt(Edit2->text()); value && Setter2)
-        Setter2(CurrentElement, *value);
+        Setter2(EditTarget(), *value);
 }
 
 void TEEERealDoppel::LoadFromElement(TIxElementBase* element)
@@ -165,10 +165,10 @@ void TEEERealDoppel::LoadFromElement(TIxElementBase* element)
 
 void TEEERealDoppel::StoreToElement()
 {
-    if (!CurrentElement)
+    if (!EditTarget())
         return;
     if (const auto value = RowTextToReal(Edit1->text()); value && Setter1)
-        Setter1(CurrentElement, *value);
+        Setter1(EditTarget(), *value);
     if (const auto value = RowTextToReal(Edit2->text()); value && Setter2)
-        Setter2(CurrentElement, *value);
+        Setter2(EditTarget(), *value);
 }

@@ -130,8 +130,8 @@ void TEEEZeichenfeld::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenfeld::EditDone()
 {
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, Edit->text().toStdString());
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), Edit->text().toStdString());
 }
 
 TEEEEingang::TEEEEingang()
@@ -165,14 +165,14 @@ void TEEEZeichenUAuswahl::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenUAuswahl::EditDone()
 {
-    if (CurrentElement && TextSetter)
-        TextSetter(CurrentElement, Edit->text().toStdString());
+    if (EditTarget() && TextSetter)
+        TextSetter(EditTarget(), Edit->text().toStdString());
 }
 
 void TEEEZeichenUAuswahl::CheckDone()
 {
-    if (CurrentElement && BoolSetter)
-        BoolSetter(CurrentElement, CheckBox->isChecked());
+    if (EditTarget() && BoolSetter)
+        BoolSetter(EditTarget(), CheckBox->isChecked());
 }
 
 TEEEEingangUAuswahl::TEEEEingangUAuswahl()
@@ -213,6 +213,6 @@ void TEEEAuswahlFeld::LoadFromElement(TIxElementBase* element)
 
 void TEEEAuswahlFeld::StoreToElement()
 {
-    if (CurrentElement && Setter)
-        Setter(CurrentElement, CheckBox->isChecked());
+    if (EditTarget() && Setter)
+        Setter(EditTarget(), CheckBox->isChecked());
 }

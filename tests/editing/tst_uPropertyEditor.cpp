@@ -87,6 +87,23 @@ TEST_F(PropertyEditorTest, ARowBeingEditedWritesToTheElementItWasShownFor)
     EXPECT_EQ(rows.IntField->Edit->text(), "0");
 }
 
+TEST_F(PropertyEditorTest, NoRowWritesToAnInstrumentDeletedAfterItWasShown)
+{
+    TTestListing rows = BuildTestListing();
+    auto* element = new TTestInstrument;
+    TPropertyEditor::ShowElement(element);
+    EXPECT_EQ(EditTarget(), element);
+    TPropertyEditor::CloseEditor();
+    element->Destroy();
+    EXPECT_EQ(EditTarget(), nullptr);
+    // Events still reach the hidden row controls; they must not touch the freed element.
+    QTest::keyClicks(rows.IntField->Edit, "5");
+    QTest::keyClick(rows.IntField->Edit, Qt::Key_Return);
+    ExecuteColorDialog = [](uint32_t, QWidget*) { return std::optional<uint32_t>(1); };
+    rows.Colour->ChooseColor();
+    EXPECT_EQ(rows.Colour->Edit->text(), "$00000001");
+}
+
 TEST_F(PropertyEditorTest, AnUnregisteredKindShowsTheMessageAndNoListing)
 {
     TTestListing rows = BuildTestListing();

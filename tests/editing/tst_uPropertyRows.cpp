@@ -7,6 +7,7 @@
 
 #include "PropertyTestHost.h"
 #include "common/uConvert.h"
+#include "editing/uRowControls.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ TEST_F(PropertyRowsTest, KindsShowTheirFixedCaptionsAndDefaults)
     EXPECT_EQ(Rows.Line->LineShape->PenColor, QColor(192, 192, 192));
     EXPECT_EQ(Rows.Colour->Swatch->PenColor, QColor(171, 173, 179));
     EXPECT_EQ(Rows.FileRow->FileDialog.Title, "Dateiname");
+    EXPECT_EQ(ArrowPicture().size(), QSize(28, 28));
+    EXPECT_FALSE(Rows.FileRow->ArrowButton->icon().isNull());
     EXPECT_FALSE(Rows.Help->isEnabled());
     EXPECT_EQ(Rows.Help->TextField->toPlainText(), "Erste Zeile\nZweite Zeile");
     EXPECT_TRUE(Rows.Help->TextField->isReadOnly());
