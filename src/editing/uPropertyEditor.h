@@ -29,6 +29,7 @@ inline const QColor InputRowColor(220, 237, 254);
 class TPropertyEditor {
 public:
     // Shows the listing of the element's kind in PanelProperties and loads every row from it.
+    // A row still being edited first finishes and writes to the element shown before.
     static void ShowElement(TIxElementBase* element);
     // Moves the focus to the shown listing (so an edited row writes first), then hides the panel.
     static void CloseEditor();
