@@ -11,10 +11,6 @@
 #include "protocol/uLists.h"
 #include "protocol/uTerminal.h"
 
-// Connection control is linked from the protocol unit; until that unit provides the alive
-// tick, this weak stand-in keeps the benchmark linkable (a real definition replaces it).
-__attribute__((weak)) void TTerminal::AliveTick() {}
-
 namespace {
 struct TCompiledFormula {
     TTokenList Tokens;

@@ -73,13 +73,17 @@ public:
     void LockDecoder(const void* owner);
     void UnlockDecoder();
 
-    // Decodes one command of at most 255 characters. Any thread, under the decoder lock.
+    // Decodes one command ("#" digits F|S payload ";"; a longer text counts by its first 255
+    // characters): stores the number or text of its channel and notifies the channel's
+    // dependants in order, or hands channel 0's type letter and payload to ConsoleInput.
+    // Anything malformed changes nothing. Never raises; allocates nothing for a number.
+    // Any thread, under the decoder lock.
     void Decode(std::string_view command);
 
     // Connection control, GUI thread. Connect returns once connected: the connection loop then
     // runs as the 10 ms LoopTimer round (terminal view refresh, lost-interface watch) until
-    // Disconnect. The GUI thread's refresh pass and channel-table edits use the table itself
-    // as the decoder lock's owner.
+    // Disconnect, so the GUI thread keeps its own event loop. AliveTick's refresh pass and
+    // RemoveDependant hold the decoder lock with the table itself as the owner.
     void Connect();
     void Disconnect();
     void Send(std::string_view command);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <random>
 
 #include "common/uConvert.h"
 
@@ -190,4 +193,30 @@ TEST(ConvertTest, TrimRightDropsControlCodesAndBlanksAtTheEnd)
     EXPECT_EQ(TrimRight(" a b "), " a b");
     EXPECT_EQ(TrimRight("  "), "");
     EXPECT_EQ(TrimRight("ä"), "ä"); // bytes of a UTF-8 character are above 32
+}
+
+TEST(ConvertTest, ShortDecimalsReadExactlyAsTheFullConversionReadsThem)
+{
+    // Up to 15 digits without exponent take a shorter road; it must give the same double.
+    std::mt19937_64 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 15);
+        std::string text;
+        for (int i = 0; i < digits; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        const size_t separator = random() % (text.size() + 1);
+        text.insert(separator, 1, n % 2 ? ',' : '.');
+        if (n % 3 == 0)
+            text.insert(0, 1, '-');
+        std::string pointed = text;
+        std::replace(pointed.begin(), pointed.end(), ',', '.');
+        const size_t sign = pointed[0] == '-' ? 1 : 0;
+        double expected = 0;
+        std::from_chars(pointed.data() + sign, pointed.data() + pointed.size(), expected);
+        if (sign)
+            expected = -expected;
+        double value = 0;
+        ASSERT_TRUE(TextToReal(text, value)) << text;
+        ASSERT_EQ(value, expected) << text;
+    }
 }

@@ -8,10 +8,6 @@
 #include <new>
 #include <thread>
 
-// Connection control is linked from the protocol unit; until that unit provides the alive
-// tick, this weak stand-in keeps the formula tests linkable (a real definition replaces it).
-__attribute__((weak)) void TTerminal::AliveTick() {}
-
 // Global allocation counter for the no-allocation check: counts only on a thread that has
 // switched counting on, so gtest and Qt bookkeeping elsewhere do not disturb it.
 namespace {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "instruments/uIxElementBase.h"
@@ -19,11 +18,6 @@ public:
 protected:
     void FitEditFrame() override { ++Fits; }
 };
-
-bool Contains(const std::vector<TIxElementBase*>& list, const TIxElementBase* element)
-{
-    return std::find(list.begin(), list.end(), element) != list.end();
-}
 } // namespace
 
 class ElementBaseTest : public ::testing::Test {

@@ -24,7 +24,7 @@ struct DecodeCase {
     Effect effect;
     int channel = 0;
     double value = 0.0;
-    std::string text;
+    std::string text = {};
 };
 
 std::vector<DecodeCase> DecodeCases()

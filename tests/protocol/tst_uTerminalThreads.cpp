@@ -60,15 +60,21 @@ public:
 };
 
 // One reader: its commands, as one byte stream, cut and decoded one at a time.
-void ReadStream(const std::string& stream, const void* owner)
+void ReadStream(const std::string& stream, const void* owner, const std::atomic<bool>& go)
 {
     ThreadOwner = owner;
+    while (!go.load())
+        std::this_thread::yield();
     TStreamCutter cutter;
+    int decoded = 0;
     for (char c : stream) {
         if (cutter.Feed(BlankControl(c))) {
             TDecoderLock lock(owner);
             Terminal->Decode(cutter.Command());
         }
+        // Give the other threads a chance even on a busy machine.
+        if (++decoded % 4096 == 0)
+            std::this_thread::yield();
     }
 }
 
@@ -116,20 +122,23 @@ TEST_F(DecoderThreadsTest, TwoReadersAndTheRefreshPassNeverOverlapAndLoseNoUpdat
     const std::string streamB = Commands(6, 16, Count);
     int readerA = 0, readerB = 0; // the owners' identities
     std::atomic<int> running{2};
-    std::thread a([&] { ReadStream(streamA, &readerA); --running; });
-    std::thread b([&] { ReadStream(streamB, &readerB); --running; });
+    std::atomic<bool> go{false};
+    std::thread a([&] { ReadStream(streamA, &readerA, go); --running; });
+    std::thread b([&] { ReadStream(streamB, &readerB, go); --running; });
 
     // The GUI thread meanwhile runs the alive tick's refresh pass again and again.
     ThreadOwner = Terminal;
     int passes = 0;
-    while (running.load() > 0) {
+    go = true;
+    do {
         Terminal->AliveTick();
         ++passes;
-    }
+    } while (running.load() > 0);
     a.join();
     b.join();
     Terminal->AliveTick();
 
+    RecordProperty("RefreshPasses", passes);
     EXPECT_EQ(Overlaps.load(), 0);
     EXPECT_EQ(WrongOwners.load(), 0);
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
@@ -143,6 +152,5 @@ TEST_F(DecoderThreadsTest, TwoReadersAndTheRefreshPassNeverOverlapAndLoseNoUpdat
     EXPECT_EQ(textA->Deliveries, Count / 10);
     EXPECT_EQ(textB->ShownText, std::to_string(Count));
     EXPECT_EQ(five->Shown, Count);
-    EXPECT_GT(passes, 0);
     EXPECT_EQ(five->Refreshes, passes + 1);
 }
