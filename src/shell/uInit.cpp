@@ -10,6 +10,8 @@
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxNumericDisp.h"
+#include "projects/uFileHandling.h"
+#include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 #include "shell/uFill.h"
 #include "shell/uMain.h"
@@ -65,6 +67,13 @@ void CreatePropertyForm()
     TPropertyEditor::CloseEditor();
 }
 
+void CreateFileHandling()
+{
+    FileHandling = new TFileHandling(RunSheet);
+    FileHandling->RunSheetBox = RunSheet->Sheet();
+    FileHandling->SelectEditSheet = [] { TabBar->SelectTab(TSheetSelect::TabEdit); };
+}
+
 // The example arrangement of a fresh program. Gauge, remote label, string send and push button
 // join it when those instruments exist; the numeric display is the second of the five.
 void PlaceStartingLayout()
@@ -99,19 +108,24 @@ void StartUp()
     SheetSelect = new TSheetSelect;
     CreateTabBar();
     CreatePropertyForm();
-    // Later here, in this order: the interface, terminal and console sheets; the project-file
-    // reader and the interface classes' sections; the default serial interface.
+    // Later here: the interface, terminal and console sheets.
+    InitFileLoader();
+    // Later here: the interface classes' sections and the default serial interface.
 
     ElementList.clear();
     RefreshList.clear();
     InitFormulaTables();
     UPNStack = new TUPNStack;
-    // Later here: the property listings and the project-file sections of the instrument classes.
+    // Listings, then sections, each in the order gauge, numeric display, time chart, multi time
+    // chart, remote label, string send, push button, LED, file recorder; the other classes join
+    // as they arrive.
+    TIxNumericDisp::BuildEditorListing();
+    TIxNumericDisp::BuildFileSet();
 
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
     Terminal->View = MainForm;
-    // Later here: the project commands.
+    CreateFileHandling();
 
     MainForm->MakeSimuGlyphs();
     PlaceStartingLayout();
@@ -139,6 +153,8 @@ void ShutDown()
     FreeEditPanel();
     InstrumentSheet = nullptr;
 
+    delete FileHandling;
+    FileHandling = nullptr;
     for (auto& [kind, listing] : Listings)
         delete listing;
     Listings.clear();

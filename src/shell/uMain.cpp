@@ -18,6 +18,7 @@
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
+#include "projects/uFileHandling.h"
 #include "instruments/uColors.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uStretchPicture.h"
@@ -345,6 +346,10 @@ void TMainForm::BuildPageInterface()
 
 void TMainForm::ConnectHandlers()
 {
+    connect(IconButton1, &TIconButton::Clicked, this, [] { FileHandling->NewProject(); });
+    connect(IconButton2, &TIconButton::Clicked, this, [] { FileHandling->OpenProject(); });
+    connect(IconButton3, &TIconButton::Clicked, this, [] { FileHandling->SaveProjectAs(); });
+    connect(IconButton4, &TIconButton::Clicked, this, [] { FileHandling->SaveProject(); });
     connect(IconButton5, &TIconButton::Clicked, this, [] {
         if (!FormAbout)
             return;

@@ -11,6 +11,7 @@
 
 #include "ProgramFixture.h"
 #include "editing/uPropertyEditor.h"
+#include "instruments/uIxElementBase.h"
 #include "instruments/uIxControls.h"
 #include "shell/IconButton.h"
 #include "shell/uRunSheet.h"
@@ -205,4 +206,14 @@ TEST_F(MainWindowTest, ClosingTheWindowDisconnectsWithoutAsking)
     EXPECT_TRUE(MainForm->close());
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
+}
+
+TEST_F(MainWindowTest, NewIconButtonClosesTheProjectAndReturnsToTheEditSheet)
+{
+    TabBar->SelectTab(0);
+    ASSERT_FALSE(ElementList.empty());
+    QTest::mouseClick(MainForm->IconButton1, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(ElementList.empty());
+    EXPECT_EQ(TabBar->ActiveTab, 1);
+    EXPECT_EQ(MainForm->Notebook1->currentIndex(), 1);
 }

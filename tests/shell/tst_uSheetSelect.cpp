@@ -15,16 +15,7 @@
 #include "shell/uTabBar.h"
 
 namespace {
-// A press on a single frame opens the property editor on its class's listing; an empty one
-// stands in until the numeric display's own listing is built at start-up.
-struct SheetSwitchTest : ProgramFixture {
-    void SetUp() override
-    {
-        ProgramFixture::SetUp();
-        if (!Listings.count(2))
-            RegisterListing(new TEEListing, 2);
-    }
-};
+using SheetSwitchTest = ProgramFixture;
 
 void ClickTab(int index)
 {
