@@ -1,0 +1,9 @@
+#pragma once
+// Scales a picture by area averaging: every target pixel gets the average colour of the source
+// area it covers, each source pixel weighted by the part of it inside. Red, green and blue are
+// averaged separately; the result is rounded per component.
+#include <QImage>
+
+// Draws source into target at target's current size (set by the caller). An empty source or
+// target leaves target unchanged. target becomes a 32-bit RGB picture.
+void StretchPicture(const QImage& source, QImage& target);
