@@ -1,7 +1,5 @@
 #include "views/uConsoleSheet.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +7,7 @@
 #include <QTextCursor>
 #include <string>
 
+#include "instruments/uShape.h"
 #include "protocol/uTerminal.h"
 #include "views/uAnchorArea.h"
 #include "views/uViewLook.h"
@@ -23,8 +22,9 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent)
     SetBackground(area, 0x00E9DCD1);
     ScrollBox1 = TAnchorArea::MakeScrollBox(this, area);
 
-    Shape1 = new QWidget(area);
-    SetBackground(Shape1, 0x006C6C6C);
+    Shape1 = new TShape(area);
+    Shape1->SetBrushColor(ToQColor(0x006C6C6C));
+    Shape1->SetPenColor(ToQColor(0x006C6C6C));
     Shape1->setGeometry(16, 16, 288, 208);
     area->Anchor(Shape1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 

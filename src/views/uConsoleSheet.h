@@ -11,6 +11,7 @@
 
 class QPlainTextEdit;
 class QScrollArea;
+class TShape;
 class TTerminal;
 
 // The console sheet: a dark text view on a grey frame, both following the sheet's size.
@@ -19,7 +20,7 @@ public:
     explicit TConsoleSheet(QWidget* parent = nullptr);
 
     QScrollArea* ScrollBox1 = nullptr;
-    QWidget* Shape1 = nullptr;         // the frame around the view, $6C6C6C
+    TShape* Shape1 = nullptr;          // the frame around the view, $6C6C6C
     QPlainTextEdit* Memo1 = nullptr;   // read-only, at most MaxLines lines
 };
 

@@ -1,14 +1,12 @@
 #pragma once
 // Small look helpers of the sheets: colours of the model (0x00BBGGRR) on widgets, and the
 // fixed-width font of the console and terminal views.
-#include <QColor>
 #include <QFont>
+
+#include "common/uQtColor.h"
 #include <cstdint>
 
 class QWidget;
-
-QColor ToQColor(uint32_t bgr);
-uint32_t FromQColor(const QColor& color);
 
 // Fills the widget's background with the colour.
 void SetBackground(QWidget* widget, uint32_t bgr);

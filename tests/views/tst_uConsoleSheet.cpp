@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "instruments/uShape.h"
 #include "protocol/uTerminal.h"
 #include "views/uConsoleSheet.h"
 #include "views/uViewLook.h"
@@ -183,7 +184,8 @@ TEST(ConsoleSheetTest, ViewSitsOnItsFrameAndFollowsTheSheetSize)
 
     EXPECT_TRUE(sheet.Memo1->isReadOnly());
     EXPECT_EQ(BackgroundOf(&sheet), 0x00E9DCD1u);
-    EXPECT_EQ(BackgroundOf(sheet.Shape1), 0x006C6C6Cu);
+    EXPECT_EQ(FromQColor(sheet.Shape1->BrushColor), 0x006C6C6Cu);
+    EXPECT_EQ(FromQColor(sheet.Shape1->PenColor), 0x006C6C6Cu);
     EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Base)), 0x00474747u);
     EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Text)), 0x00ECFFFFu);
     EXPECT_EQ(sheet.Memo1->font().pixelSize(), 17);
