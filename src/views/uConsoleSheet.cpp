@@ -43,7 +43,12 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent)
     Memo1->setPlainText(QStringLiteral("Konsole"));
 }
 
-TCons::TCons(TConsoleSheet* sheet) : Sheet(sheet) {}
+TCons::TCons(TConsoleSheet* sheet) : Sheet(sheet), Receiver(new QObject(sheet->Memo1)) {}
+
+TCons::~TCons()
+{
+    delete Receiver.data();
+}
 
 void TCons::AddText(std::string_view text)
 {
@@ -55,10 +60,8 @@ void TCons::AddText(std::string_view text)
     if (kind != 'F' && kind != 'S' && kind != 'f' && kind != 's')
         return;
     // A queued call per text keeps the order of arrival and costs the decoder only a copy.
-    // The memo is the context: once the sheet is gone, pending texts are dropped.
     QMetaObject::invokeMethod(
-        Sheet->Memo1, [this, copy = std::string(text)] { ShowText(copy); },
-        Qt::QueuedConnection);
+        Receiver, [this, copy = std::string(text)] { ShowText(copy); }, Qt::QueuedConnection);
 }
 
 void TCons::ShowText(std::string_view text)

@@ -2,6 +2,7 @@
 // The console: whatever the device sends on channel 0, number or text, is written into a
 // text view. Texts extend the last line; the two characters "\n" (backslash, n) start a new
 // one. TCons is the model that takes the texts from the decoder; TConsoleSheet is its sheet.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -28,6 +29,9 @@ class TCons {
 public:
     // The console writes into the sheet's Memo1. GUI thread.
     explicit TCons(TConsoleSheet* sheet);
+    ~TCons();
+    TCons(const TCons&) = delete;
+    TCons& operator=(const TCons&) = delete;
 
     // The console takes texts only while this is set ("Konsole aktiv"); read on any thread.
     std::atomic<bool> Active{false};
@@ -58,6 +62,9 @@ private:
     void ShowText(std::string_view text);
 
     TConsoleSheet* Sheet;
+    // Receives the texts on the GUI thread; a child of the view, so that texts still on their
+    // way are dropped when either the console or its view goes.
+    QPointer<QObject> Receiver;
 };
 
 // Lets the channel table hand channel 0 to the console. GUI thread, before connecting.

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <cstring>
 
 #include "interfaces/uPorts.h"
@@ -25,7 +26,6 @@ TTerminalSheet::TTerminalSheet(QWidget* parent) : QWidget(parent)
     area->Anchor(Memo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFont(FixedViewFont());
 }
@@ -73,6 +73,7 @@ void TTerm::UpdateView()
     }
     text += QString::fromLatin1(Snapshot[lastLine].data(), lastColumn);
     Sheet->Memo1->setPlainText(text);
+    Sheet->Memo1->verticalScrollBar()->setValue(Sheet->Memo1->verticalScrollBar()->maximum());
 }
 
 void TTerm::Clear()

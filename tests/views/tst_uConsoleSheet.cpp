@@ -144,6 +144,19 @@ TEST_F(ConsoleTest, TextsFromAReaderThreadArriveInOrder)
     EXPECT_EQ(Lines().size(), count / 10 + 1);
 }
 
+TEST(ConsoleLifetimeTest, TextsStillOnTheirWayAreDroppedWhenTheConsoleGoes)
+{
+    TConsoleSheet sheet;
+    sheet.Memo1->clear();
+    {
+        TCons console(&sheet);
+        console.Active = true;
+        console.AddText("SSpaet");
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(LinesOf(sheet.Memo1), QStringList({""}));
+}
+
 TEST(ConsoleStatusTest, FrameColourFollowsActiveAndConnected)
 {
     TTerminal terminal;
