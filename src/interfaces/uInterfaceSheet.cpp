@@ -33,6 +33,18 @@ TPortBox* CurrentBox = nullptr;
 TInterfaceSheet* InterfaceSheet = nullptr;
 std::function<QString()> TInterfaceSheet::ListSerialPorts = &TInterfaceSheet::PresentSerialPorts;
 
+// The program's pictures live in the widget library; a static library registers them only
+// when asked to.
+static void RegisterPictures()
+{
+    // Outside any namespace: the macro declares the registration function of the library.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(orvento);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace {
 constexpr uint32_t SheetColor = 0x00D2EAEC;
 constexpr uint32_t FrameGray = 0x00808080;
@@ -62,6 +74,7 @@ TUDPSend* UdpSendOf(TPortBox* box)
 // A picture resource by name, ignoring case; a null pixmap when there is none.
 QPixmap PictureResource(const QString& name)
 {
+    RegisterPictures();
     const QStringList entries = QDir(QStringLiteral(":/")).entryList(QDir::Files);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)

@@ -90,6 +90,7 @@ TEST_F(InterfaceSheetTest, ThreeBoxesStackWithOnePixelLinesAndCloseUpWhenOneIsDe
         EXPECT_EQ(box->TitleLabel->text(), QString::fromUtf8(e.Title));
         EXPECT_EQ(box->InfoLabel->text(), e.Info);
         EXPECT_EQ(ColourOf(box), 0x00DEDEDEu);
+        EXPECT_EQ(box->BoxImage->pixmap().size(), QSize(44, 12));
     }
     EXPECT_EQ(Sheet->Frame->height(), 169);
 
