@@ -6,6 +6,32 @@
 
 #include "common/uConvert.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVENTO_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ORVENTO_TSAN 1
+#endif
+
+#ifdef ORVENTO_TSAN
+// Qt is not built with ThreadSanitizer: its mutexes sit on raw futexes that TSan cannot see,
+// so memory Qt hands from one thread to another under its own locks (posted events, the slot
+// objects of queued calls, its pooled image threads) looks unsynchronised. Our own hand-overs
+// use std::mutex and std::atomic and stay checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "race:invokeMethod\n"
+           "race:libQt6Gui.so.6\n"
+           "race:QThreadPoolPrivate::enqueueTask\n"
+           "race:QRunnable::create\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))

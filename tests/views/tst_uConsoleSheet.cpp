@@ -1,0 +1,208 @@
+// The console: channel-0 texts from the decoder, line breaks, the 201-line limit, the
+// hand-over from reader threads and the status colours.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "instruments/uShape.h"
+#include "protocol/uTerminal.h"
+#include "views/uConsoleSheet.h"
+#include "views/uViewLook.h"
+
+namespace {
+
+QStringList LinesOf(const QPlainTextEdit* memo)
+{
+    QStringList lines;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    TConsoleSheet Sheet;
+    TCons Console{&Sheet};
+
+    void SetUp() override
+    {
+        Console.Clear();
+        Console.Active = true;
+    }
+
+    // Lets the GUI thread show the texts handed over so far.
+    void Deliver() { QCoreApplication::sendPostedEvents(); }
+
+    QStringList Lines() const { return LinesOf(Sheet.Memo1); }
+};
+
+TEST_F(ConsoleTest, DecodedChannelZeroStringWithBackslashNStartsANewLine)
+{
+    TTerminal terminal;
+    ConnectConsoleInput(terminal, Console);
+    terminal.Decode("#0SEins\\n;");
+    Deliver();
+    EXPECT_EQ(Lines(), QStringList({"Eins", ""}));
+    terminal.Decode("#0SZwei;");
+    Deliver();
+    EXPECT_EQ(Lines(), QStringList({"Eins", "Zwei"}));
+}
+
+struct TextCase {
+    const char* Name;
+    std::vector<std::string> Texts;
+    QStringList Expected;
+};
+
+TEST_F(ConsoleTest, ShowsTextsByTheLineBreakRules)
+{
+    const std::vector<TextCase> cases = {
+        {"number twice on one line", {"F12,3", "F12,3"}, {"12,312,3"}},
+        {"number kept as received", {"F12.30"}, {"12.30"}},
+        {"two backslash-n breaks leave an empty line", {"SA\\n\\nB"}, {"A", "", "B"}},
+        {"two breaks alone", {"S\\n\\n"}, {"", "", ""}},
+        {"empty string changes nothing", {"S"}, {""}},
+        {"lower-case type letters count", {"sab", "f1"}, {"ab1"}},
+        {"other type letters are dropped", {"Xab", "", "1"}, {""}},
+        {"CR LF is one break", {"Sa\r\nb"}, {"a", "b"}},
+        {"LF CR is one break", {"Sa\n\rb"}, {"a", "b"}},
+        {"CR alone breaks", {"Sa\rb"}, {"a", "b"}},
+        {"LF alone breaks", {"Sa\nb"}, {"a", "b"}},
+        {"backslash-n before CR", {"Sa\\nb\rc"}, {"a", "b", "c"}},
+        {"backslash without n is text", {"Sa\\b"}, {"a\\b"}},
+        {"text continues the line across commands", {"Sx=", "F5\\n", "Sy"}, {"x=5", "y"}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Console.Clear();
+        for (const std::string& text : c.Texts)
+            Console.AddText(text);
+        Deliver();
+        EXPECT_EQ(Lines(), c.Expected);
+    }
+}
+
+TEST_F(ConsoleTest, KeepsTheLast201LinesAfter250Breaks)
+{
+    for (int i = 0; i < 250; ++i)
+        Console.AddText("SL" + std::to_string(i) + "\\n");
+    Deliver();
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines.front(), "L50");
+    EXPECT_EQ(lines[199], "L249");
+    EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(ConsoleTest, DropsTextsWhileInactiveAndDoesNotBringThemBack)
+{
+    Console.Active = false;
+    Console.AddText("SVerloren\\n");
+    Deliver();
+    EXPECT_EQ(Lines(), QStringList({""}));
+    Console.Active = true;
+    Deliver();
+    Console.AddText("SDa");
+    Deliver();
+    EXPECT_EQ(Lines(), QStringList({"Da"}));
+}
+
+TEST_F(ConsoleTest, ClearLeavesOneEmptyLineToExtend)
+{
+    Console.AddText("Sa\\nb\\nc");
+    Deliver();
+    Console.Clear();
+    EXPECT_EQ(Lines(), QStringList({""}));
+    Console.AddText("Sd");
+    Deliver();
+    EXPECT_EQ(Lines(), QStringList({"d"}));
+}
+
+TEST_F(ConsoleTest, TextsFromAReaderThreadArriveInOrder)
+{
+    constexpr int count = 500;
+    QString expected;
+    for (int i = 0; i < count; ++i)
+        expected += QString::number(i) + (i % 10 == 9 ? "" : ",");
+    std::thread reader([this] {
+        for (int i = 0; i < count; ++i)
+            Console.AddText("S" + std::to_string(i) + (i % 10 == 9 ? "\\n" : ","));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (Lines().size() < count / 10 + 1 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    reader.join();
+    Deliver();
+    EXPECT_EQ(Lines().join(""), expected);
+    EXPECT_EQ(Lines().size(), count / 10 + 1);
+}
+
+TEST(ConsoleLifetimeTest, TextsStillOnTheirWayAreDroppedWhenTheConsoleGoes)
+{
+    TConsoleSheet sheet;
+    sheet.Memo1->clear();
+    {
+        TCons console(&sheet);
+        console.Active = true;
+        console.AddText("SSpaet");
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(LinesOf(sheet.Memo1), QStringList({""}));
+}
+
+TEST(ConsoleStatusTest, FrameColourFollowsActiveAndConnected)
+{
+    TTerminal terminal;
+    TTerminal* const saved = Terminal;
+    Terminal = &terminal;
+    TConsoleSheet sheet;
+    TCons console(&sheet);
+    uint32_t painted = 0;
+    console.ShowStatusColor = [&painted](uint32_t color) { painted = color; };
+    struct Case {
+        bool Active, Connected;
+        uint32_t Color;
+    };
+    for (const Case& c : {Case{true, true, 0x0000FF00}, Case{true, false, 0x0000FFFF},
+                          Case{false, true, 0x00828282}, Case{false, false, 0x00828282}}) {
+        SCOPED_TRACE(testing::Message() << "active " << c.Active << " connected " << c.Connected);
+        console.Active = c.Active;
+        terminal.Connected = c.Connected;
+        painted = 1;
+        console.UpdateStatusFrame();
+        EXPECT_EQ(painted, c.Color);
+    }
+    Terminal = saved;
+}
+
+TEST(ConsoleSheetTest, ViewSitsOnItsFrameAndFollowsTheSheetSize)
+{
+    TConsoleSheet sheet;
+    sheet.resize(320, 240);
+    sheet.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.Shape1->geometry(), QRect(16, 16, 288, 208));
+    EXPECT_EQ(sheet.Memo1->geometry(), QRect(24, 24, 280, 192));
+    sheet.resize(520, 440);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.Shape1->geometry(), QRect(16, 16, 488, 408));
+    EXPECT_EQ(sheet.Memo1->geometry(), QRect(24, 24, 480, 392));
+
+    EXPECT_TRUE(sheet.Memo1->isReadOnly());
+    EXPECT_EQ(BackgroundOf(&sheet), 0x00E9DCD1u);
+    EXPECT_EQ(FromQColor(sheet.Shape1->BrushColor), 0x006C6C6Cu);
+    EXPECT_EQ(FromQColor(sheet.Shape1->PenColor), 0x006C6C6Cu);
+    EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Base)), 0x00474747u);
+    EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Text)), 0x00ECFFFFu);
+    EXPECT_EQ(sheet.Memo1->font().pixelSize(), 17);
+    EXPECT_TRUE(QFontInfo(sheet.Memo1->font()).fixedPitch());
+}
+
+} // namespace
