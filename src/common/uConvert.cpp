@@ -41,6 +41,44 @@ bool IsDigit(char c)
 }
 } // namespace
 
+namespace {
+// The common case of a received number ("12,3", "-1.5", "1000"): at most 15 digits, no
+// exponent. The digits form an exact integer and 10^fraction is exact up to 10^22, so one
+// division gives the correctly rounded value, the same as the full conversion. False when the
+// text is not of that simple form; the caller then takes the full road.
+bool SimpleDecimal(std::string_view s, double& value)
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = s[0] == '-';
+    if (s[0] == '+' || s[0] == '-')
+        i = 1;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the separator; -1 before it
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsDigit(c)) {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if ((c == ',' || c == '.') && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double result = static_cast<double>(mantissa) / PowersOfTen[fraction > 0 ? fraction : 0];
+    value = negative ? -result : result;
+    return true;
+}
+} // namespace
+
 bool TextToReal(std::string_view s, double& value)
 {
     while (!s.empty() && IsBlank(s.front()))
@@ -49,6 +87,8 @@ bool TextToReal(std::string_view s, double& value)
         s.remove_suffix(1);
     if (s.empty() || s.size() > 400)
         return false;
+    if (SimpleDecimal(s, value))
+        return true;
 
     // Check the form: [sign] digits [sep digits] [(e|E) [sign] digits], one digit at least
     // in the mantissa; copy it with "." as the separator for from_chars.

@@ -1,7 +1,9 @@
 #include "editing/uPropertyEditor.h"
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "instruments/uIxElementBase.h"
 
@@ -14,15 +16,67 @@ int CurrentKind = 0;
 TIxElementBase* CurrentElement = nullptr;
 int NextRowTop = 0;
 
+namespace {
+constexpr int RowWidth = 380;
+
+void ShowMessageBox(const QString& text)
+{
+    QMessageBox::information(PanelProperties, QString(), text);
+}
+
+// Keeps a listing's scroll box filling PropertyForm whenever the form changes its size.
+class TFillForm : public QObject {
+public:
+    explicit TFillForm(QScrollArea* box) : QObject(box), Box(box)
+    {
+        if (QWidget* form = box->parentWidget()) {
+            form->installEventFilter(this);
+            Box->setGeometry(form->rect());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == Box->parentWidget())
+            Box->setGeometry(Box->parentWidget()->rect());
+        return false;
+    }
+
+private:
+    QScrollArea* Box;
+};
+
+TEEListing* ListingOf(int kind)
+{
+    auto it = Listings.find(kind);
+    return it == Listings.end() ? nullptr : it->second;
+}
+
+// The row control holding the keyboard focus finishes its editing and writes to
+// CurrentElement when the focus moves to the scroll box of its listing.
+void TakeFocusFromRows()
+{
+    if (TEEListing* listing = ListingOf(CurrentKind))
+        if (!listing->ScrollBox->isHidden())
+            listing->ScrollBox->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
+std::function<void(const QString&)> EditorMessage = ShowMessageBox;
+
 TEEListing::TEEListing()
 {
     ScrollBox = new QScrollArea(PropertyForm);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox->setFocusPolicy(Qt::StrongFocus);
     ScrollBox->setWidgetResizable(false);
     auto* content = new QWidget;
-    content->resize(380, 0);
+    content->resize(RowWidth, 0);
     ScrollBox->setWidget(content);
+    new TFillForm(ScrollBox);
     ScrollBox->hide();
     CurrentListing = this;
     NextRowTop = 0;
@@ -35,13 +89,28 @@ void RegisterListing(TEEListing* listing, int kind)
     CurrentKind = kind;
 }
 
-namespace {
-TEEListing* ListingOf(int kind)
+TIxElementBase* EditTarget()
 {
-    auto it = Listings.find(kind);
-    return it == Listings.end() ? nullptr : it->second;
+    if (!CurrentElement)
+        return nullptr;
+    const bool exists =
+        std::find(ElementList.begin(), ElementList.end(), CurrentElement) != ElementList.end();
+    return exists ? CurrentElement : nullptr;
 }
-} // namespace
+
+void FreeListings()
+{
+    for (auto& [kind, listing] : Listings) {
+        delete listing->ScrollBox;
+        delete listing;
+    }
+    Listings.clear();
+    CurrentListing = nullptr;
+    CurrentScrollBox = nullptr;
+    CurrentKind = 0;
+    CurrentElement = nullptr;
+    NextRowTop = 0;
+}
 
 bool TPropertyEditor::IsOpen()
 {
@@ -51,17 +120,29 @@ bool TPropertyEditor::IsOpen()
 TEEEintrag::TEEEintrag(int height)
     : QWidget(CurrentScrollBox ? CurrentScrollBox->widget() : nullptr)
 {
-    setGeometry(0, NextRowTop, 380, height);
+    setGeometry(0, NextRowTop, RowWidth, height);
     NextRowTop += height;
-    if (CurrentScrollBox)
-        CurrentScrollBox->widget()->resize(380, NextRowTop);
     if (CurrentListing)
         CurrentListing->Rows.push_back(this);
-    show();
+    if (CurrentScrollBox) {
+        CurrentScrollBox->widget()->resize(RowWidth, NextRowTop);
+        show();
+    }
+}
+
+void TEEEintrag::SetRowColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+    setAutoFillBackground(true);
 }
 
 void TPropertyEditor::ShowElement(TIxElementBase* element)
 {
+    // A row still being edited belongs to the element shown so far: let it write there.
+    if (IsOpen())
+        TakeFocusFromRows();
     if (PanelProperties)
         PanelProperties->show();
     CurrentElement = element;
@@ -70,8 +151,7 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
     CurrentKind = element->Kind;
     TEEListing* listing = ListingOf(CurrentKind);
     if (!listing) {
-        QMessageBox::information(PanelProperties, QString(),
-                                 QStringLiteral("EEInit in Unit uInit nicht aufgerufen!"));
+        EditorMessage(QStringLiteral("EEInit in Unit uInit nicht aufgerufen!"));
         return;
     }
     for (TEEEintrag* row : listing->Rows)
@@ -83,7 +163,6 @@ void TPropertyEditor::CloseEditor()
 {
     if (!IsOpen())
         return;
-    if (TEEListing* listing = ListingOf(CurrentKind))
-        listing->ScrollBox->setFocus(Qt::OtherFocusReason);
+    TakeFocusFromRows();
     PanelProperties->hide();
 }

@@ -20,7 +20,9 @@ extern TUPNStack* UPNStack;
 
 class TInterpreter {
 public:
-    // Evaluates the postfix list on UPNStack; the result is the value popped last.
+    // Evaluates the postfix list on UPNStack; the result is the value popped last. Comparisons
+    // give 1 or 0, max mirrors min; arithmetic without a real result gives NaN or an infinity
+    // and the evaluation goes on. Allocates nothing. Decoding thread, under the decoder lock.
     static double Interpret(const TPostfixList& postfix);
 };
 

@@ -13,6 +13,7 @@
 namespace {
 constexpr int LabelFontSize = 16;
 constexpr size_t MaxUnitChars = 10;
+constexpr int MaxShownDecimals = 255;
 
 // Created on first use (after the application object exists) and shared by all measuring.
 const QImage& MeasureCanvas()
@@ -102,11 +103,12 @@ void TIxNumericDisp::Refresh()
 {
     if (!ValueIsNumber)
         return;
-    bool ok = false;
-    const std::string text = ValueToText(Value, ok);
-    if (!ok)
+    std::string text;
+    if (!ValueToText(Value, text))
         return;
-    std::string shown = FormatDecimals(text, Decimals, FixedDecimals);
+    // More places than a double can fill only pad zeros; the cap keeps an absurd setting
+    // from building a text of gigabytes.
+    std::string shown = FormatDecimals(text, std::min(Decimals, MaxShownDecimals), FixedDecimals);
     if (ShowUnit)
         shown += UnitText;
     ValueLabel->setText(QString::fromStdString(shown));

@@ -19,6 +19,10 @@ public:
 
     // A new display on InstrumentSheet, shown. GUI thread.
     static TIxNumericDisp* CreateOnSheet();
+    // The class's property rows, built once at start-up (uIxNumericDispListing).
+    static void BuildEditorListing();
+    // Declares the "IXNUMERICDISP" section of project files (once, at start-up).
+    static void BuildFileSet();
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 

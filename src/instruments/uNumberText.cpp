@@ -4,46 +4,46 @@
 
 #include "common/uConvert.h"
 
+bool ValueToText(double value, std::string& text)
+{
+    try {
+        text = RealToText(value);
+        return true;
+    } catch (...) {
+        text.clear();
+        return false;
+    }
+}
+
 namespace {
-// More padding than any double can fill; keeps an absurd setting from exhausting memory.
-constexpr int MaxPlaces = 255;
-}
-
-std::string ValueToText(double v, bool& ok)
+std::string FormatMantissa(std::string_view s, int places, bool fixed)
 {
-    std::string text = RealToText(v);
-    ok = !text.empty();
-    return text;
-}
-
-std::string FormatDecimals(std::string_view s, int places, bool fixed)
-{
-    if (s.find_first_of("0123456789") == std::string_view::npos)
-        return std::string(s);
-    places = std::min(places, MaxPlaces);
-    const size_t e = s.find_first_of("Ee");
-    const std::string_view mantissa = s.substr(0, e);
-    const std::string_view exponent = e == std::string_view::npos ? std::string_view() : s.substr(e);
-
-    std::string result;
-    const size_t sep = mantissa.find_first_of(",.");
-    if (sep != std::string_view::npos) {
-        const size_t after = mantissa.size() - sep - 1;
-        if (places < 0 || after > static_cast<size_t>(places)) {
-            result = places > 0 ? std::string(mantissa.substr(0, sep + 1 + places))
-                                : std::string(mantissa.substr(0, sep));
-        } else {
-            result = std::string(mantissa);
-            if (fixed)
-                result.append(static_cast<size_t>(places) - after, '0');
-        }
-    } else {
-        result = std::string(mantissa);
+    const size_t separator = s.find_first_of(",.");
+    if (separator == std::string_view::npos) {
+        std::string result(s);
         if (fixed && places > 0) {
             result += DecimalSeparator;
             result.append(static_cast<size_t>(places), '0');
         }
+        return result;
     }
-    result += exponent;
+    const size_t after = s.size() - separator - 1;
+    if (after > static_cast<size_t>(places))
+        return std::string(s.substr(0, places > 0 ? separator + 1 + places : separator));
+    std::string result(s);
+    if (fixed)
+        result.append(static_cast<size_t>(places) - after, '0');
     return result;
+}
+} // namespace
+
+std::string FormatDecimals(std::string_view s, int places, bool fixed)
+{
+    places = std::max(places, 0);
+    if (s.find_first_of("0123456789") == std::string_view::npos)
+        return std::string(s);
+    const size_t exponent = s.find_first_of("eE");
+    if (exponent == std::string_view::npos)
+        return FormatMantissa(s, places, fixed);
+    return FormatMantissa(s.substr(0, exponent), places, fixed) + std::string(s.substr(exponent));
 }

@@ -6,6 +6,9 @@ std::vector<TIxPort*> PortList;
 bool AllConnected = false;
 std::function<void()> TIxPort::BeforeFreeAll;
 std::function<void()> TIxPort::AfterFreeAll;
+std::function<void(TIxPort*)> TIxPort::CreateBox;
+std::function<void(TIxPort*)> TIxPort::FreeBox;
+std::function<void(char)> TIxPort::TerminalAddChar;
 
 TIxPort::TIxPort()
 {
@@ -15,6 +18,19 @@ TIxPort::TIxPort()
 TIxPort::~TIxPort()
 {
     PortList.erase(std::remove(PortList.begin(), PortList.end(), this), PortList.end());
+}
+
+void TIxPort::MakeBox()
+{
+    if (CreateBox)
+        CreateBox(this);
+}
+
+void TIxPort::DeleteBox()
+{
+    if (PortBox && FreeBox)
+        FreeBox(this);
+    PortBox = nullptr;
 }
 
 void TIxPort::Destroy()

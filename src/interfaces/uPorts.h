@@ -45,6 +45,22 @@ public:
     // area, forget the marked box) and after it (re-arrange the boxes).
     static std::function<void()> BeforeFreeAll;
     static std::function<void()> AfterFreeAll;
+
+    // Set by the interface sheet: builds the box of a new interface (setting PortBox), called
+    // by every interface constructor once its defaults are in place; and deletes it, called by
+    // every interface destructor while PortBox is set. GUI thread.
+    static std::function<void(TIxPort*)> CreateBox;
+    static std::function<void(TIxPort*)> FreeBox;
+
+    // Set by the terminal view before any interface connects: takes one received character
+    // (codes below 32 already blanked) of the interface whose ShowInTerminal is set.
+    // Called on reader threads; must not block.
+    static std::function<void(char)> TerminalAddChar;
+
+protected:
+    // The interface constructors' and destructors' use of CreateBox and FreeBox.
+    void MakeBox();
+    void DeleteBox();
 };
 
 // Every interface in creation order: the order of connecting, sending and saving.

@@ -2,7 +2,10 @@
 
 #include <QTimer>
 
+#include "common/uConvert.h"
+#include "formula/UInterpreter.h"
 #include "instruments/uIxElementBase.h"
+#include "interfaces/uPorts.h"
 
 TTerminal* Terminal = nullptr;
 
@@ -18,10 +21,14 @@ TTerminal::TTerminal()
     AliveTimer = new QTimer();
     AliveTimer->setInterval(400);
     QObject::connect(AliveTimer, &QTimer::timeout, [this] { AliveTick(); });
+    LoopTimer = new QTimer();
+    LoopTimer->setInterval(10);
+    QObject::connect(LoopTimer, &QTimer::timeout, [this] { ConnectionRound(); });
 }
 
 TTerminal::~TTerminal()
 {
+    delete LoopTimer;
     delete AliveTimer;
 }
 
@@ -46,7 +53,7 @@ void TTerminal::ClearDependants()
 
 void TTerminal::RemoveDependant(TIxElementBase* element)
 {
-    TDecoderLock lock(this);
+    TDecoderLock lock(*this, this);
     for (TKanal& kanal : Kanal)
         kanal.Dependants.Remove(element);
 }
@@ -61,4 +68,171 @@ void TTerminal::UnlockDecoder()
 {
     DecoderOwner.store(nullptr);
     DecoderMutex.unlock();
+}
+
+namespace {
+constexpr size_t MaxCommandLength = 255;
+
+bool IsTypeLetter(char c)
+{
+    return c == 'F' || c == 'S';
+}
+
+// The 0-based index of the type letter: the first of indices 2, 3, 4 that holds F or S and
+// lies before the final ";". 0 when there is none.
+size_t FindTypeLetter(std::string_view command)
+{
+    const size_t last = command.size() - 1; // index of ";"
+    for (size_t k = 2; k <= 4 && k < last; ++k)
+        if (IsTypeLetter(command[k]))
+            return k;
+    return 0;
+}
+
+// The channel number of the digits command[1..k-1]; -1 unless they are digits alone.
+int ChannelOf(std::string_view command, size_t k)
+{
+    int channel = 0;
+    for (size_t i = 1; i < k; ++i) {
+        const char c = command[i];
+        if (c < '0' || c > '9')
+            return -1;
+        channel = channel * 10 + (c - '0');
+    }
+    return channel;
+}
+} // namespace
+
+void TTerminal::Decode(std::string_view command)
+{
+    // A command is held in at most 255 characters; a longer text keeps only its start.
+    if (command.size() > MaxCommandLength)
+        command = command.substr(0, MaxCommandLength);
+    if (command.size() < 2 || command.front() != '#' || command.back() != ';')
+        return;
+    const size_t k = FindTypeLetter(command);
+    if (k == 0)
+        return;
+    const int channel = ChannelOf(command, k);
+    if (channel < 0)
+        return;
+    const std::string_view payload = command.substr(k + 1, command.size() - k - 2);
+    try {
+        if (channel == 0) {
+            if (ConsoleInput)
+                ConsoleInput(command.substr(k, command.size() - k - 1));
+            return;
+        }
+        TKanal& kanal = Kanal[channel];
+        if (command[k] == 'F') {
+            double value;
+            if (!TextToReal(payload, value))
+                return;
+            kanal.Value = value;
+            for (int i = 0; i < kanal.Dependants.Count(); ++i)
+                Calculate(static_cast<TIxElementBase*>(kanal.Dependants[i]));
+        } else {
+            kanal.Text.assign(payload);
+            for (int i = 0; i < kanal.Dependants.Count(); ++i)
+                CalculateText(static_cast<TIxElementBase*>(kanal.Dependants[i]));
+        }
+    } catch (...) {
+        // Input from a device never raises out of the decoder; what was stored stays stored.
+    }
+}
+
+void TTerminal::Connect()
+{
+    // The status painting below lets pending events through; a second "Verbinden" handled
+    // there must not open the interfaces a second time.
+    if (Connected || ConnectInProgress)
+        return;
+    ConnectInProgress = true;
+    if (View) {
+        View->ShowConnectionState(TConnectionState::Connecting);
+        View->ProcessPendingMessages();
+    }
+    TIxPort::ConnectAll();
+    Connected = AllConnected;
+    ConnectInProgress = false;
+    if (View)
+        View->UpdateStatusFrames();
+    if (Connected) {
+        TIxPort::StartAll();
+        StartStreams();
+        if (View)
+            View->ShowConnectionState(TConnectionState::Connected);
+        LoopTimer->start();
+    } else {
+        StopStreams();
+        if (View)
+            View->ShowConnectionState(TConnectionState::Disconnected);
+    }
+}
+
+void TTerminal::ConnectionRound()
+{
+    if (!Connected) {
+        LoopTimer->stop();
+        return;
+    }
+    if (View)
+        View->RefreshTerminalView();
+    if (TIxPort::AnyConnectionLost())
+        Disconnect();
+}
+
+void TTerminal::Disconnect()
+{
+    if (!Connected)
+        return;
+    TIxPort::DisconnectAll();
+    Connected = false;
+    LoopTimer->stop();
+    StopStreams();
+    AliveTick();
+    if (View) {
+        View->ShowConnectionState(TConnectionState::Disconnected);
+        View->UpdateStatusFrames();
+    }
+}
+
+void TTerminal::Send(std::string_view command)
+{
+    if (Connected)
+        TIxPort::SendAll(command);
+}
+
+void TTerminal::AliveTick()
+{
+    {
+        TDecoderLock lock(*this, this);
+        // By index: the list is not changed by a refresh, but never walk a stale iterator.
+        for (size_t i = 0; i < RefreshList.size(); ++i)
+            RefreshList[i]->Refresh();
+    }
+    ToggleAlive();
+}
+
+void TTerminal::ToggleAlive()
+{
+    AliveState = !AliveState;
+    if (View)
+        View->ShowAlive(AliveState);
+}
+
+void TTerminal::StartStreams()
+{
+    AliveTimer->start();
+    for (size_t i = 0; i < ElementList.size(); ++i)
+        if (ElementList[i]->Streams)
+            ElementList[i]->StreamStart();
+}
+
+void TTerminal::StopStreams()
+{
+    AliveTimer->stop();
+    for (size_t i = 0; i < ElementList.size(); ++i)
+        if (ElementList[i]->Streams)
+            ElementList[i]->StreamStop();
 }

@@ -73,10 +73,17 @@ public:
     void LockDecoder(const void* owner);
     void UnlockDecoder();
 
-    // Decodes one command of at most 255 characters. Any thread, under the decoder lock.
+    // Decodes one command ("#" digits F|S payload ";"; a longer text counts by its first 255
+    // characters): stores the number or text of its channel and notifies the channel's
+    // dependants in order, or hands channel 0's type letter and payload to ConsoleInput.
+    // Anything malformed changes nothing. Never raises; allocates nothing for a number.
+    // Any thread, under the decoder lock.
     void Decode(std::string_view command);
 
-    // Connection control, GUI thread.
+    // Connection control, GUI thread. Connect returns once connected: the connection loop then
+    // runs as the 10 ms LoopTimer round (terminal view refresh, lost-interface watch) until
+    // Disconnect, so the GUI thread keeps its own event loop. AliveTick's refresh pass and
+    // RemoveDependant hold the decoder lock with the table itself as the owner.
     void Connect();
     void Disconnect();
     void Send(std::string_view command);
@@ -88,17 +95,25 @@ public:
 private:
     std::mutex DecoderMutex;
     QTimer* LoopTimer = nullptr; // the 10 ms round of the connection loop
+    bool ConnectInProgress = false;
     void ConnectionRound();
 };
 
 // The one channel table of the program, created by the start-up routine.
 extern TTerminal* Terminal;
 
-// Holds the decoder lock of Terminal for a scope.
+// Holds the decoder lock of Terminal (or of the given table) for a scope.
 class TDecoderLock {
 public:
-    explicit TDecoderLock(const void* owner) { Terminal->LockDecoder(owner); }
-    ~TDecoderLock() { Terminal->UnlockDecoder(); }
+    explicit TDecoderLock(const void* owner) : TDecoderLock(*Terminal, owner) {}
+    TDecoderLock(TTerminal& terminal, const void* owner) : Locked(terminal)
+    {
+        Locked.LockDecoder(owner);
+    }
+    ~TDecoderLock() { Locked.UnlockDecoder(); }
     TDecoderLock(const TDecoderLock&) = delete;
     TDecoderLock& operator=(const TDecoderLock&) = delete;
+
+private:
+    TTerminal& Locked;
 };

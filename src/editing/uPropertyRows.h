@@ -1,0 +1,538 @@
+#pragma once
+// The row kinds of the property editor's listings: passive rows (title, separator line, help
+// text), text rows, number rows (single, pair, double), check box rows, and the colour, font and
+// file-name rows with their dialogs. A row loads its controls from the element being shown and
+// writes a finished edit to CurrentElement through the accessors of the instrument class.
+// GUI thread only.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "common/uFontValue.h"
+#include "editing/uPropertyEditor.h"
+#include "instruments/uIxElementBase.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+// A rectangle with an outline: the separator line and the colour swatches. A click on it
+// runs OnClick.
+class TEEEShape : public QWidget {
+public:
+    TEEEShape(QWidget* parent, const QColor& brushColor, const QColor& penColor);
+    void SetBrushColor(const QColor& color);
+
+    QColor BrushColor;
+    QColor PenColor;
+    std::function<void()> OnClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Accessors bound at call time. A row holds them for its instrument class and calls them with
+// the element being loaded or with CurrentElement. The listing is per class, so the element is
+// of that class; an element of another class is neither read nor written.
+
+template <class V>
+using TRowGetter = std::function<V(TIxElementBase*)>;
+template <class V>
+using TRowSetter = std::function<void(TIxElementBase*, const V&)>;
+
+// A getter is a member of T returning the value, or taking the value as an out parameter.
+template <class V, class T, class G>
+TRowGetter<V> BindRowGetter(G getter)
+{
+    return [getter](TIxElementBase* element) -> V {
+        V value{};
+        auto* object = dynamic_cast<T*>(element);
+        if (!object)
+            return value;
+        if constexpr (std::is_invocable_v<G, T&, V&>)
+            std::invoke(getter, *object, value);
+        else
+            value = static_cast<V>(std::invoke(getter, *object));
+        return value;
+    };
+}
+
+template <class V, class T, class S>
+TRowSetter<V> BindRowSetter(S setter)
+{
+    return [setter](TIxElementBase* element, const V& value) {
+        if (auto* object = dynamic_cast<T*>(element))
+            std::invoke(setter, *object, value);
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passive rows
+
+class TEEETitel : public TEEEintrag {
+public:
+    TEEETitel();
+    void SetCaption(const QString& caption); // at most 32 characters, bold
+    static TEEETitel* Add(const QString& caption);
+
+    QString Caption;
+    QLabel* CaptionLabel = nullptr;
+};
+
+class TEEELinie : public TEEEintrag {
+public:
+    TEEELinie();
+    static TEEELinie* Add();
+
+    TEEEShape* LineShape = nullptr;
+};
+
+class TEEEBeschreibung : public TEEEintrag {
+public:
+    explicit TEEEBeschreibung(int height = 40);
+    // A disabled row of the given height showing the text (line breaks start new lines).
+    static TEEEBeschreibung* Add(int height, const QString& text);
+
+    QPlainTextEdit* TextField = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text rows
+
+class TEEEZeichenfeld : public TEEEintrag {
+public:
+    TEEEZeichenfeld();
+    void SetCaption(const QString& caption); // the label only
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<std::string, T>(getter);
+        Setter = BindRowSetter<std::string, T>(setter);
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* Edit = nullptr;
+    TRowGetter<std::string> Getter;
+    TRowSetter<std::string> Setter;
+
+protected:
+    void EditDone();
+};
+
+class TEEEZeichenUAuswahl : public TEEEintrag {
+public:
+    TEEEZeichenUAuswahl();
+    void SetCaptions(const QString& caption, const QString& checkCaption);
+    template <class T, class TG, class TS, class BG, class BS>
+    void Bind(TG textGetter, TS textSetter, BG boolGetter, BS boolSetter)
+    {
+        TextGetter = BindRowGetter<std::string, T>(textGetter);
+        TextSetter = BindRowSetter<std::string, T>(textSetter);
+        BoolGetter = BindRowGetter<bool, T>(boolGetter);
+        BoolSetter = BindRowSetter<bool, T>(boolSetter);
+    }
+    template <class T, class TG, class TS, class BG, class BS>
+    static TEEEZeichenUAuswahl* Add(const QString& caption, const QString& checkCaption,
+                                    TG textGetter, TS textSetter, BG boolGetter, BS boolSetter)
+    {
+        auto* row = new TEEEZeichenUAuswahl;
+        row->SetCaptions(caption, checkCaption);
+        row->Bind<T>(textGetter, textSetter, boolGetter, boolSetter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* Edit = nullptr;
+    QCheckBox* CheckBox = nullptr;
+    TRowGetter<std::string> TextGetter;
+    TRowSetter<std::string> TextSetter;
+    TRowGetter<bool> BoolGetter;
+    TRowSetter<bool> BoolSetter;
+
+private:
+    void EditDone();
+    void CheckDone();
+};
+
+// The formula row with its "show" check box.
+class TEEEEingangUAuswahl : public TEEEZeichenUAuswahl {
+public:
+    TEEEEingangUAuswahl();
+    template <class T, class TG, class TS, class BG, class BS>
+    static TEEEEingangUAuswahl* Add(TG textGetter, TS textSetter, BG boolGetter, BS boolSetter)
+    {
+        auto* row = new TEEEEingangUAuswahl;
+        row->Bind<T>(textGetter, textSetter, boolGetter, boolSetter);
+        return row;
+    }
+
+    QLabel* EqualLabel = nullptr;
+};
+
+// The output channel row with its "show" check box.
+class TEEEAusgangUAuswahl : public TEEEZeichenUAuswahl {
+public:
+    TEEEAusgangUAuswahl();
+    template <class T, class TG, class TS, class BG, class BS>
+    static TEEEAusgangUAuswahl* Add(TG textGetter, TS textSetter, BG boolGetter, BS boolSetter)
+    {
+        auto* row = new TEEEAusgangUAuswahl;
+        row->Bind<T>(textGetter, textSetter, boolGetter, boolSetter);
+        return row;
+    }
+
+    QLabel* ArrowLabel = nullptr;
+};
+
+// The formula row without a check box.
+class TEEEEingang : public TEEEZeichenfeld {
+public:
+    TEEEEingang();
+
+    QLabel* EqualLabel = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Number rows
+
+// Two numbers side by side, each with a short label ("X =", "Y =").
+class TEEEPaarFeld : public TEEEintrag {
+public:
+    TEEEPaarFeld();
+    void SetCaptions(const QString& caption, const QString& label1, const QString& label2);
+    // Editing-done handler of either edit; sender is the edit that finished.
+    virtual void StoreToElement(QLineEdit* /*sender*/) {}
+
+    QString Caption;    // at most 32 characters
+    QString Label1Text; // at most 10 characters
+    QString Label2Text; // at most 10 characters
+    QLabel* CaptionLabel = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+};
+
+// Writes only the number of the edit that finished; an invalid text stays visible.
+class TEEEIntPaar : public TEEEPaarFeld {
+public:
+    template <class T, class G1, class S1, class G2, class S2>
+    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        Getter1 = BindRowGetter<int32_t, T>(getter1);
+        Setter1 = BindRowSetter<int32_t, T>(setter1);
+        Getter2 = BindRowGetter<int32_t, T>(getter2);
+        Setter2 = BindRowSetter<int32_t, T>(setter2);
+    }
+    template <class T, class G1, class S1, class G2, class S2>
+    static TEEEIntPaar* Add(const QString& caption, const QString& label1, const QString& label2,
+                            G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        auto* row = new TEEEIntPaar;
+        row->SetCaptions(caption, label1, label2);
+        row->Bind<T>(getter1, setter1, getter2, setter2);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement(QLineEdit* sender) override;
+
+    TRowGetter<int32_t> Getter1;
+    TRowSetter<int32_t> Setter1;
+    TRowGetter<int32_t> Getter2;
+    TRowSetter<int32_t> Setter2;
+};
+
+// Writes the number of the edit that finished, then always shows the element's values again.
+class TEEERealPaar : public TEEEPaarFeld {
+public:
+    template <class T, class G1, class S1, class G2, class S2>
+    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        Getter1 = BindRowGetter<double, T>(getter1);
+        Setter1 = BindRowSetter<double, T>(setter1);
+        Getter2 = BindRowGetter<double, T>(getter2);
+        Setter2 = BindRowSetter<double, T>(setter2);
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement(QLineEdit* sender) override;
+
+    TRowGetter<double> Getter1;
+    TRowSetter<double> Setter1;
+    TRowGetter<double> Getter2;
+    TRowSetter<double> Setter2;
+};
+
+// One number with its caption.
+class TEEEEinfachFeld : public TEEEintrag {
+public:
+    TEEEEinfachFeld();
+    void SetCaption(const QString& caption);
+    // Editing-done handler of the edit.
+    virtual void StoreToElement() {}
+
+    QString Caption; // at most 32 characters
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* Edit = nullptr;
+};
+
+// A valid number is written and the row shown again; an invalid text stays visible.
+class TEEEIntFeld : public TEEEEinfachFeld {
+public:
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<int32_t, T>(getter);
+        Setter = BindRowSetter<int32_t, T>(setter);
+    }
+    template <class T, class G, class S>
+    static TEEEIntFeld* Add(const QString& caption, G getter, S setter)
+    {
+        auto* row = new TEEEIntFeld;
+        row->SetCaption(caption);
+        row->Bind<T>(getter, setter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement() override;
+
+    TRowGetter<int32_t> Getter;
+    TRowSetter<int32_t> Setter;
+};
+
+class TEEERealFeld : public TEEEEinfachFeld {
+public:
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<double, T>(getter);
+        Setter = BindRowSetter<double, T>(setter);
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement() override;
+
+    TRowGetter<double> Getter;
+    TRowSetter<double> Setter;
+};
+
+// Two numbers, each with its own caption.
+class TEEEDoppelFeld : public TEEEintrag {
+public:
+    TEEEDoppelFeld();
+    void SetCaptions(const QString& caption1, const QString& caption2);
+    // Editing-done handler of both edits.
+    virtual void StoreToElement() {}
+
+    QString Caption1; // at most 32 characters
+    QString Caption2; // at most 32 characters
+    QLabel* CaptionLabel1 = nullptr;
+    QLabel* CaptionLabel2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+};
+
+// Whichever edit finished, both valid numbers are written; no reload.
+class TEEEIntDoppel : public TEEEDoppelFeld {
+public:
+    template <class T, class G1, class S1, class G2, class S2>
+    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        Getter1 = BindRowGetter<int32_t, T>(getter1);
+        Setter1 = BindRowSetter<int32_t, T>(setter1);
+        Getter2 = BindRowGetter<int32_t, T>(getter2);
+        Setter2 = BindRowSetter<int32_t, T>(setter2);
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement() override;
+
+    TRowGetter<int32_t> Getter1;
+    TRowSetter<int32_t> Setter1;
+    TRowGetter<int32_t> Getter2;
+    TRowSetter<int32_t> Setter2;
+};
+
+class TEEERealDoppel : public TEEEDoppelFeld {
+public:
+    template <class T, class G1, class S1, class G2, class S2>
+    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        Getter1 = BindRowGetter<double, T>(getter1);
+        Setter1 = BindRowSetter<double, T>(setter1);
+        Getter2 = BindRowGetter<double, T>(getter2);
+        Setter2 = BindRowSetter<double, T>(setter2);
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void StoreToElement() override;
+
+    TRowGetter<double> Getter1;
+    TRowSetter<double> Setter1;
+    TRowGetter<double> Getter2;
+    TRowSetter<double> Setter2;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Check box row
+
+class TEEEAuswahlFeld : public TEEEintrag {
+public:
+    TEEEAuswahlFeld();
+    void SetCaptions(const QString& caption, const QString& checkCaption);
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<bool, T>(getter);
+        Setter = BindRowSetter<bool, T>(setter);
+    }
+    template <class T, class G, class S>
+    static TEEEAuswahlFeld* Add(const QString& caption, const QString& checkCaption, G getter,
+                                S setter)
+    {
+        auto* row = new TEEEAuswahlFeld;
+        row->SetCaptions(caption, checkCaption);
+        row->Bind<T>(getter, setter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    // Editing-done handler of the check box.
+    virtual void StoreToElement();
+
+    QLabel* CaptionLabel = nullptr;
+    QCheckBox* CheckBox = nullptr;
+    TRowGetter<bool> Getter;
+    TRowSetter<bool> Setter;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Colour, font and file-name rows
+
+// What a row keeps of its colour dialog between openings.
+struct TColorDialogState {
+    uint32_t Color = 0;
+};
+
+struct TFontDialogState {
+    TFontValue Font;
+};
+
+struct TFileDialogState {
+    QString Title;
+    QString InitialDir;
+};
+
+class TEEEFarbe : public TEEEintrag {
+public:
+    TEEEFarbe();
+    void SetCaption(const QString& caption);
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<uint32_t, T>(getter);
+        Setter = BindRowSetter<uint32_t, T>(setter);
+    }
+    template <class T, class G, class S>
+    static TEEEFarbe* Add(const QString& caption, G getter, S setter)
+    {
+        auto* row = new TEEEFarbe;
+        row->SetCaption(caption);
+        row->Bind<T>(getter, setter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    // Opens the colour dialog; whether chosen or cancelled, its colour is shown and written.
+    void ChooseColor();
+
+    QString Caption; // at most 32 characters
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* Edit = nullptr;
+    TEEEShape* Swatch = nullptr;
+    QToolButton* ArrowButton = nullptr;
+    TColorDialogState ColorDialog;
+    TRowGetter<uint32_t> Getter;
+    TRowSetter<uint32_t> Setter;
+
+private:
+    void EditDone();
+};
+
+class TEEEFont : public TEEEintrag {
+public:
+    TEEEFont();
+    void SetCaption(const QString& caption);
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<TFontValue, T>(getter);
+        Setter = BindRowSetter<TFontValue, T>(setter);
+    }
+    template <class T, class G, class S>
+    static TEEEFont* Add(const QString& caption, G getter, S setter)
+    {
+        auto* row = new TEEEFont;
+        row->SetCaption(caption);
+        row->Bind<T>(getter, setter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    // Opens the font dialog; whether chosen or cancelled, its font is shown and written.
+    void ChooseFont();
+    // Opens the colour dialog for the font's colour; the font is written either way.
+    void ChooseFontColor();
+
+    QString Caption; // at most 32 characters
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* SizeEdit = nullptr;
+    TEEEShape* Swatch = nullptr;
+    QToolButton* ArrowButton = nullptr;
+    TFontDialogState FontDialog;
+    TColorDialogState ColorDialog;
+    TRowGetter<TFontValue> Getter;
+    TRowSetter<TFontValue> Setter;
+
+private:
+    void EditDone();
+    void ShowFont(const TFontValue& font);
+};
+
+class TEEEDateiauswahl : public TEEEintrag {
+public:
+    TEEEDateiauswahl();
+    void SetCaption(const QString& caption);
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<std::string, T>(getter);
+        Setter = BindRowSetter<std::string, T>(setter);
+    }
+    template <class T, class G, class S>
+    static TEEEDateiauswahl* Add(const QString& caption, G getter, S setter)
+    {
+        auto* row = new TEEEDateiauswahl;
+        row->SetCaption(caption);
+        row->Bind<T>(getter, setter);
+        return row;
+    }
+    void LoadFromElement(TIxElementBase* element) override;
+    void EditDone();
+    // Opens the file dialog in the project's folder; a chosen file in that folder is stored
+    // by its name alone, any other by its full name. Cancel writes nothing.
+    void ChooseFile();
+
+    QString Caption; // at most 32 characters
+    QLabel* CaptionLabel = nullptr;
+    QLineEdit* Edit = nullptr;
+    QToolButton* ArrowButton = nullptr;
+    TFileDialogState FileDialog;
+    std::string RowFileName;
+    TRowGetter<std::string> Getter;
+    TRowSetter<std::string> Setter;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// A serial port on POSIX termios and poll: open by name, configure, receive one byte with a
+// time-out, send bytes, close. Failures never throw; LastError tells what happened:
+// 0 after success, ErrTimeout after a receive that got no byte in time, ErrPortLost when the
+// device is gone (unplugged adapter, pseudo-terminal whose other side closed), otherwise the
+// errno of the failing call.
+//
+// Thread-safety: one object is used by one thread at a time (the serial interface keeps its
+// receive and its sends apart with the serial port lock). LastError alone may be read from any
+// thread.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+class TBlockSerial {
+public:
+    static constexpr int ErrTimeout = 9997;
+    static constexpr int ErrPortLost = 5;
+
+    TBlockSerial() = default;
+    ~TBlockSerial();
+    TBlockSerial(const TBlockSerial&) = delete;
+    TBlockSerial& operator=(const TBlockSerial&) = delete;
+
+    // Opens the port in raw mode. A name without "/" is looked up under /dev ("ttyUSB0"
+    // opens /dev/ttyUSB0; "COM5" fails with ENOENT on a machine without such a device).
+    // A port that another program holds locked fails with EBUSY.
+    void Connect(const std::string& name);
+
+    // Baud rate (a standard rate), data bits 5 to 8, parity 'N', 'E', 'O', 'M' or 'S',
+    // stop-bit code 0 = one, 2 = two (1 counts as one), flow control on or off.
+    void Config(int baud, int bits, char parity, int stopCode, bool softFlow, bool hardFlow);
+    // The raw-mode settings Config applies, built on top of tio: 0, or EINVAL for a rate,
+    // a number of data bits or a parity letter the port does not know.
+    static int MakeSettings(termios& tio, int baud, int bits, char parity, int stopCode,
+                            bool softFlow, bool hardFlow);
+
+    // One received byte, waiting at most timeoutMs. Bytes are read from the device in blocks
+    // and handed out from an internal buffer, so most calls cost no system call.
+    uint8_t RecvByte(int timeoutMs);
+
+    // Writes one byte (one system call), waiting at most SendTimeoutMs for room in the
+    // device's output queue.
+    void SendByte(uint8_t value);
+    // Writes the whole text, in as few system calls as the device allows.
+    void SendString(std::string_view text);
+
+    // Closes the port; further receives and sends fail with EBADF.
+    void CloseSocket();
+
+    bool IsOpen() const { return Fd >= 0; }
+    int Handle() const { return Fd; }
+
+    static constexpr int SendTimeoutMs = 2000;
+    std::atomic<int> LastError{0};
+
+private:
+    bool WriteAll(const uint8_t* data, size_t size);
+    void SetErrno(int err);
+
+    int Fd = -1;
+    uint8_t Buffer[4096];
+    size_t BufferPos = 0;
+    size_t BufferLen = 0;
+};

@@ -1,0 +1,240 @@
+#include "interfaces/uComPort.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <chrono>
+
+#include "interfaces/uBlockSerial.h"
+#include "protocol/uCutters.h"
+#include "protocol/uTerminal.h"
+
+// ---------------------------------------------------------------------------------------------
+// TComPort
+
+TMessagePresenter TComPort::ShowMessage = &TComPort::ShowMessageBox;
+
+void TComPort::ShowMessageBox(const std::string& text, std::function<void()> closed)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        closed();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [text, closed] {
+            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                            QString::fromStdString(text), QMessageBox::Ok);
+            box.exec();
+            closed();
+        },
+        Qt::QueuedConnection);
+}
+
+TComPort::TComPort()
+{
+    MakeBox();
+}
+
+TComPort::~TComPort()
+{
+    Disconnect();
+    DeleteBox();
+}
+
+void TComPort::SetParity(const std::string& parity)
+{
+    if (!parity.empty())
+        Parity = parity[0];
+}
+
+void TComPort::Connect()
+{
+    if (Connected)
+        return;
+    // A failed Connect keeps thread and port until Disconnect; a second try starts afresh.
+    Disconnect();
+    Thread = new TComThread(this);
+    Thread->Serial = new TBlockSerial();
+    Thread->Serial->Connect(PortName);
+    if (Thread->Serial->LastError == 0)
+        Thread->Serial->Config(Baud, DataBits, Parity, StopBits, false, false);
+    if (Thread->Serial->LastError == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
+    Connected = Thread->Serial->LastError == 0;
+}
+
+void TComPort::Start()
+{
+    if (Thread && Connected)
+        Thread->Start();
+}
+
+void TComPort::Disconnect()
+{
+    if (!Thread)
+        return;
+    TBlockSerial* serial = Thread->Serial;
+    if (serial) {
+        Thread->Terminate();
+        if (Connected)
+            Thread->CloseSerial();
+        Connected = false;
+    }
+    // Deleting the thread waits until its Execute has returned; no fixed pause is needed.
+    delete Thread;
+    Thread = nullptr;
+    delete serial;
+}
+
+bool TComPort::ConnectionLost()
+{
+    return Connected && Thread && Thread->Serial &&
+           Thread->Serial->LastError == TBlockSerial::ErrPortLost;
+}
+
+void TComPort::Send(std::string_view command)
+{
+    if (Connected && Thread)
+        Thread->SendText(command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComThread
+
+TComThread::TComThread(TComPort* owner) : Owner(owner) {}
+
+TComThread::~TComThread()
+{
+    Terminate();
+    if (Worker.joinable())
+        Worker.join();
+}
+
+void TComThread::Start()
+{
+    if (!Worker.joinable() && !Terminated())
+        Worker = std::thread([this] { Execute(); });
+}
+
+void TComThread::Terminate()
+{
+    StopRequested = true;
+    std::lock_guard lock(Wake->Mutex);
+    Wake->Stop = true;
+    Wake->Changed.notify_all();
+}
+
+bool TComThread::WaitForStop(int ms)
+{
+    std::unique_lock lock(Wake->Mutex);
+    return Wake->Changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Wake->Stop; });
+}
+
+void TComThread::LockForReading()
+{
+    std::unique_lock lock(PortMutex);
+    PortFree.wait(lock, [this] { return !Reading && !Writing && WritersWaiting == 0; });
+    Reading = true;
+}
+
+void TComThread::LockForWriting()
+{
+    std::unique_lock lock(PortMutex);
+    ++WritersWaiting;
+    PortFree.wait(lock, [this] { return !Reading && !Writing; });
+    --WritersWaiting;
+    Writing = true;
+}
+
+void TComThread::UnlockPort()
+{
+    {
+        std::lock_guard lock(PortMutex);
+        Reading = false;
+        Writing = false;
+    }
+    PortFree.notify_all();
+}
+
+void TComThread::Execute()
+{
+    TStreamCutter cutter;
+    while (!Terminated()) {
+        // Once asked to stop, ReadChar returns ';', which completes a command being collected.
+        if (cutter.Feed(ReadChar())) {
+            Terminal->LockDecoder(this);
+            Terminal->Decode(cutter.Command());
+            Terminal->UnlockDecoder();
+        }
+    }
+}
+
+char TComThread::ReadChar()
+{
+    while (!Terminated()) {
+        LockForReading();
+        const uint8_t byte = Serial->RecvByte(10);
+        const int error = Serial->LastError;
+        UnlockPort();
+        if (error == 0) {
+            const char c = BlankControl(static_cast<char>(byte));
+            if (Owner->ShowInTerminal && TIxPort::TerminalAddChar)
+                TIxPort::TerminalAddChar(c);
+            return c;
+        }
+        if (error == TBlockSerial::ErrTimeout)
+            continue;
+        if (Terminated())
+            break; // the port was closed by Disconnect
+        ReportError(error);
+    }
+    return ';';
+}
+
+void TComThread::ReportError(int code)
+{
+    ++ErrorCount;
+    // A lost port fails every receive at once: one box per connection, and no busy loop
+    // while the connection control notices the loss and disconnects.
+    const bool repeatedLoss = code == TBlockSerial::ErrPortLost && LostReported;
+    if (code == TBlockSerial::ErrPortLost)
+        LostReported = true;
+    if (!repeatedLoss && TComPort::ShowMessage) {
+        {
+            std::lock_guard lock(Wake->Mutex);
+            Wake->BoxOpen = true;
+        }
+        std::shared_ptr<TWakeState> wake = Wake;
+        TComPort::ShowMessage("LastError:" + std::to_string(code), [wake] {
+            std::lock_guard lock(wake->Mutex);
+            wake->BoxOpen = false;
+            wake->Changed.notify_all();
+        });
+        // Wait for the box, but never past a stop request: Disconnect waits for this thread.
+        std::unique_lock lock(Wake->Mutex);
+        Wake->Changed.wait(lock, [this] { return !Wake->BoxOpen || Wake->Stop; });
+    }
+    WaitForStop(10);
+}
+
+void TComThread::SendText(std::string_view text)
+{
+    if (Terminated())
+        return;
+    LockForWriting();
+    for (char c : text) {
+        Serial->SendByte(static_cast<uint8_t>(c));
+        if (Serial->LastError != 0)
+            break; // the rest of a command cut short would only arrive corrupted
+    }
+    UnlockPort();
+}
+
+void TComThread::CloseSerial()
+{
+    LockForWriting();
+    Serial->CloseSocket();
+    UnlockPort();
+}

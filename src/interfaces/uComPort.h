@@ -1,0 +1,126 @@
+#pragma once
+// The serial interface: opens a serial port with its settings, runs a reader thread that cuts
+// the received bytes into commands and decodes them, and writes outgoing commands byte by byte.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "interfaces/uPorts.h"
+
+class TBlockSerial;
+class TComThread;
+
+// Shows a message to the user on the reader's behalf and calls closed (from any thread, once)
+// when the user has dismissed it. Must return at once; the caller waits for closed.
+using TMessagePresenter =
+    std::function<void(const std::string& text, std::function<void()> closed)>;
+
+class TComPort : public TIxPort {
+public:
+    TComPort();           // GUI thread
+    ~TComPort() override; // disconnects first, then frees the box
+
+    TComThread* Thread = nullptr; // owned while connected or being connected
+    std::string PortName = "COM5";
+    char Parity = 'N';
+    int Baud = 115200;
+    int DataBits = 8;
+    int StopBits = 0; // 0 = one stop bit, 2 = two
+
+    // GUI thread.
+    void Connect() override;
+    void Start() override;
+    void Disconnect() override;
+    bool ConnectionLost() override;
+    void Send(std::string_view command) override;
+
+    // Accessors of the settings (GUI thread). The parity text is one letter; an empty text
+    // keeps the parity.
+    std::string GetPortName() const { return PortName; }
+    void SetPortName(const std::string& name) { PortName = name; }
+    int GetBaud() const { return Baud; }
+    void SetBaud(int baud) { Baud = baud; }
+    int GetDataBits() const { return DataBits; }
+    void SetDataBits(int bits) { DataBits = bits; }
+    std::string GetParity() const { return std::string(1, Parity); }
+    void SetParity(const std::string& parity);
+    int GetStopBits() const { return StopBits; }
+    void SetStopBits(int code) { StopBits = code; }
+
+    // Presents the reader's "LastError:" messages. The default hands a modal message box to
+    // the GUI thread; tests replace it. Set on the GUI thread while no interface is connected.
+    static TMessagePresenter ShowMessage;
+    static void ShowMessageBox(const std::string& text, std::function<void()> closed);
+
+    // How long Connect lets a freshly opened port settle.
+    static constexpr int SettleMs = 100;
+};
+
+// The reader thread of one serial interface. Created suspended by Connect, runs from Start,
+// stops at the next check of its stop flag after Terminate and is joined when deleted.
+class TComThread {
+public:
+    explicit TComThread(TComPort* owner); // GUI thread
+    ~TComThread();                        // GUI thread: Terminate, then wait until Execute returned
+    TComThread(const TComThread&) = delete;
+    TComThread& operator=(const TComThread&) = delete;
+
+    TComPort* Owner;              // not owned
+    TBlockSerial* Serial = nullptr; // owned by the interface, freed by its Disconnect
+
+    // GUI thread.
+    void Start();
+    void Terminate();
+    // Any thread.
+    bool Terminated() const { return StopRequested.load(); }
+
+    // Reader thread: cuts the stream into commands and decodes each under the decoder lock.
+    void Execute();
+    // Reader thread: the next received character (codes below 32 blanked, copied to the
+    // terminal view when the owner shows there); ';' once the thread is asked to stop.
+    char ReadChar();
+    // GUI thread: writes the text one byte per call, holding the serial port lock.
+    void SendText(std::string_view text);
+    // GUI thread: closes the serial port, holding the serial port lock, so that no receive
+    // is running on it.
+    void CloseSerial();
+
+    // Receive errors other than time-outs seen by the reader (read from any thread).
+    std::atomic<int> ErrorCount{0};
+
+private:
+    // The serial port lock: one holder at a time, Reading (the reader, for one single-byte
+    // receive) or Writing (a sender, for a whole text, or Disconnect closing the port).
+    // A waiting sender goes first: the reader does not start a new receive while one waits.
+    void LockForReading();
+    void LockForWriting();
+    void UnlockPort();
+
+    void ReportError(int code);
+    // Waits up to ms for a stop request; true when one came.
+    bool WaitForStop(int ms);
+
+    // Shared with a message-box request, which may outlive the thread.
+    struct TWakeState {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        bool Stop = false;
+        bool BoxOpen = false;
+    };
+
+    std::atomic<bool> StopRequested{false};
+    std::shared_ptr<TWakeState> Wake = std::make_shared<TWakeState>();
+    bool LostReported = false; // reader thread only: one box per connection for a lost port
+    std::thread Worker;
+
+    std::mutex PortMutex;
+    std::condition_variable PortFree;
+    bool Reading = false;    // under PortMutex
+    bool Writing = false;    // under PortMutex
+    int WritersWaiting = 0;  // under PortMutex
+};

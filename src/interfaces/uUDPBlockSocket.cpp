@@ -1,0 +1,201 @@
+#include "interfaces/uUDPBlockSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsDecimal(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Numeric address and port into an address record; 0 or a getaddrinfo code.
+int Resolve(const std::string& ip, const std::string& port, bool passive, sockaddr_storage& out,
+            socklen_t& outLen)
+{
+    if (!IsDecimal(port))
+        return EAI_SERVICE;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
+    addrinfo* found = nullptr;
+    int result = getaddrinfo(ip.c_str(), port.c_str(), &hints, &found);
+    if (result != 0)
+        return result;
+    std::memcpy(&out, found->ai_addr, found->ai_addrlen);
+    outLen = found->ai_addrlen;
+    freeaddrinfo(found);
+    return 0;
+}
+
+} // namespace
+
+TUDPBlockSocket::~TUDPBlockSocket()
+{
+    if (Fd >= 0)
+        close(Fd);
+}
+
+void TUDPBlockSocket::SetError(int code)
+{
+    LastError = code;
+}
+
+bool TUDPBlockSocket::EnsureSocket(int family)
+{
+    if (Closed) {
+        SetError(ErrClosed);
+        return false;
+    }
+    if (Fd >= 0)
+        return true;
+    Fd = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (Fd < 0) {
+        SetError(errno);
+        return false;
+    }
+    return true;
+}
+
+void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
+{
+    sockaddr_storage local{};
+    socklen_t localLen = 0;
+    int result = Resolve(ip, port, true, local, localLen);
+    if (result != 0) {
+        GaiDesc = gai_strerror(result);
+        SetError(ErrBadAddress);
+        return;
+    }
+    if (!EnsureSocket(local.ss_family))
+        return;
+    if (bind(Fd, reinterpret_cast<sockaddr*>(&local), localLen) != 0) {
+        SetError(errno);
+        return;
+    }
+    SetError(0);
+}
+
+void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
+{
+    int result = Resolve(ip, port, false, Remote, RemoteLen);
+    if (result != 0) {
+        RemoteLen = 0;
+        GaiDesc = gai_strerror(result);
+        SetError(ErrBadAddress);
+        return;
+    }
+    if (!EnsureSocket(Remote.ss_family))
+        return;
+    SetError(0);
+}
+
+bool TUDPBlockSocket::SetReceiveWait(int timeoutMs)
+{
+    if (timeoutMs == ReceiveWaitMs)
+        return true;
+    timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+        SetError(errno);
+        return false;
+    }
+    ReceiveWaitMs = timeoutMs;
+    return true;
+}
+
+int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
+{
+    if (Closed || Fd < 0) {
+        SetError(Closed ? ErrClosed : EBADF);
+        return 0;
+    }
+    // One blocking receive per datagram, bounded by the socket's receive time-out (a wait of
+    // 0 would mean "forever" there, so it becomes a receive that does not wait at all).
+    const int flags = timeoutMs > 0 ? 0 : MSG_DONTWAIT;
+    if (timeoutMs > 0 && !SetReceiveWait(timeoutMs))
+        return 0;
+    ssize_t count;
+    do {
+        count = recv(Fd, buffer, static_cast<size_t>(size), flags);
+    } while (count < 0 && errno == EINTR && !Closed);
+    if (Closed) {
+        // CloseSocket's shutdown ends the receive with an empty result.
+        SetError(ErrClosed);
+        return 0;
+    }
+    if (count < 0) {
+        SetError(errno == EAGAIN || errno == EWOULDBLOCK ? ErrTimeout : errno);
+        return 0;
+    }
+    SetError(0);
+    return static_cast<int>(count);
+}
+
+std::string TUDPBlockSocket::RecvPacket(int timeoutMs)
+{
+    char buffer[65536];
+    int count = RecvPacket(buffer, sizeof buffer, timeoutMs);
+    return std::string(buffer, static_cast<size_t>(count));
+}
+
+void TUDPBlockSocket::SendString(std::string_view text)
+{
+    if (Closed || Fd < 0 || RemoteLen == 0) {
+        SetError(Closed ? ErrClosed : EDESTADDRREQ);
+        return;
+    }
+    ssize_t sent;
+    do {
+        sent = sendto(Fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&Remote), RemoteLen);
+    } while (sent < 0 && errno == EINTR);
+    SetError(sent < 0 ? errno : 0);
+}
+
+void TUDPBlockSocket::CloseSocket()
+{
+    if (Closed.exchange(true))
+        return;
+    // Shutting a datagram socket down wakes a receive blocked on it (the call itself reports
+    // ENOTCONN for an unconnected socket, which changes nothing here).
+    if (Fd >= 0)
+        shutdown(Fd, SHUT_RDWR);
+}
+
+int TUDPBlockSocket::LocalPort() const
+{
+    if (Fd < 0)
+        return 0;
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (getsockname(Fd, reinterpret_cast<sockaddr*>(&local), &len) != 0)
+        return 0;
+    if (local.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    if (local.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+    return 0;
+}
+
+std::string TUDPBlockSocket::LastErrorDesc() const
+{
+    int code = LastError;
+    switch (code) {
+    case 0: return "OK";
+    case ErrTimeout: return "Connection timed out";
+    case ErrClosed: return "Socket closed";
+    case ErrBadAddress: return GaiDesc.empty() ? "Address not resolved" : GaiDesc;
+    default: return std::strerror(code);
+    }
+}

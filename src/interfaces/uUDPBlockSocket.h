@@ -1,0 +1,66 @@
+#pragma once
+// A UDP socket on BSD sockets: bind to a local address and port, aim at a remote address and
+// port, receive one datagram with a time-out, send one datagram, close. Addresses are numeric
+// IPv4 or IPv6 texts (no name lookup, so nothing ever waits for a name server); ports are
+// decimal texts. Failures never throw: LastError is 0 after success and non-zero after a
+// failure or a receive that got no datagram in time (ErrTimeout), with LastErrorDesc.
+//
+// Thread-safety: one thread receives while another may call CloseSocket, which ends a waiting
+// receive at once. Everything else is used by one thread at a time.
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+
+class TUDPBlockSocket {
+public:
+    static constexpr int ErrTimeout = 10060;
+    static constexpr int ErrBadAddress = 11001; // address or port text that does not resolve
+    static constexpr int ErrClosed = 10004;     // the socket was closed while or before receiving
+
+    TUDPBlockSocket() = default;
+    ~TUDPBlockSocket(); // releases the descriptors; no receive may be running
+    TUDPBlockSocket(const TUDPBlockSocket&) = delete;
+    TUDPBlockSocket& operator=(const TUDPBlockSocket&) = delete;
+
+    // Binds to a local address of this computer ("0.0.0.0" for all) and port ("0" for a free
+    // one). A port in use or an address this computer does not have fails.
+    void Bind(const std::string& ip, const std::string& port);
+    // Sets the remote address for SendString. No packet is exchanged, so this fails only on
+    // an address or port that does not resolve.
+    void Connect(const std::string& ip, const std::string& port);
+    void SetRemote(const std::string& ip, const std::string& port) { Connect(ip, port); }
+
+    // One datagram, waiting at most timeoutMs; empty with LastError set when none came.
+    std::string RecvPacket(int timeoutMs);
+    // The same into the caller's buffer: the datagram's first size bytes (the rest is
+    // dropped); returns their number, 0 with LastError set when none came.
+    int RecvPacket(char* buffer, int size, int timeoutMs);
+
+    // The text as one datagram to the remote address.
+    void SendString(std::string_view text);
+
+    // Any thread. Ends a receive that is waiting and makes later calls fail with ErrClosed;
+    // the descriptors themselves are released by the destructor, so a receive that is just
+    // returning never touches a reused descriptor.
+    void CloseSocket();
+
+    // The local port after Bind (useful after binding port "0"); 0 when not bound.
+    int LocalPort() const;
+
+    std::atomic<int> LastError{0};
+    std::string LastErrorDesc() const;
+
+private:
+    bool EnsureSocket(int family);
+    void SetError(int code);
+
+    bool SetReceiveWait(int timeoutMs);
+
+    int Fd = -1;
+    int ReceiveWaitMs = -1; // the receive time-out set on Fd; -1 none yet
+    std::atomic<bool> Closed{false};
+    sockaddr_storage Remote{};
+    socklen_t RemoteLen = 0;
+    std::string GaiDesc; // the name-resolution message behind ErrBadAddress
+};

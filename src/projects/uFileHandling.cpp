@@ -1,0 +1,153 @@
+#include "projects/uFileHandling.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <algorithm>
+
+#include "editing/uPropertyEditor.h"
+#include "instruments/uIxElementBase.h"
+#include "interfaces/uPorts.h"
+#include "projects/uFileLoader.h"
+
+TFileHandling* FileHandling = nullptr;
+
+namespace {
+QString ProjectFilter()
+{
+    return QStringLiteral("Orvento Projekt (*.orvp)");
+}
+
+QString RunPlatformDialog(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void DestroyProjectElements()
+{
+    // Last to first; destroying an element may take its sub-elements with it, so the index is
+    // held inside the shrinking list.
+    for (size_t i = ElementList.size(); i > 0;) {
+        --i;
+        TIxElementBase* element = ElementList[i];
+        if (!element->IsSubElement)
+            element->Destroy();
+        i = std::min(i, ElementList.size());
+    }
+    ElementList.clear();
+}
+} // namespace
+
+TFileHandling::TFileHandling(QWidget* owner)
+    : Owner(owner)
+{
+    const QString startFolder = QDir::currentPath();
+
+    OpenDialog = new QFileDialog(owner, QStringLiteral("Öffnen"), startFolder);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setOptions({});
+    OpenDialog->setNameFilter(ProjectFilter());
+
+    SaveDialog = new QFileDialog(owner, QStringLiteral("Speichern unter"), startFolder);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    SaveDialog->setNameFilter(ProjectFilter());
+    SaveDialog->setDefaultSuffix(QStringLiteral("orvp"));
+
+    RunDialog = RunPlatformDialog;
+    ShowMessage = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
+                        QMessageBox::Ok, Owner);
+        box.exec();
+    };
+
+    TFileLoad::CloseEditorHook = [] { TPropertyEditor::CloseEditor(); };
+    TFileLoad::MessageHook = [this](const std::string& text) {
+        if (ShowMessage)
+            ShowMessage(QString::fromStdString(text));
+    };
+}
+
+TFileHandling::~TFileHandling()
+{
+    TFileLoad::CloseEditorHook = nullptr;
+    TFileLoad::MessageHook = nullptr;
+    // Without an owner nobody else frees the dialogs.
+    if (!Owner) {
+        delete OpenDialog;
+        delete SaveDialog;
+    }
+}
+
+void TFileHandling::SelectEditTab()
+{
+    if (SelectEditSheet)
+        SelectEditSheet();
+}
+
+void TFileHandling::NewProject()
+{
+    TPropertyEditor::CloseEditor();
+    if (RunSheetBox)
+        RunSheetBox->hide();
+    TIxPort::FreeAll();
+    DestroyProjectElements();
+    if (RunSheetBox)
+        RunSheetBox->show();
+    FileName.clear();
+    SelectEditTab();
+}
+
+void TFileHandling::OpenProject()
+{
+    const QString chosen = RunDialog ? RunDialog(*OpenDialog) : QString();
+    if (chosen.isEmpty())
+        return;
+    NewProject();
+    FileName = chosen.toStdString();
+    ProjectFolder = ExtractFolder(FileName);
+    bool ok = false;
+    TFileLoad::LoadFile(ok);
+    if (!ok && ShowMessage)
+        ShowMessage(QStringLiteral("Fehler beim Öffnen der Datei."));
+    SelectEditTab();
+}
+
+void TFileHandling::SaveProjectAs()
+{
+    const QString chosen = RunDialog ? RunDialog(*SaveDialog) : QString();
+    if (chosen.isEmpty())
+        return;
+    FileName = chosen.toStdString();
+    ProjectFolder = ExtractFolder(FileName);
+    SaveProject();
+}
+
+void TFileHandling::SaveProject()
+{
+    if (FileName.empty()) {
+        SaveProjectAs();
+        return;
+    }
+    bool ok = false;
+    TFileLoad::SaveFile(ok);
+    if (!ok && ShowMessage)
+        ShowMessage(QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden."));
+}
+
+std::string TFileHandling::ExtractFolder(std::string_view name)
+{
+    const size_t separator = name.find_last_of("\\/");
+    if (separator == std::string_view::npos)
+        return {};
+    const size_t dot = name.find('.', separator + 1);
+    if (dot == std::string_view::npos || dot == name.size() - 1)
+        return {};
+    return std::string(name.substr(0, separator + 1));
+}

@@ -1,0 +1,248 @@
+#pragma once
+// Real parts for the interface tests: a pseudo-terminal pair standing in for a serial adapter,
+// plain loopback UDP sockets standing in for a device, a fresh channel table per test that
+// records what was decoded, and condition waits with a deadline.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "interfaces/uComPort.h"
+#include "interfaces/uPorts.h"
+#include "protocol/uTerminal.h"
+
+namespace PortTest {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+// Polls the condition until it holds or the time is up; the result tells which.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+{
+    const auto deadline = TClock::now() + timeout;
+    while (!condition()) {
+        if (TClock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+// A pseudo-terminal: the test plays the device on the master side, Orvento opens SlavePath.
+// Closing the master is pulling the adapter out.
+class TPty {
+public:
+    TPty()
+    {
+        int slave = -1;
+        char name[256] = {};
+        if (openpty(&Master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        termios tio{};
+        tcgetattr(slave, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+        close(slave);
+        SlavePath = name;
+    }
+    ~TPty() { CloseMaster(); }
+    TPty(const TPty&) = delete;
+    TPty& operator=(const TPty&) = delete;
+
+    bool Ok() const { return Master >= 0 && !SlavePath.empty(); }
+
+    void Write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t n = write(Master, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<size_t>(n));
+            } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+                ADD_FAILURE() << "writing the pty master failed: " << errno;
+                return;
+            }
+        }
+    }
+
+    // Writes what fits without waiting (nobody may be reading the other side).
+    void TryWrite(std::string_view bytes)
+    {
+        pollfd entry{Master, POLLOUT, 0};
+        if (poll(&entry, 1, 0) == 1 && (entry.revents & POLLOUT)) {
+            ssize_t written = write(Master, bytes.data(), bytes.size());
+            (void)written;
+        }
+    }
+
+    // Reads until count bytes arrived or the time is up.
+    std::string Read(size_t count, int timeoutMs = 3000)
+    {
+        std::string got;
+        const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+        while (got.size() < count) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd entry{Master, POLLIN, 0};
+            if (poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[4096];
+            ssize_t n = read(Master, buffer, std::min(sizeof buffer, count - got.size()));
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    void CloseMaster()
+    {
+        if (Master >= 0)
+            close(Master);
+        Master = -1;
+    }
+
+    int Master = -1;
+    std::string SlavePath;
+};
+
+// A plain UDP socket on 127.0.0.1 for the device side of a test.
+class TLoopbackUdp {
+public:
+    TLoopbackUdp()
+    {
+        Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(Fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        socklen_t len = sizeof local;
+        getsockname(Fd, reinterpret_cast<sockaddr*>(&local), &len);
+        Port = ntohs(local.sin_port);
+    }
+    ~TLoopbackUdp() { close(Fd); }
+    TLoopbackUdp(const TLoopbackUdp&) = delete;
+    TLoopbackUdp& operator=(const TLoopbackUdp&) = delete;
+
+    void SendTo(int port, std::string_view datagram) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ssize_t n = sendto(Fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        if (n != static_cast<ssize_t>(datagram.size()))
+            ADD_FAILURE() << "sendto failed: " << errno;
+    }
+
+    // One datagram, or false when none arrives in time.
+    bool Receive(std::string& datagram, int timeoutMs) const
+    {
+        pollfd entry{Fd, POLLIN, 0};
+        if (poll(&entry, 1, timeoutMs) <= 0)
+            return false;
+        char buffer[65536];
+        ssize_t n = recv(Fd, buffer, sizeof buffer, 0);
+        if (n < 0)
+            return false;
+        datagram.assign(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    int Fd = -1;
+    int Port = 0;
+};
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+inline int FreeUdpPort()
+{
+    TLoopbackUdp probe;
+    return probe.Port;
+}
+
+// A fresh channel table per test, recording every decoded console command (channel 0: type
+// letter plus payload) and every character handed to the terminal view; message presentations
+// of the serial reader are recorded and closed at once. Every interface is destroyed after the test.
+class TInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Terminal = new TTerminal();
+        Terminal->ConsoleInput = [this](std::string_view text) {
+            std::lock_guard lock(Mutex);
+            ConsoleLog.emplace_back(text);
+        };
+        TIxPort::TerminalAddChar = [this](char c) {
+            std::lock_guard lock(Mutex);
+            TerminalText.push_back(c);
+        };
+        TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
+            {
+                std::lock_guard lock(Mutex);
+                Messages.push_back(text);
+            }
+            closed();
+        };
+    }
+
+    void TearDown() override
+    {
+        TIxPort::FreeAll();
+        delete Terminal;
+        Terminal = nullptr;
+        TIxPort::TerminalAddChar = nullptr;
+        TComPort::ShowMessage = &TComPort::ShowMessageBox;
+    }
+
+    std::vector<std::string> Console()
+    {
+        std::lock_guard lock(Mutex);
+        return ConsoleLog;
+    }
+    std::string Shown()
+    {
+        std::lock_guard lock(Mutex);
+        return TerminalText;
+    }
+    std::vector<std::string> Presented()
+    {
+        std::lock_guard lock(Mutex);
+        return Messages;
+    }
+    // True once the console has received text as its last command.
+    bool ConsoleEndsWith(const std::string& text)
+    {
+        std::lock_guard lock(Mutex);
+        return !ConsoleLog.empty() && ConsoleLog.back() == text;
+    }
+    double ChannelValue(int channel)
+    {
+        TDecoderLock lock(this);
+        return Terminal->Kanal[channel].Value;
+    }
+    std::string ChannelText(int channel)
+    {
+        TDecoderLock lock(this);
+        return Terminal->Kanal[channel].Text;
+    }
+
+    std::mutex Mutex;
+    std::vector<std::string> ConsoleLog;
+    std::string TerminalText;
+    std::vector<std::string> Messages;
+};
+
+} // namespace PortTest

@@ -1,0 +1,250 @@
+// The serial interface on a real pseudo-terminal: cutting the byte stream into commands on
+// its reader thread, the terminal view's copy, sending, a stop request during a command, a
+// lost port, and connecting a set of interfaces that cannot all be opened.
+#include <gtest/gtest.h>
+
+#include "PortTestSupport.h"
+#include "interfaces/uBlockSerial.h"
+#include "interfaces/uComPort.h"
+#include "interfaces/uUDPPort.h"
+
+using namespace PortTest;
+
+namespace {
+
+// An interface that only counts how often it is asked to connect.
+class TProbePort : public TIxPort {
+public:
+    int Connects = 0;
+    void Connect() override
+    {
+        ++Connects;
+        Connected = true;
+    }
+    void Disconnect() override { Connected = false; }
+};
+
+class ComPortTest : public TInterfaceTest {
+protected:
+    void SetUp() override
+    {
+        TInterfaceTest::SetUp();
+        ASSERT_TRUE(Pty.Ok());
+    }
+
+    TComPort* OpenPort(bool showInTerminal = true)
+    {
+        auto* port = new TComPort();
+        port->PortName = Pty.SlavePath;
+        port->ShowInTerminal = showInTerminal;
+        port->Connect();
+        EXPECT_TRUE(port->Connected);
+        port->Start();
+        return port;
+    }
+
+    // Writes a command on channel 0 and waits until the console got it: everything written
+    // before has been read and cut by then.
+    void Sync()
+    {
+        Pty.Write("#0SEnd;");
+        ASSERT_TRUE(WaitUntil([this] { return ConsoleEndsWith("SEnd"); }));
+    }
+
+    void ClearRecords()
+    {
+        std::lock_guard lock(Mutex);
+        ConsoleLog.clear();
+        TerminalText.clear();
+    }
+
+    TPty Pty;
+};
+
+struct TStreamCase {
+    const char* Label;
+    std::vector<std::string> Writes; // each written once the reader has shown the previous one
+    std::vector<std::string> Console;
+    std::string Shown; // empty: the writes as they are
+    double Channel5 = 0;
+    double Channel6 = 0;
+};
+
+} // namespace
+
+TEST_F(ComPortTest, ReaderCutsTheStreamIntoCommandsAndShowsEveryCharacter)
+{
+    const std::string longDropped = "#" + std::string(254, 'x'); // 255 positions without ";"
+    const std::string longKept = "#0S" + std::string(251, 'y') + ";"; // exactly 255
+    const TStreamCase cases[] = {
+        {"bytes before # are dropped but shown", {"xx#0F1;yy"}, {"F1"}, "", 0, 0},
+        {"a command split over many writes is decoded once",
+         {"#", "0", "F", "1", "2", ",", "3", ";"}, {"F12,3"}, "", 0, 0},
+        {"two commands with noise between", {"xx#0F1;yy#0F2;"}, {"F1", "F2"}, "", 0, 0},
+        {"a # inside a command is an ordinary character", {"#0F1#0F2;"}, {"F1#0F2"}, "", 0, 0},
+        {"#5F1#6F2; is one command whose payload is no number", {"#5F1#6F2;"}, {}, "", 0, 0},
+        {"the scan resumes after a command", {"#5F1#6F2;#5F3;"}, {}, "", 3, 0},
+        {"control bytes arrive as blanks", {"#0SA\nB\tC\x01;\r"}, {"SA B C "}, "#0SA B C ; ", 0, 0},
+        {"bytes of 128 and above pass unchanged", {"#0S\xE4\xFF;"}, {"S\xE4\xFF"}, "", 0, 0},
+        {"255 positions without ; are dropped", {longDropped, "#0F9;"}, {"F9"}, "", 0, 0},
+        {"a command of 255 characters is decoded", {longKept}, {longKept.substr(2, 252)}, "", 0, 0},
+    };
+    OpenPort();
+    for (const TStreamCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        ClearRecords();
+        {
+            TDecoderLock lock(this);
+            Terminal->ClearChannels();
+        }
+        std::string written;
+        for (const std::string& piece : c.Writes) {
+            Pty.Write(piece);
+            written += piece;
+            ASSERT_TRUE(WaitUntil([&] { return Shown().size() >= written.size(); }));
+        }
+        Sync();
+        std::vector<std::string> console = Console();
+        console.pop_back(); // the "SEnd" of Sync
+        EXPECT_EQ(console, c.Console);
+        const std::string shown = c.Shown.empty() ? written : c.Shown;
+        EXPECT_EQ(Shown(), shown + "#0SEnd;");
+        EXPECT_EQ(ChannelValue(5), c.Channel5);
+        EXPECT_EQ(ChannelValue(6), c.Channel6);
+    }
+}
+
+TEST_F(ComPortTest, NumbersAndTextsReachTheChannelTable)
+{
+    OpenPort(false);
+    Pty.Write("#5F12,3;#6F-1.5e1;#25STest;");
+    Sync();
+    EXPECT_DOUBLE_EQ(ChannelValue(5), 12.3);
+    EXPECT_DOUBLE_EQ(ChannelValue(6), -15.0);
+    EXPECT_EQ(ChannelText(25), "Test");
+    EXPECT_EQ(Shown(), "") << "nothing is copied unless the interface shows in the terminal";
+}
+
+TEST_F(ComPortTest, AStopRequestCompletesTheCommandBeingCollected)
+{
+    TComPort* port = OpenPort();
+    Pty.Write("#0F7");
+    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F7"; }));
+    EXPECT_TRUE(Console().empty());
+    port->Disconnect();
+    EXPECT_EQ(Console(), std::vector<std::string>{"F7"});
+    EXPECT_EQ(port->Thread, nullptr);
+}
+
+TEST_F(ComPortTest, SendWritesTheExactBytesOnlyWhileConnected)
+{
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    port->Send("#1F1;"); // closed: goes nowhere
+    port->Connect();
+    ASSERT_TRUE(port->Connected);
+    port->Start();
+    port->Send("#13F1;");
+    port->Send(std::string("#2SA\r\nB\x00;", 10));
+    EXPECT_EQ(Pty.Read(16), std::string("#13F1;#2SA\r\nB\x00;", 16));
+    port->Disconnect();
+    port->Send("#3F1;");
+    EXPECT_EQ(Pty.Read(1, 50), "") << "a closed interface sends nothing";
+}
+
+TEST_F(ComPortTest, SettingsHaveTheirDefaultsAndAnEmptyParityKeepsTheParity)
+{
+    TComPort port;
+    EXPECT_EQ(port.GetPortName(), "COM5");
+    EXPECT_EQ(port.GetBaud(), 115200);
+    EXPECT_EQ(port.GetDataBits(), 8);
+    EXPECT_EQ(port.GetParity(), "N");
+    EXPECT_EQ(port.GetStopBits(), 0);
+    EXPECT_FALSE(port.Connected);
+    EXPECT_EQ(PortList.size(), 1u);
+    port.SetParity("Even");
+    EXPECT_EQ(port.GetParity(), "E");
+    port.SetParity("");
+    EXPECT_EQ(port.GetParity(), "E");
+}
+
+TEST_F(ComPortTest, AMissingPortLeavesTheInterfaceClosedUntilDisconnectReleasesIt)
+{
+    auto* port = new TComPort(); // "COM5" does not exist here
+    port->Connect();
+    EXPECT_FALSE(port->Connected);
+    EXPECT_NE(port->Thread, nullptr) << "a failed connect keeps its objects until Disconnect";
+    EXPECT_FALSE(port->ConnectionLost());
+    port->Disconnect();
+    EXPECT_EQ(port->Thread, nullptr);
+}
+
+TEST_F(ComPortTest, ConnectingAnOpenInterfaceKeepsItOpen)
+{
+    TComPort* port = OpenPort();
+    TComThread* thread = port->Thread;
+    port->Connect();
+    EXPECT_TRUE(port->Connected);
+    EXPECT_EQ(port->Thread, thread);
+    Pty.Write("#0F1;");
+    ASSERT_TRUE(WaitUntil([this] { return ConsoleEndsWith("F1"); }));
+}
+
+TEST_F(ComPortTest, APulledAdapterIsNoticedAtOnceAndReportedOncePerConnection)
+{
+    TComPort* port = OpenPort();
+    EXPECT_FALSE(port->ConnectionLost());
+    Pty.CloseMaster();
+    EXPECT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }, std::chrono::milliseconds(100)));
+    // The reader keeps meeting the lost port until disconnected, but tells the user once.
+    ASSERT_TRUE(WaitUntil([port] { return port->Thread->ErrorCount >= 5; }));
+    EXPECT_EQ(Presented(), std::vector<std::string>{"LastError:5"});
+
+    const auto start = TClock::now();
+    TIxPort::DisconnectAll();
+    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(port->Connected);
+    EXPECT_EQ(port->Thread, nullptr);
+    EXPECT_FALSE(port->ConnectionLost());
+}
+
+TEST_F(ComPortTest, AReaderWaitingForItsMessageEndsOnDisconnect)
+{
+    std::function<void()> closeLater;
+    std::atomic<bool> asked{false};
+    TComPort::ShowMessage = [&](const std::string&, std::function<void()> closed) {
+        closeLater = std::move(closed); // the user has not dismissed the box yet
+        asked = true;
+    };
+    TComPort* port = OpenPort();
+    Pty.CloseMaster();
+    ASSERT_TRUE(WaitUntil([&] { return asked.load(); }));
+
+    const auto start = TClock::now();
+    port->Disconnect();
+    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(port->Thread, nullptr);
+    closeLater(); // the box closes after its reader has gone: harmless
+}
+
+TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
+{
+    auto* serial = new TComPort();
+    serial->PortName = Pty.SlavePath;
+    auto* udp = new TUDPRecv();
+    udp->IP = "203.0.113.1"; // not an address of this machine: the bind fails, nothing is sent
+    udp->UdpPort = std::to_string(FreeUdpPort());
+    auto* probe = new TProbePort();
+
+    EXPECT_FALSE(TIxPort::ConnectAll());
+    EXPECT_FALSE(AllConnected);
+    EXPECT_FALSE(serial->Connected);
+    EXPECT_EQ(serial->Thread, nullptr);
+    EXPECT_FALSE(udp->Connected);
+    EXPECT_EQ(udp->Thread, nullptr);
+    EXPECT_EQ(probe->Connects, 0);
+
+    // The port really was released: it opens again.
+    serial->Connect();
+    EXPECT_TRUE(serial->Connected);
+}

@@ -1,0 +1,88 @@
+// The UDP layer on loopback: bind, remote address, one datagram per send and receive,
+// time-outs, and a close from another thread ending a waiting receive.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "PortTestSupport.h"
+#include "interfaces/uUDPBlockSocket.h"
+
+using namespace PortTest;
+
+TEST(UDPBlockSocketTest, DatagramsTravelWholeBothWays)
+{
+    TLoopbackUdp device;
+    TUDPBlockSocket socket;
+    socket.Bind("127.0.0.1", "0");
+    ASSERT_EQ(socket.LastError, 0) << socket.LastErrorDesc();
+    const int port = socket.LocalPort();
+    ASSERT_GT(port, 0);
+
+    device.SendTo(port, std::string("#5F1;\0x", 7));
+    EXPECT_EQ(socket.RecvPacket(1000), std::string("#5F1;\0x", 7));
+    EXPECT_EQ(socket.LastError, 0);
+
+    device.SendTo(port, "0123456789");
+    char buffer[4];
+    EXPECT_EQ(socket.RecvPacket(buffer, sizeof buffer, 1000), 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(socket.RecvPacket(20), "") << "the rest of a cut datagram is gone";
+    EXPECT_EQ(socket.LastError, TUDPBlockSocket::ErrTimeout);
+
+    socket.Connect("127.0.0.1", std::to_string(device.Port));
+    ASSERT_EQ(socket.LastError, 0);
+    socket.SendString("#5STest12;");
+    EXPECT_EQ(socket.LastError, 0);
+    std::string got;
+    ASSERT_TRUE(device.Receive(got, 1000));
+    EXPECT_EQ(got, "#5STest12;");
+}
+
+TEST(UDPBlockSocketTest, BadAddressesAndPortsFailWithANonZeroCode)
+{
+    struct TCase {
+        const char* Ip;
+        const char* Port;
+        bool Bind;
+    };
+    TLoopbackUdp taken;
+    const std::string takenPort = std::to_string(taken.Port);
+    const TCase cases[] = {
+        {"203.0.113.1", "0", true},           // not an address of this machine
+        {"127.0.0.1", takenPort.c_str(), true}, // port in use
+        {"300.1.2.3", "15005", true},
+        {"300.1.2.3", "15005", false},         // unresolvable remote
+        {"127.0.0.1", "port", false},
+        {"127.0.0.1", "", false},
+        {"", "15005", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Ip) + ":" + c.Port + (c.Bind ? " bind" : " remote"));
+        TUDPBlockSocket socket;
+        if (c.Bind)
+            socket.Bind(c.Ip, c.Port);
+        else
+            socket.Connect(c.Ip, c.Port);
+        EXPECT_NE(socket.LastError, 0);
+        EXPECT_FALSE(socket.LastErrorDesc().empty());
+    }
+}
+
+TEST(UDPBlockSocketTest, CloseFromAnotherThreadEndsAWaitingReceive)
+{
+    TUDPBlockSocket socket;
+    socket.Bind("127.0.0.1", "0");
+    ASSERT_EQ(socket.LastError, 0);
+    auto receive = std::async(std::launch::async, [&socket] {
+        const auto start = TClock::now();
+        socket.RecvPacket(10000);
+        return TClock::now() - start;
+    });
+    std::this_thread::sleep_for(20ms); // let the receive start waiting; the close must end it either way
+    socket.CloseSocket();
+    ASSERT_EQ(receive.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(receive.get(), std::chrono::seconds(2));
+    EXPECT_EQ(socket.LastError, TUDPBlockSocket::ErrClosed);
+    socket.RecvPacket(10000);
+    EXPECT_EQ(socket.LastError, TUDPBlockSocket::ErrClosed) << "a closed socket does not wait";
+}

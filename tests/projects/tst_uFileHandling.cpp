@@ -1,0 +1,255 @@
+// The project commands New, Open, Save as and Save, driven through the dialog seam with real
+// files, and the folder part of a file name.
+#include <QFileDialog>
+#include <QWidget>
+#include <deque>
+
+#include "ProjectTestObjects.h"
+#include "editing/uPropertyEditor.h"
+#include "projects/uFileHandling.h"
+
+TEST(ExtractFolderTest, ReturnsTheFolderOnlyWhenTheLastPartHasAnExtension)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/anna/projekt.orvp", "/home/anna/"},
+        {"C:\\Daten\\projekt.orvp", "C:\\Daten\\"},
+        {"C:\\Daten/mixed\\p.orvp", "C:\\Daten/mixed\\"},
+        {"/home/an.na/projekt.orvp", "/home/an.na/"},
+        {"/home/an.na/projekt", ""},
+        {"/home/anna/projekt.", ""},
+        {"/home/anna/projekt..", "/home/anna/"},
+        {"/home/anna/p.tar.gz", "/home/anna/"},
+        {"/home/anna/.orvp", "/home/anna/"},
+        {"projekt.orvp", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(TFileHandling::ExtractFolder(name), folder) << name;
+}
+
+namespace {
+const QString OpenError = QStringLiteral("Fehler beim Öffnen der Datei.");
+const QString SaveError = QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden.");
+} // namespace
+
+class FileHandlingTest : public ProjectFileTest {
+protected:
+    void SetUp() override
+    {
+        ProjectFileTest::SetUp();
+        FileName.clear();
+        Handling = std::make_unique<TFileHandling>();
+        Handling->RunDialog = [this](QFileDialog& dialog) {
+            AskedDialogs.push_back(&dialog);
+            if (Answers.empty())
+                return QString();
+            const QString answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        };
+        Handling->ShowMessage = [this](const QString& text) { Messages.push_back(text); };
+        Handling->SelectEditSheet = [this] { ++EditSheetSelections; };
+        Handling->RunSheetBox = &Box;
+        Box.show();
+    }
+    void TearDown() override
+    {
+        Handling.reset();
+        PanelProperties = nullptr;
+        ProjectFileTest::TearDown();
+    }
+
+    // The file a dialog will return next; an empty text is a cancelled dialog.
+    void Answer(const QString& file) { Answers.push_back(file); }
+    QString PathOf(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
+
+    QWidget Box;
+    std::unique_ptr<TFileHandling> Handling;
+    std::deque<QString> Answers;
+    std::vector<QFileDialog*> AskedDialogs;
+    QStringList Messages;
+    int EditSheetSelections = 0;
+};
+
+TEST_F(FileHandlingTest, DialogsCarryTheirTitlesFiltersAndSuffix)
+{
+    QFileDialog& open = *Handling->OpenDialog;
+    EXPECT_EQ(open.windowTitle(), "Öffnen");
+    EXPECT_EQ(open.nameFilters(), QStringList{"Orvento Projekt (*.orvp)"});
+    EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.defaultSuffix(), "");
+    EXPECT_EQ(open.directory().absolutePath(), QDir::currentPath());
+
+    QFileDialog& save = *Handling->SaveDialog;
+    EXPECT_EQ(save.windowTitle(), "Speichern unter");
+    EXPECT_EQ(save.nameFilters(), QStringList{"Orvento Projekt (*.orvp)"});
+    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save.defaultSuffix(), "orvp");
+    EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(FileHandlingTest, NewProjectRemovesEverythingWhileTheSheetBoxIsHidden)
+{
+    QWidget panel;
+    panel.show();
+    PanelProperties = &panel;
+    new TTestPort;
+    new TTestPort;
+    new TTestElement;
+    new TTestChart; // takes its sub-element with it
+    new TTestElement;
+    FileName = "/tmp/old.orvp";
+    ProjectFolder = "/tmp/";
+    std::vector<bool> boxHiddenAtDestruction;
+    TTestElement::OnDestroy = [&] { boxHiddenAtDestruction.push_back(Box.isHidden()); };
+
+    Handling->NewProject();
+
+    EXPECT_TRUE(PortList.empty());
+    EXPECT_TRUE(ElementList.empty());
+    EXPECT_EQ(boxHiddenAtDestruction, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(Box.isHidden());
+    EXPECT_TRUE(panel.isHidden()); // the property editor was closed
+    EXPECT_EQ(FileName, "");
+    EXPECT_EQ(ProjectFolder, "/tmp/");
+    EXPECT_EQ(EditSheetSelections, 1);
+}
+
+TEST_F(FileHandlingTest, CancelledOpenLeavesProjectNameAndSheetUntouched)
+{
+    new TTestElement;
+    FileName = PathOf("current.orvp").toStdString();
+    Handling->OpenProject();
+    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{Handling->OpenDialog});
+    EXPECT_EQ(ElementList.size(), 1u);
+    EXPECT_EQ(FileName, PathOf("current.orvp").toStdString());
+    EXPECT_EQ(EditSheetSelections, 0);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, OpenReplacesTheProjectWithTheFileAndSelectsTheEditSheetAfterLoading)
+{
+    WriteBytes(PathOf("saved.orvp"), "IXTESTPORT\r\nport \"COM9\"\r\nIXTESTELEM\r\ndenom \"Neu\"\r\n");
+    new TTestPort;
+    new TTestElement;
+    new TTestElement;
+    size_t elementsWhenSheetSelected = 99;
+    Handling->SelectEditSheet = [&] {
+        ++EditSheetSelections;
+        elementsWhenSheetSelected = ElementList.size();
+    };
+    Answer(PathOf("saved.orvp"));
+
+    Handling->OpenProject();
+
+    ASSERT_EQ(PortList.size(), 1u);
+    EXPECT_EQ(static_cast<TTestPort*>(PortList[0])->Port, "COM9");
+    ASSERT_EQ(ElementList.size(), 1u);
+    EXPECT_EQ(ElementList[0]->ElemName, "Neu");
+    EXPECT_EQ(FileName, PathOf("saved.orvp").toStdString());
+    EXPECT_EQ(ProjectFolder, (Dir.path() + "/").toStdString());
+    EXPECT_EQ(EditSheetSelections, 2); // once by closing, once after loading
+    EXPECT_EQ(elementsWhenSheetSelected, 1u);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, OpenThatFailsShowsTheMessageKeepsTheNameAndLeavesAnEmptyProject)
+{
+    new TTestElement;
+    Answer(PathOf("vanished.orvp"));
+    Handling->OpenProject();
+    EXPECT_EQ(Messages, QStringList{OpenError});
+    EXPECT_TRUE(ElementList.empty());
+    EXPECT_EQ(FileName, PathOf("vanished.orvp").toStdString());
+    EXPECT_EQ(EditSheetSelections, 2);
+}
+
+TEST_F(FileHandlingTest, OpenOfAFileWithoutSectionsGivesAnEmptyProjectWithoutMessage)
+{
+    WriteBytes(PathOf("text.orvp"), "just some text\r\nsize x=1 y=2\r\n");
+    new TTestPort;
+    Answer(PathOf("text.orvp"));
+    Handling->OpenProject();
+    EXPECT_TRUE(PortList.empty());
+    EXPECT_TRUE(ElementList.empty());
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, SaveWithoutNameAsksLikeSaveAsThenWritesToThatFileWithoutDialog)
+{
+    auto* element = new TTestElement;
+    element->SetElemName("Eins");
+    Answer(PathOf("first.orvp"));
+    Handling->SaveProject();
+    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{Handling->SaveDialog});
+    EXPECT_EQ(FileName, PathOf("first.orvp").toStdString());
+    EXPECT_EQ(ProjectFolder, (Dir.path() + "/").toStdString());
+    EXPECT_NE(ReadBytes(PathOf("first.orvp")).find("denom \"Eins\""), std::string::npos);
+
+    element->SetElemName("Zwei");
+    Handling->SaveProject();
+    EXPECT_EQ(AskedDialogs.size(), 1u);
+    EXPECT_NE(ReadBytes(PathOf("first.orvp")).find("denom \"Zwei\""), std::string::npos);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, CancelledSaveAsChangesNothing)
+{
+    FileName = PathOf("kept.orvp").toStdString();
+    new TTestElement;
+    Handling->SaveProjectAs();
+    EXPECT_EQ(AskedDialogs.size(), 1u);
+    EXPECT_EQ(FileName, PathOf("kept.orvp").toStdString());
+    EXPECT_EQ(ReadBytes(PathOf("kept.orvp")), "<missing>");
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, SaveAsOverAnExistingFileReplacesItWithoutQuestion)
+{
+    WriteBytes(PathOf("old.orvp"), "IXTESTPORT\r\nport \"old\"\r\n");
+    new TTestChart;
+    Answer(PathOf("old.orvp"));
+    Handling->SaveProjectAs();
+    EXPECT_EQ(ReadBytes(PathOf("old.orvp")), "IXTESTCHART\r\ndenom \"\"\r\n");
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(FileHandlingTest, SaveThatCannotCreateTheFileShowsTheMessageAndKeepsTheName)
+{
+    const QString target = PathOf("missing-folder/p.orvp");
+    new TTestElement;
+    Answer(target);
+    Handling->SaveProjectAs();
+    EXPECT_EQ(Messages, QStringList{SaveError});
+    EXPECT_EQ(FileName, target.toStdString());
+    EXPECT_EQ(ElementList.size(), 1u);
+
+    Handling->SaveProject(); // the same name again, no dialog, the same message
+    EXPECT_EQ(AskedDialogs.size(), 1u);
+    EXPECT_EQ(Messages, (QStringList{SaveError, SaveError}));
+}
+
+TEST_F(FileHandlingTest, NewAfterOpenForgetsTheFileButKeepsTheFolder)
+{
+    WriteBytes(PathOf("a.orvp"), "IXTESTELEM\r\n");
+    Answer(PathOf("a.orvp"));
+    Handling->OpenProject();
+    Handling->NewProject();
+    EXPECT_EQ(FileName, "");
+    EXPECT_EQ(ProjectFolder, (Dir.path() + "/").toStdString());
+
+    Handling->SaveProject(); // asks again; cancelled
+    EXPECT_EQ(AskedDialogs, (std::vector<QFileDialog*>{Handling->OpenDialog, Handling->SaveDialog}));
+    EXPECT_EQ(FileName, "");
+}
+
+TEST_F(FileHandlingTest, ElementWithoutSectionIsReportedThroughTheMessageBox)
+{
+    (new TTestElement)->FileSet = nullptr;
+    Answer(PathOf("p.orvp"));
+    Handling->SaveProjectAs();
+    EXPECT_EQ(Messages, QStringList{"IxFileLoadSet not assigned in Unit uInit!"});
+    EXPECT_EQ(ReadBytes(PathOf("p.orvp")), "");
+}

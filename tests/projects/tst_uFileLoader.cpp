@@ -1,0 +1,443 @@
+// The project file: what is written for each entry kind, what is accepted on reading, how
+// sections are recognised, and that saving never damages the previous file.
+#include <QDir>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "ProjectTestObjects.h"
+#include "protocol/uTerminal.h"
+
+namespace {
+std::string FontText(const TFontValue& f)
+{
+    return f.Name + "/" + std::to_string(f.Size) + "/" + ColorToText(f.Color) + "/"
+         + (f.Bold ? "B" : "") + (f.Italic ? "I" : "") + (f.StrikeOut ? "S" : "")
+         + (f.Underline ? "U" : "");
+}
+
+void Load(bool& ok)
+{
+    ok = false;
+    TFileLoad::LoadFile(ok);
+}
+
+bool Save()
+{
+    bool ok = false;
+    TFileLoad::SaveFile(ok);
+    return ok;
+}
+} // namespace
+
+using FileLoaderTest = ProjectFileTest;
+
+TEST_F(FileLoaderTest, EmptyProjectIsSavedAsEmptyFileAndLoadingItCreatesNothing)
+{
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath), "");
+    bool ok = false;
+    Load(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(PortList.empty());
+    EXPECT_TRUE(ElementList.empty());
+}
+
+TEST_F(FileLoaderTest, WritesEveryEntryKindInItsFormWithCrLf)
+{
+    new TTestPort;
+    auto* e = new TTestElement;
+    e->SetElemName("Fernanzeige");
+    e->SetSource("#25");
+    e->Left = 200;
+    e->Top = 50;
+    e->FrameWidth = -1;
+    e->Factor = 2.25;
+    e->Shown = false;
+    e->Font = {"Segoe UI", 12, 0x00000000, true, false, true, false};
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath),
+              "IXTESTPORT\r\n"
+              "port \"COM5\"\r\n"
+              "baudrate 115200\r\n"
+              "IXTESTELEM\r\n"
+              "denom \"Fernanzeige\"\r\n"
+              "source \"#25\"\r\n"
+              "position x=200 y=50\r\n"
+              "size x=5 y=6\r\n"
+              "framewidth -1\r\n"
+              "factor 2,25\r\n"
+              "shown false\r\n"
+              "color $00C0C0C0\r\n"
+              "font name=\"Segoe UI\" size=12 color=$00000000 style=bold,strikeout\r\n"
+              "source1 \"\"\r\n"
+              "source1Active false\r\n");
+}
+
+TEST_F(FileLoaderTest, SavesInterfacesFirstThenInstrumentsEachInCreationOrderSkippingSubElements)
+{
+    std::vector<std::string> messages;
+    TFileLoad::MessageHook = [&](const std::string& text) { messages.push_back(text); };
+    (new TTestElement)->SetElemName("E1");
+    (new TTestPort)->Port = "P1";
+    (new TTestChart)->SetElemName("C1");
+    auto* orphan = new TTestElement; // a class whose section was never declared
+    orphan->FileSet = nullptr;
+    (new TTestPort)->Port = "P2";
+    (new TTestElement)->SetElemName("E2");
+    ASSERT_TRUE(Save());
+
+    std::vector<std::string> order;
+    const QStringList lines = QString::fromStdString(ReadBytes(ProjectPath)).split("\r\n");
+    for (const QString& line : lines)
+        if (line.startsWith("port ") || line.startsWith("denom "))
+            order.push_back(line.toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"port \"P1\"", "port \"P2\"", "denom \"E1\"",
+                                               "denom \"C1\"", "denom \"E2\""}));
+    EXPECT_EQ(messages, std::vector<std::string>{"IxFileLoadSet not assigned in Unit uInit!"});
+}
+
+TEST_F(FileLoaderTest, RoundTripRestoresObjectsAndSavesIdenticalBytes)
+{
+    (new TTestPort)->Baud = 9600;
+    (new TTestPort)->Port = "/dev/ttyUSB0";
+    auto* e = new TTestElement;
+    e->SetElemName("Sag \"Hallo\"");
+    e->SetSource("\"#5+1");
+    e->Factor = -1.25e-7;
+    e->Color = 0x00FF8000;
+    e->Font = {"DejaVu Sans", 9, 0x000000FF, false, true, false, true};
+    e->Source1 = "Grün";
+    e->Source1Active = true;
+    (new TTestChart)->SetElemName("Kurven");
+    ASSERT_TRUE(Save());
+    const std::string first = ReadBytes(ProjectPath);
+
+    DestroyAllProjectObjects();
+    bool ok = false;
+    Load(ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(PortList.size(), 2u);
+    EXPECT_EQ(static_cast<TTestPort*>(PortList[0])->Baud, 9600);
+    EXPECT_EQ(static_cast<TTestPort*>(PortList[1])->Port, "/dev/ttyUSB0");
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->ElemName, "Sag \"Hallo\"");
+    EXPECT_EQ(elements[0]->Source, "\"#5+1");
+    EXPECT_DOUBLE_EQ(elements[0]->Factor, -1.25e-7);
+    EXPECT_EQ(FontText(elements[0]->Font), "DejaVu Sans/9/$000000FF/IU");
+    EXPECT_EQ(elements[0]->Source1, "Grün");
+    EXPECT_TRUE(elements[0]->Source1Active);
+    ASSERT_EQ(ObjectsOf<TTestChart>().size(), 1u);
+    EXPECT_EQ(ObjectsOf<TTestChart>()[0]->ElemName, "Kurven");
+
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath), first);
+}
+
+TEST_F(FileLoaderTest, TextsLoseControlCharactersAndTrailingBlanksSoTheyCannotBreakLines)
+{
+    auto* e = new TTestElement;
+    e->ElemName = "a\tb\r\nIXTESTPORT  ";
+    e->Font.Name = "Ari\"al\n";
+    ASSERT_TRUE(Save());
+    const std::string bytes = ReadBytes(ProjectPath);
+    EXPECT_NE(bytes.find("denom \"abIXTESTPORT\"\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("font name=\"Arial\" size=0"), std::string::npos);
+
+    DestroyAllProjectObjects();
+    bool ok = false;
+    Load(ok);
+    EXPECT_TRUE(PortList.empty());
+    ASSERT_EQ(ObjectsOf<TTestElement>().size(), 1u);
+    EXPECT_EQ(ObjectsOf<TTestElement>()[0]->ElemName, "abIXTESTPORT");
+}
+
+// One entry line inside a fresh section, and what the new element holds afterwards.
+struct ValueCase {
+    const char* Line;
+    std::function<std::string(const TTestElement&)> Field;
+    std::string Expected;
+};
+
+TEST_F(FileLoaderTest, ReadsAcceptedValuesAndKeepsDefaultsForRejectedOnes)
+{
+    auto frame = [](const TTestElement& e) { return std::to_string(e.FrameWidth); };
+    auto pos = [](const TTestElement& e) {
+        return std::to_string(e.Left) + "," + std::to_string(e.Top);
+    };
+    auto shown = [](const TTestElement& e) { return std::string(e.Shown ? "T" : "F"); };
+    auto active = [](const TTestElement& e) { return std::string(e.Source1Active ? "T" : "F"); };
+    auto color = [](const TTestElement& e) { return ColorToText(e.Color); };
+    auto name = [](const TTestElement& e) { return e.ElemName; };
+    auto font = [](const TTestElement& e) { return FontText(e.Font); };
+    auto sources = [](const TTestElement& e) {
+        return e.Source1 + "|" + (e.Source1Active ? "T" : "F");
+    };
+    const std::vector<ValueCase> cases = {
+        {"framewidth 7", frame, "7"},
+        {"framewidth -1", frame, "1"},
+        {"framewidth +7", frame, "1"},
+        {"framewidth 7 ", frame, "1"},
+        {"framewidth ", frame, "1"},
+        {"framewidth", frame, "1"},
+        {"framewidth 99999999999", frame, "1"},
+        {"framewidth 2\r\nframewidth 8", frame, "8"}, // the later line wins
+        {"position x=200 y=50", pos, "200,50"},
+        {"position x=200 y=50px", pos, "200,50"},
+        {"position x:7,y:9", pos, "7,9"}, // the characters behind x and y are not examined
+        {"position x=-5 y=50", pos, "3,4"},
+        {"position x=5 y=-50", pos, "3,4"},
+        {"position x=5", pos, "3,4"},
+        {"position x=5 y=", pos, "3,4"},
+        {"position x=5 z=6", pos, "3,4"},
+        {"position X=5 y=6", pos, "3,4"},
+        {"position x= y=6", pos, "3,4"},
+        {"shown false", shown, "F"},
+        {"shown falsehood", shown, "F"},
+        {"shown FALSE", shown, "T"},
+        {"source1Active true", active, "T"},
+        {"source1Active trueish", active, "T"},
+        {"source1Active True", active, "F"},
+        {"source1Active 1", active, "F"},
+        {"color 255", color, "$000000FF"},
+        {"color $FF", color, "$000000FF"},
+        {"color $00c0c0c1", color, "$00C0C0C1"},
+        {"color red", color, "$00C0C0C0"},
+        {"color $", color, "$00C0C0C0"},
+        {"color ", color, "$00C0C0C0"},
+        {"denom \"abc\"", name, "abc"},
+        {"denom \"\"", name, ""},
+        {"denom \"", name, ""},
+        {"denom \"say \"hi\"\"", name, "say \"hi\""},
+        {"denom \"  lead\"", name, "  lead"},
+        {"denom \"abc", name, "Default"},
+        {"denom abc\"", name, "Default"},
+        {"denom  \"two blanks\"", name, "Default"},
+        {"denom ", name, "Default"},
+        {"denom \"0123456789012345678901234567890123456789\"", name,
+         "01234567890123456789012345678901"},
+        {"font name=\"Arial\"", font, "Arial/0/$20000000/"},
+        {"font name=\"Arial\" size=12", font, "Arial/0/$20000000/"},
+        {"font name=\"Arial\" size=12 color=$000000FF", font, "Arial/12/$000000FF/"},
+        {"font name=\"Segoe UI\" size=12 color=$00000000 style=bold,italic,strikeout,underline",
+         font, "Segoe UI/12/$00000000/BISU"},
+        {"font style=italicstrikeout", font, "default/0/$20000000/IS"},
+        {"font style=bold underline", font, "default/0/$20000000/B"},
+        {"font name=\"\" size=x12 color=red", font, "default/0/$20000000/"},
+        {"font name=\"Arial", font, "default/0/$20000000/"},
+        {"font garbage", font, "default/0/$20000000/"}, // the setter is called in any case
+        {"source1 \"#3\"", sources, "#3|F"},
+        {"source1Active true", sources, "|T"},
+        {"source1Activ true", sources, "|F"},
+        {"Framewidth 9", frame, "1"},
+        {"bogus 9", frame, "1"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        WriteBytes(ProjectPath, std::string("IXTESTELEM\r\n") + c.Line + "\r\n");
+        bool ok = false;
+        Load(ok);
+        ASSERT_TRUE(ok);
+        const auto elements = ObjectsOf<TTestElement>();
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(c.Field(*elements[0]), c.Expected);
+        DestroyAllProjectObjects();
+    }
+}
+
+TEST_F(FileLoaderTest, RealsReadTheSameWithEitherSeparatorOnEitherSystem)
+{
+    const std::vector<std::pair<const char*, double>> cases = {
+        {"factor 2,5", 2.5},  {"factor 2.5", 2.5},     {"factor -0,125", -0.125},
+        {"factor 1E3", 1000}, {"factor 1.234,5", 1.5}, {"factor 1,2,3", 1.5},
+        {"factor abc", 1.5},  {"factor ", 1.5},        {"factor 1e999", 1.5},
+        {"factor +Inf", 1.5}, {"factor Nan", 1.5}};
+    for (char separator : {',', '.'}) {
+        DecimalSeparator = separator;
+        for (const auto& [line, expected] : cases) {
+            SCOPED_TRACE(std::string(line) + " with separator " + separator);
+            WriteBytes(ProjectPath, std::string("IXTESTELEM\r\n") + line + "\r\n");
+            bool ok = false;
+            Load(ok);
+            ASSERT_EQ(ObjectsOf<TTestElement>().size(), 1u);
+            EXPECT_DOUBLE_EQ(ObjectsOf<TTestElement>()[0]->Factor, expected);
+            DestroyAllProjectObjects();
+        }
+    }
+}
+
+TEST_F(FileLoaderTest, WritesRealsWithTheUsersSeparator)
+{
+    auto* e = new TTestElement;
+    e->Factor = 0.1;
+    for (const auto& [separator, text] : {std::pair{',', "factor 0,1\r\n"}, {'.', "factor 0.1\r\n"}}) {
+        DecimalSeparator = separator;
+        ASSERT_TRUE(Save());
+        EXPECT_NE(ReadBytes(ProjectPath).find(text), std::string::npos) << separator;
+    }
+}
+
+// A whole file, and the sections it must produce: kind letter per object (P port, E element,
+// C chart) with the name or port text.
+struct StructureCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Expected;
+};
+
+TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
+{
+    const std::vector<StructureCase> cases = {
+        {"worked-example layout",
+         "IXTESTPORT\r\nport \"COM7\"\r\nbaudrate 9600\r\nIXTESTELEM\r\ndenom \"Fern\"\r\n",
+         "P:COM7 E:Fern"},
+        {"header with text behind the key", "IXTESTELEM trailing words\r\ndenom \"a\"\r\n", "E:a"},
+        {"header glued to more letters", "IXTESTELEMENTS\r\ndenom \"a\"\r\n", "E:a"},
+        {"lower-case header", "ixtestelem\r\ndenom \"a\"\r\n", ""},
+        {"undeclared section skipped with its lines",
+         "IXUNKNOWN\r\ndenom \"x\"\r\nport \"y\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n", "E:b"},
+        {"line starting with I ends a section",
+         "IXTESTELEM\r\ndenom \"a\"\r\nIrgendwas\r\ndenom \"lost\"\r\n", "E:a"},
+        {"two sections of the same key", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n",
+         "E:a E:b"},
+        {"lines before the first section and blank lines",
+         "hello\r\n\r\n denom \"x\"\r\nIXTESTELEM\r\n\r\n\r\ndenom \"a\"\r\n", "E:a"},
+        {"LF line ends, no final line end", "IXTESTPORT\nport \"L\"\nIXTESTCHART\ndenom \"c\"", "P:L C:c"},
+        {"section at the very end without entries", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTPORT", "P:COM5 E:a"},
+        {"no recognised section", "Orvento\r\nsize x=1 y=2\r\n", ""},
+    };
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(ProjectPath, c.Bytes);
+        bool ok = false;
+        Load(ok);
+        EXPECT_TRUE(ok);
+        std::string seen;
+        for (TIxPort* port : PortList)
+            seen += (seen.empty() ? "" : " ") + ("P:" + static_cast<TTestPort*>(port)->Port);
+        for (TIxElementBase* element : ElementList) {
+            if (element->IsSubElement)
+                continue;
+            const char* kind = dynamic_cast<TTestChart*>(element) ? "C:" : "E:";
+            seen += (seen.empty() ? "" : " ") + (kind + element->ElemName);
+        }
+        EXPECT_EQ(seen, c.Expected);
+        DestroyAllProjectObjects();
+    }
+}
+
+TEST_F(FileLoaderTest, LoadingClosesTheEditorFirstAndAMissingFileCreatesNothing)
+{
+    int closed = 0;
+    TFileLoad::CloseEditorHook = [&] { ++closed; };
+    FileName = Dir.filePath("missing.orvp").toStdString();
+    bool ok = true;
+    TFileLoad::LoadFile(ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(ElementList.empty());
+    EXPECT_TRUE(PortList.empty());
+}
+
+TEST_F(FileLoaderTest, GarbageHugeLinesAndBinaryBytesLoadWhatTheyCan)
+{
+    using namespace std::string_literals;
+    std::string bytes = "\x00\xff\xfe garbage\r\nIXTESTELEM\r\ndenom \""s;
+    bytes += std::string(MaxLineLength * 3, 'a') + "\"\r\n";   // longer than a line may be
+    bytes += "framewidth 5\r\nsource \"a\0b\"\r\n"s;
+    bytes += "position x=1\xff" "y=2\r\n\r\r\r\nIX\x01\x02\r\nIXTESTPORT\r\nport \"\xc3\"\r\nbaudrate 12";
+    WriteBytes(ProjectPath, bytes);
+    bool ok = false;
+    Load(ok);
+    EXPECT_TRUE(ok);
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->ElemName, "Default"); // the cut line lost its closing quote
+    EXPECT_EQ(elements[0]->FrameWidth, 5);
+    EXPECT_EQ(elements[0]->Source, std::string("a\0b", 3));
+    EXPECT_EQ(elements[0]->Left, 1);
+    ASSERT_EQ(PortList.size(), 1u);
+    EXPECT_EQ(static_cast<TTestPort*>(PortList[0])->Port, "\xc3");
+    EXPECT_EQ(static_cast<TTestPort*>(PortList[0])->Baud, 12);
+}
+
+TEST_F(FileLoaderTest, ReadLineDeliversThePushedBackLineOnceBeforeTheFile)
+{
+    WriteBytes(ProjectPath, "one\r\ntwo\n");
+    bool ok = false;
+    TFileLoad::OpenRead(ok);
+    ASSERT_TRUE(ok);
+    std::string line;
+    TFileLoad::ReadLine(line, ok);
+    EXPECT_EQ(line, "one");
+    TFileLoad::RestoreLine("back");
+    TFileLoad::ReadLine(line, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(line, "back");
+    TFileLoad::ReadLine(line, ok);
+    EXPECT_EQ(line, "two");
+    TFileLoad::ReadLine(line, ok);
+    EXPECT_FALSE(ok);
+    TFileLoad::CloseFile();
+}
+
+TEST_F(FileLoaderTest, SavingReplacesAnExistingFileCompletely)
+{
+    WriteBytes(ProjectPath, std::string(10000, 'x'));
+    new TTestChart;
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath), "IXTESTCHART\r\ndenom \"\"\r\n");
+}
+
+TEST_F(FileLoaderTest, SaveIntoAMissingFolderFailsAndCreatesNothing)
+{
+    FileName = Dir.filePath("no/such/folder/p.orvp").toStdString();
+    new TTestElement;
+    EXPECT_FALSE(Save());
+    EXPECT_FALSE(QDir(Dir.filePath("no")).exists());
+}
+
+TEST_F(FileLoaderTest, SaveThatFailsWhileWritingKeepsThePreviousFile)
+{
+    const std::string previous = "IXTESTELEM\r\ndenom \"old\"\r\n";
+    WriteBytes(ProjectPath, previous);
+    for (int i = 0; i < 50; ++i)
+        new TTestElement;
+
+    // The system refuses to let the process write files beyond 256 bytes: the disk is "full".
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = Save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(ProjectPath), previous);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"project.orvp"});
+}
+
+TEST_F(FileLoaderTest, SectionAndEntryKeysAreCutToSixteenCharacters)
+{
+    using T = TTestPort;
+    DeclareSection("IXVERYLONGSECTIONKEY", [] {
+        auto* port = new T;
+        port->FileSet = FileSets.back();
+        return port;
+    }).String<T>("portnamewithlongkey", &T::GetPort, &T::SetPort);
+    ASSERT_EQ(FileSets.back()->Name, "IXVERYLONGSECTIO");
+    ASSERT_EQ(FileSets.back()->Entries.back()->Name, "portnamewithlong");
+
+    WriteBytes(ProjectPath, "IXVERYLONGSECTIONKEY\r\nportnamewithlongkey \"full\"\r\n"
+                            "IXVERYLONGSECTIO\r\nportnamewithlong \"cut\"\r\n");
+    bool ok = false;
+    Load(ok);
+    ASSERT_EQ(PortList.size(), 2u);
+    EXPECT_EQ(static_cast<T*>(PortList[0])->Port, "COM5"); // the full key names no entry
+    EXPECT_EQ(static_cast<T*>(PortList[1])->Port, "cut");
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(ReadBytes(ProjectPath).substr(0, 43), "IXVERYLONGSECTIO\r\nportnamewithlong \"COM5\"\r\n");
+}
