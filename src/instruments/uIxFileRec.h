@@ -22,6 +22,9 @@ public:
     // A new recorder on InstrumentSheet, shown. GUI thread.
     static TIxFileRec* CreateOnSheet();
     static inline TFLSet* ClassFileSet = nullptr;
+    // The property rows (kind 10) and the "IXFILEREC" section, declared once at start-up.
+    static void BuildEditorListing();
+    static void BuildFileSet();
 
     // One recorded value: milliseconds of recording time (without the disconnected periods)
     // and the value.
