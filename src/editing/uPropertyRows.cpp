@@ -102,6 +102,7 @@ TEEEBeschreibung* TEEEBeschreibung::Add(int height, const QString& text)
     auto* row = new TEEEBeschreibung(height);
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n')); // a lone carriage return breaks too
     row->TextField->clear();
     row->TextField->setPlainText(lines);
     return row;

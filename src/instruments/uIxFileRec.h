@@ -1,0 +1,101 @@
+#pragma once
+// The file recorder: writes every number its formula produces to a text file, one line per
+// value, optionally numbered and time-stamped, plain or in spreadsheet layout. It records while
+// the interfaces are connected; on the run sheet it is hidden.
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "instruments/uIxControls.h"
+
+class QLabel;
+class TFLSet;
+
+class TIxFileRec : public TIxElement {
+    Q_OBJECT
+public:
+    explicit TIxFileRec(QWidget* owner);
+    ~TIxFileRec() override;
+
+    // A new recorder on InstrumentSheet, shown. GUI thread.
+    static TIxFileRec* CreateOnSheet();
+    static inline TFLSet* ClassFileSet = nullptr;
+    // The property rows (kind 10) and the "IXFILEREC" section, declared once at start-up.
+    static void BuildEditorListing();
+    static void BuildFileSet();
+
+    // One recorded value: milliseconds of recording time (without the disconnected periods)
+    // and the value.
+    struct TSample {
+        int64_t Time;
+        double Value;
+    };
+
+    TShape* Frame = nullptr;
+    QLabel* CaptionLabel = nullptr;
+    QLabel* FileLabel = nullptr;
+    std::string RecFileName = "record.dat";
+    bool ShowSource = true;
+    bool ShowName = true;
+    bool AppendNext = false;
+    int64_t LineNumber = 0;
+    int64_t PausedTime = 0;
+    int64_t StartTick = 0;
+    bool CsvFormat = false;
+    bool Numbering = true;
+    bool TimeStamp = false;
+
+    // Decoding thread, under the decoder lock: stores the value and queues a sample while the
+    // file is open; with no open file the value has no destination and is not queued.
+    void SetValue(double value) override;
+    // GUI thread: writes every queued sample to the file.
+    void Refresh() override;
+    void ResetValue() override;
+    void StreamStart() override;
+    void StreamStop() override;
+    void UpdateCaption() override;
+    void SourceChanged() override;
+
+    // The file the next recording writes: a name with a folder part is used as it is, a plain
+    // name (or "record.dat" for an empty one) lies in the project folder.
+    std::string RecordingPath() const;
+    bool IsRecording() const { return OutFile != nullptr; }
+
+    // Accessors of the property rows and file entries. GUI thread.
+    std::string GetRecFileName() const { return RecFileName; }
+    void SetRecFileName(const std::string& name);
+    bool GetShowName() const { return ShowName; }
+    void SetShowName(bool show);
+    bool GetShowSource() const { return ShowSource; }
+    void SetShowSource(bool show);
+    bool GetCsvFormat() const { return CsvFormat; }
+    void SetCsvFormat(bool csv) { CsvFormat = csv; }
+    bool GetNumbering() const { return Numbering; }
+    void SetNumbering(bool numbering) { Numbering = numbering; }
+    bool GetTimeStamp() const { return TimeStamp; }
+    void SetTimeStamp(bool timeStamp) { TimeStamp = timeStamp; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The reader thread fills one buffer while Refresh writes the other; the two swap under
+    // BufferLock, and a buffer grows as needed, so no value that reaches an open file is lost.
+    std::mutex BufferLock;
+    std::vector<TSample> BufferA;
+    std::vector<TSample> BufferB;
+    bool WriteToA = true;   // under BufferLock
+    bool Recording = false; // under BufferLock: a file is open and takes samples
+
+    std::FILE* OutFile = nullptr; // GUI thread
+    std::string LineText;         // reused line buffer
+
+    void WriteLine(const std::string& line);
+    void WriteSample(const TSample& sample);
+    void FitLabels();
+};
+
+// The system's millisecond counter (monotonic).
+int64_t CurrentTick();

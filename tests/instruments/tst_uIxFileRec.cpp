@@ -1,0 +1,232 @@
+// The file recorder with real files: layouts, appending, numbering, time and lost-file cases.
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "common/uConvert.h"
+#include "instruments/uIxFileRec.h"
+#include "projects/uFileLoader.h"
+#include "protocol/uTerminal.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class FileRecTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DecimalSeparator = ',';
+        Terminal = new TTerminal;
+        Sheet = std::make_unique<QWidget>();
+        InstrumentSheet = Sheet.get();
+        ProjectFolder = Dir.path().toStdString() + "/";
+        Recorder = TIxFileRec::CreateOnSheet();
+    }
+
+    void TearDown() override
+    {
+        while (!ElementList.empty())
+            ElementList.back()->Destroy();
+        Sheet.reset();
+        InstrumentSheet = nullptr;
+        delete Terminal;
+        Terminal = nullptr;
+        ProjectFolder.clear();
+        DecimalSeparator = ',';
+    }
+
+    // Values as the decoder delivers them: under the decoder lock.
+    void Deliver(std::initializer_list<double> values)
+    {
+        TDecoderLock lock(this);
+        for (double v : values)
+            Recorder->SetValue(v);
+    }
+
+    std::vector<std::string> Lines() { return ReadLines(ProjectFolder + "record.dat"); }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<QWidget> Sheet;
+    TIxFileRec* Recorder = nullptr;
+};
+
+const std::regex DashedLine(R"(--- .+ .+ ---)");
+
+TEST_F(FileRecTest, ANewRecordingStartsWithTheDashedLineAndNumbersEachValue)
+{
+    EXPECT_EQ(Recorder->Kind, 10);
+    EXPECT_TRUE(Recorder->HideInRunMode);
+    EXPECT_TRUE(Recorder->Streams);
+    EXPECT_EQ(Recorder->ElemName, "Rekorder");
+
+    Recorder->StreamStart();
+    Deliver({12.3, -4});
+    Recorder->Refresh();
+    Deliver({5e20});
+    Recorder->StreamStop();
+
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[0], DashedLine)) << lines[0];
+    EXPECT_EQ(lines[1], "1 12,3");
+    EXPECT_EQ(lines[2], "2 -4");
+    EXPECT_EQ(lines[3], "3 5E+20");
+}
+
+TEST_F(FileRecTest, SpreadsheetLayoutStartsWithSepAndEndsEveryFieldWithASemicolon)
+{
+    struct Case {
+        bool Numbering, TimeStamp;
+        char Separator;
+        std::regex Line;
+    };
+    const Case cases[] = {
+        {true, true, ',', std::regex(R"(1;\d+,\d\d;7,5;)")},
+        {false, true, '.', std::regex(R"(\d+\.\d\d;7\.5;)")},
+        {true, false, '.', std::regex(R"(1;7\.5;)")},
+        {false, false, ',', std::regex(R"(7,5;)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.Separator) + (c.Numbering ? " numbered" : "") +
+                     (c.TimeStamp ? " timed" : ""));
+        DecimalSeparator = c.Separator;
+        Recorder->SetCsvFormat(true);
+        Recorder->SetNumbering(c.Numbering);
+        Recorder->SetTimeStamp(c.TimeStamp);
+        Recorder->ResetValue(); // start the file anew
+        Recorder->StreamStart();
+        Deliver({7.5});
+        Recorder->StreamStop();
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "sep=;");
+        EXPECT_TRUE(std::regex_match(lines[1], DashedLine));
+        EXPECT_TRUE(std::regex_match(lines[2], c.Line)) << lines[2];
+    }
+}
+
+TEST_F(FileRecTest, ReconnectingAppendsAndContinuesNumberAndTimeWithoutTheGap)
+{
+    Recorder->SetTimeStamp(true);
+    DecimalSeparator = '.';
+    Recorder->StreamStart();
+    Deliver({1});
+    Recorder->StreamStop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // disconnected for a while
+    Recorder->StreamStart();
+    Deliver({2});
+    Recorder->StreamStop();
+
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[2], DashedLine));
+    double first = 0, second = 0;
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "1 %lf 1", &first), 1) << lines[1];
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), "2 %lf 2", &second), 1) << lines[3];
+    EXPECT_GE(second, first);
+    EXPECT_LT(second - first, 0.5); // the 600 ms while disconnected do not count
+
+    Recorder->ResetValue(); // "Werte löschen": the next recording starts the file anew at 1
+    Recorder->StreamStart();
+    Deliver({3});
+    Recorder->StreamStop();
+    const auto fresh = Lines();
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[1].substr(0, 2), "1 ");
+}
+
+TEST_F(FileRecTest, EveryValueOfOneIntervalIsWrittenHoweverMany)
+{
+    Recorder->SetNumbering(false);
+    Recorder->StreamStart();
+    for (int i = 1; i <= 5000; ++i)
+        Deliver({static_cast<double>(i)});
+    Recorder->Refresh();
+    Recorder->StreamStop();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 5001u);
+    for (int i = 1; i <= 5000; ++i)
+        ASSERT_EQ(lines[i], std::to_string(i));
+}
+
+TEST_F(FileRecTest, ValuesWhileNoFileIsOpenAreDiscarded)
+{
+    Deliver({1, 2});
+    Recorder->Refresh();
+    Recorder->StreamStart();
+    Deliver({3});
+    Recorder->StreamStop();
+    Deliver({4});
+    Recorder->Refresh();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "1 3");
+    EXPECT_EQ(Recorder->Value, 4); // the value itself is still delivered
+}
+
+TEST_F(FileRecTest, PlainNamesLieInTheProjectFolderAndNamesWithAFolderAreKept)
+{
+    QTemporaryDir other;
+    const std::string elsewhere = other.path().toStdString() + "/log.txt";
+    Recorder->SetRecFileName("werte.csv");
+    EXPECT_EQ(Recorder->RecordingPath(), ProjectFolder + "werte.csv");
+    Recorder->SetRecFileName("");
+    EXPECT_EQ(Recorder->RecordingPath(), ProjectFolder + "record.dat");
+    Recorder->SetRecFileName(elsewhere);
+    EXPECT_EQ(Recorder->RecordingPath(), elsewhere);
+
+    Recorder->StreamStart();
+    Deliver({9});
+    Recorder->StreamStop();
+    EXPECT_EQ(ReadLines(elsewhere).size(), 2u);
+}
+
+TEST_F(FileRecTest, AFileThatCannotBeCreatedRecordsNothingAndTheNextStartWorks)
+{
+    Recorder->SetRecFileName(Dir.path().toStdString() + "/missing/folder/x.dat");
+    Recorder->StreamStart();
+    EXPECT_FALSE(Recorder->IsRecording());
+    Deliver({1});
+    Recorder->Refresh();
+    Recorder->StreamStop();
+
+    Recorder->SetRecFileName("ok.dat");
+    Recorder->StreamStart();
+    Deliver({2});
+    Recorder->StreamStop();
+    const auto lines = ReadLines(ProjectFolder + "ok.dat");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "1 2");
+}
+
+TEST_F(FileRecTest, CaptionAndLongFileNamesFollowTheSettings)
+{
+    Recorder->SetSource("#5*2");
+    EXPECT_EQ(Recorder->CaptionLabel->text(), "Rekorder=#5*2");
+    Recorder->SetShowName(false);
+    EXPECT_EQ(Recorder->CaptionLabel->text(), "=#5*2");
+    Recorder->SetShowSource(false);
+    EXPECT_EQ(Recorder->CaptionLabel->text(), "");
+
+    EXPECT_TRUE(Recorder->FileLabel->alignment() & Qt::AlignLeft);
+    Recorder->SetRecFileName("/a/very/long/folder/name/that/does/not/fit/record.dat");
+    EXPECT_TRUE(Recorder->FileLabel->alignment() & Qt::AlignRight);
+}
+
+} // namespace
