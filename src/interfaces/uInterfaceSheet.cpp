@@ -19,13 +19,15 @@
 #include <cstring>
 
 #include "common/uConvert.h"
-#include "common/uQtColor.h"
-#include "instruments/uShape.h"
+#include "instruments/uColors.h"
+#include "instruments/uIxControls.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
 #include "views/uAnchorArea.h"
 #include "views/uViewLook.h"
+
+using namespace uInterfaceSheet;
 
 std::vector<TPortBox*> BoxList;
 TPortBox* MarkedBox = nullptr;
@@ -195,7 +197,7 @@ void TPBUdpSend::UpdateText()
 // ---------------------------------------------------------------------------------------------
 // Box column
 
-int BoxTop(TPortBox* box)
+int uInterfaceSheet::BoxTop(TPortBox* box)
 {
     const auto it = std::find(BoxList.begin(), BoxList.end(), box);
     if (it == BoxList.end())
@@ -210,7 +212,7 @@ int BoxTop(TPortBox* box)
     return top;
 }
 
-void ArrangeBoxes()
+void uInterfaceSheet::ArrangeBoxes()
 {
     if (BoxList.empty() && InterfaceSheet)
         InterfaceSheet->SetFrameHeight(1);
@@ -218,13 +220,13 @@ void ArrangeBoxes()
         box->move(box->x(), BoxTop(box));
 }
 
-void UpdateAllBoxes()
+void uInterfaceSheet::UpdateAllBoxes()
 {
     for (TPortBox* box : BoxList)
         box->UpdateText();
 }
 
-void UnmarkBox()
+void uInterfaceSheet::UnmarkBox()
 {
     if (MarkedBox)
         SetBackground(MarkedBox, TPortBox::UnmarkedColor);
@@ -233,7 +235,7 @@ void UnmarkBox()
         InterfaceSheet->Notebook1->hide();
 }
 
-void DeleteMarked()
+void uInterfaceSheet::DeleteMarked()
 {
     if (!MarkedBox)
         return;
@@ -246,7 +248,7 @@ void DeleteMarked()
     ArrangeBoxes();
 }
 
-void PortBoxClick(TPortBox* box)
+void uInterfaceSheet::PortBoxClick(TPortBox* box)
 {
     if (MarkedBox)
         SetBackground(MarkedBox, TPortBox::UnmarkedColor);
@@ -266,7 +268,7 @@ void PortBoxClick(TPortBox* box)
     InterfaceSheet->Notebook1->show();
 }
 
-void PortBoxKeyDown(TPortBox* /*box*/, int& key)
+void uInterfaceSheet::PortBoxKeyDown(TPortBox* /*box*/, int& key)
 {
     if (key != Qt::Key_Delete)
         return;
@@ -302,8 +304,8 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent)
     BoxColumn->installEventFilter(this);
 
     Frame = new TShape(BoxColumn);
-    Frame->SetBrushColor(ToQColor(FrameGray));
-    Frame->SetPenColor(ToQColor(FrameGray));
+    Frame->SetBrushColor(FrameGray);
+    Frame->SetPenColor(FrameGray);
     Frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     Frame->setGeometry(0, 0, PanelPB->width(), 1);
 

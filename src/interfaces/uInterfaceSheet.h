@@ -71,6 +71,9 @@ extern TPortBox* MarkedBox;
 extern TPortBox* CurrentBox;
 
 // Box column (GUI thread).
+// The unit procedures of the sheet; a namespace of their own, since edit mode has a
+// DeleteMarked of its own.
+namespace uInterfaceSheet {
 int BoxTop(TPortBox* box); // also makes Frame end one pixel below the box
 void ArrangeBoxes();
 void UpdateAllBoxes();
@@ -78,6 +81,7 @@ void UnmarkBox();
 void DeleteMarked();
 void PortBoxClick(TPortBox* box);
 void PortBoxKeyDown(TPortBox* box, int& key);
+} // namespace uInterfaceSheet
 
 class TInterfaceSheet : public QWidget {
 public:

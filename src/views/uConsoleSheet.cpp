@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <string>
 
-#include "instruments/uShape.h"
+#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
 #include "views/uAnchorArea.h"
 #include "views/uViewLook.h"
@@ -23,8 +23,8 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent)
     ScrollBox1 = TAnchorArea::MakeScrollBox(this, area);
 
     Shape1 = new TShape(area);
-    Shape1->SetBrushColor(ToQColor(0x006C6C6C));
-    Shape1->SetPenColor(ToQColor(0x006C6C6C));
+    Shape1->SetBrushColor(0x006C6C6C);
+    Shape1->SetPenColor(0x006C6C6C);
     Shape1->setGeometry(16, 16, 288, 208);
     area->Anchor(Shape1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
@@ -37,8 +37,8 @@ TConsoleSheet::TConsoleSheet(QWidget* parent) : QWidget(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setFont(FixedViewFont());
     QPalette palette = Memo1->palette();
-    palette.setColor(QPalette::Base, ToQColor(0x00474747));
-    palette.setColor(QPalette::Text, ToQColor(0x00ECFFFF));
+    palette.setColor(QPalette::Base, ColorToQColor(0x00474747));
+    palette.setColor(QPalette::Text, ColorToQColor(0x00ECFFFF));
     Memo1->setPalette(palette);
     Memo1->setPlainText(QStringLiteral("Konsole"));
 }

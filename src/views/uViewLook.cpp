@@ -8,14 +8,14 @@
 void SetBackground(QWidget* widget, uint32_t bgr)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ToQColor(bgr));
+    palette.setColor(QPalette::Window, ColorToQColor(bgr));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
 
 uint32_t BackgroundOf(const QWidget* widget)
 {
-    return FromQColor(widget->palette().color(QPalette::Window));
+    return QColorToColor(widget->palette().color(QPalette::Window));
 }
 
 QFont FixedViewFont()

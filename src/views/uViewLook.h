@@ -3,7 +3,7 @@
 // fixed-width font of the console and terminal views.
 #include <QFont>
 
-#include "common/uQtColor.h"
+#include "instruments/uColors.h"
 #include <cstdint>
 
 class QWidget;

@@ -11,14 +11,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "common/uQtColor.h"
-#include "instruments/uShape.h"
+#include "instruments/uColors.h"
+#include "instruments/uIxControls.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
 #include "views/uViewLook.h"
+
+using namespace uInterfaceSheet;
 
 namespace {
 
@@ -347,7 +349,7 @@ TEST_F(InterfaceSheetTest, SheetLayout)
     EXPECT_EQ(Sheet->PanelPB->geometry(), QRect(16, 16, 352, 466));
     EXPECT_EQ(Sheet->Notebook1->geometry(), QRect(376, 16, 514, 320));
     EXPECT_EQ(Sheet->Frame->height(), 1);
-    EXPECT_EQ(FromQColor(Sheet->Frame->BrushColor), 0x00808080u);
+    EXPECT_EQ(QColorToColor(Sheet->Frame->BrushColor), 0x00808080u);
     EXPECT_FALSE(Sheet->Notebook1->isVisible());
     Sheet->resize(906, 598); // the box panel follows the sheet's bottom edge
     QCoreApplication::processEvents();

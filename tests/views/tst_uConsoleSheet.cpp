@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "instruments/uShape.h"
+#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
 #include "views/uConsoleSheet.h"
 #include "views/uViewLook.h"
@@ -197,10 +197,10 @@ TEST(ConsoleSheetTest, ViewSitsOnItsFrameAndFollowsTheSheetSize)
 
     EXPECT_TRUE(sheet.Memo1->isReadOnly());
     EXPECT_EQ(BackgroundOf(&sheet), 0x00E9DCD1u);
-    EXPECT_EQ(FromQColor(sheet.Shape1->BrushColor), 0x006C6C6Cu);
-    EXPECT_EQ(FromQColor(sheet.Shape1->PenColor), 0x006C6C6Cu);
-    EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Base)), 0x00474747u);
-    EXPECT_EQ(FromQColor(sheet.Memo1->palette().color(QPalette::Text)), 0x00ECFFFFu);
+    EXPECT_EQ(QColorToColor(sheet.Shape1->BrushColor), 0x006C6C6Cu);
+    EXPECT_EQ(QColorToColor(sheet.Shape1->PenColor), 0x006C6C6Cu);
+    EXPECT_EQ(QColorToColor(sheet.Memo1->palette().color(QPalette::Base)), 0x00474747u);
+    EXPECT_EQ(QColorToColor(sheet.Memo1->palette().color(QPalette::Text)), 0x00ECFFFFu);
     EXPECT_EQ(sheet.Memo1->font().pixelSize(), 17);
     EXPECT_TRUE(QFontInfo(sheet.Memo1->font()).fixedPitch());
 }
