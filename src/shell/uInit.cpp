@@ -9,6 +9,7 @@
 #include "formula/ULexer.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
@@ -120,7 +121,9 @@ void StartUp()
     // chart, remote label, string send, push button, LED, file recorder; the other classes join
     // as they arrive.
     TIxNumericDisp::BuildEditorListing();
+    TIxFileRec::BuildEditorListing();
     TIxNumericDisp::BuildFileSet();
+    TIxFileRec::BuildFileSet();
 
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;

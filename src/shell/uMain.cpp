@@ -16,6 +16,7 @@
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
 #include "projects/uFileHandling.h"
@@ -363,6 +364,7 @@ void TMainForm::ConnectHandlers()
         connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
     // The other add buttons are wired as their instruments arrive.
     connect(ButtonAddNumericDisp, &QPushButton::clicked, this, [] { TIxNumericDisp::CreateOnSheet(); });
+    connect(ButtonAddFileRec, &QPushButton::clicked, this, [] { TIxFileRec::CreateOnSheet(); });
     connect(ButtonDelete, &QToolButton::clicked, this, [] { DeleteMarked(); });
     connect(ButtonValReset, &QPushButton::clicked, this, &TMainForm::ResetValues);
     connect(BitBtnRecvSimu, &QToolButton::clicked, this, &TMainForm::ManualReceive);
