@@ -25,6 +25,11 @@ struct ParseCase {
     QString folder;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CommandLineParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CommandLineParseTest, ReadsWhatTheLineAsksFor)

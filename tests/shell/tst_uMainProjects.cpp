@@ -117,6 +117,11 @@ struct CommandCase {
     QKeyCombination keys;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MainProjectCommandTest : public ProjectFixture,
                                public ::testing::WithParamInterface<std::tuple<CommandCase, bool>> {
 protected:
