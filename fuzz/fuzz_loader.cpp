@@ -14,24 +14,13 @@
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
+#include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
+#include "interfaces/uUDPPort.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
 namespace {
-
-// An interface with the entry kinds interfaces use.
-class TFuzzPort : public TIxPort {
-public:
-    inline static TFLSet* Set = nullptr;
-    TFuzzPort() { FileSet = Set; }
-    std::string Port = "COM5";
-    int Baud = 115200;
-    std::string GetPort() const { return Port; }
-    void SetPort(const std::string& v) { Port = CutText(v, 255); }
-    int GetBaud() const { return Baud; }
-    void SetBaud(int v) { Baud = v; }
-};
 
 // An instrument with every entry kind, including keys that begin with other keys.
 class TFuzzElement : public TIxElementBase {
@@ -84,18 +73,15 @@ public:
 
 // Every section the loader is fuzzed with, in start-up order: interfaces first, then
 // instruments. The program's own sections are declared by their classes, as the start-up
-// routine does; the stand-ins above keep the keys of the classes not built yet ("IXCOMPORT",
-// "IXMULTITIMECHART", "IXREMOTELABEL") and the entry kinds and sub-elements only those use.
+// routine does; the stand-ins above keep the keys of the instrument classes not built yet
+// ("IXMULTITIMECHART", "IXREMOTELABEL") and the entry kinds and sub-elements only those use.
 // Each stand-in gives way to its class's own declaration when the class arrives.
 void DeclareLoaderSections()
 {
     InitFileLoader();
-    {
-        using T = TFuzzPort;
-        T::Set = &DeclareSection("IXCOMPORT", [] { return new T; })
-                      .String<T>("port", &T::GetPort, &T::SetPort)
-                      .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud);
-    }
+    TComPort::BuildFileSet();
+    TUDPRecv::BuildFileSet();
+    TUDPSend::BuildFileSet();
     TIxNumericDisp::BuildFileSet();
     {
         using T = TFuzzChart;

@@ -120,7 +120,7 @@ TEST_F(PropertyEditorTest, AnUnregisteredKindShowsTheMessageAndNoListing)
 
 TEST_F(PropertyEditorTest, CloseEditorOnAClosedEditorChangesNothing)
 {
-    TTestListing rows = BuildTestListing();
+    BuildTestListing();
     TPropertyEditor::CloseEditor();
     EXPECT_FALSE(TPropertyEditor::IsOpen());
     EXPECT_TRUE(Host.Messages.empty());

@@ -502,8 +502,9 @@ TEST_F(PropertyRowsTest, AFileChosenInTheProjectFolderIsStoredByItsNameAlone)
         };
         QTest::mouseClick(Rows.FileRow->ArrowButton, Qt::LeftButton);
         EXPECT_EQ(title, "Dateiname");
-        if (!c.ProjectFolder.empty())
+        if (!c.ProjectFolder.empty()) {
             EXPECT_EQ(openedIn.toStdString(), c.ProjectFolder);
+        }
         EXPECT_EQ(Element.File, c.Stored);
         EXPECT_EQ(Rows.FileRow->RowFileName, c.Stored);
         EXPECT_EQ(Rows.FileRow->Edit->text().toStdString(), c.Stored);
