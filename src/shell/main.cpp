@@ -10,6 +10,7 @@
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
+#include "shell/uSignals.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     StartUp();
     FormAbout = new TFormAbout;
     MainForm->show();
+    InstallCloseSignals(MainForm);
 
     const QString folder = ScreenshotFolder(QCoreApplication::arguments());
     int result = 0;
