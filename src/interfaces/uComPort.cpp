@@ -34,6 +34,7 @@ void TComPort::ShowMessageBox(const std::string& text, std::function<void()> clo
 
 TComPort::TComPort()
 {
+    FileSet = ClassFileSet;
     MakeBox();
 }
 

@@ -14,6 +14,7 @@
 
 class TBlockSerial;
 class TComThread;
+class TFLSet;
 
 // Shows a message to the user on the reader's behalf and calls closed (from any thread, once)
 // when the user has dismissed it. Must return at once; the caller waits for closed.
@@ -51,6 +52,11 @@ public:
     void SetParity(const std::string& parity);
     int GetStopBits() const { return StopBits; }
     void SetStopBits(int code) { StopBits = code; }
+
+    // Declares the "IXCOMPORT" section of project files (once, at start-up; uComPortFileSet).
+    static void BuildFileSet();
+    // The class's project-file section, referenced by every instance's FileSet.
+    static inline TFLSet* ClassFileSet = nullptr;
 
     // Presents the reader's "LastError:" messages. The default hands a modal message box to
     // the GUI thread; tests replace it. Set on the GUI thread while no interface is connected.

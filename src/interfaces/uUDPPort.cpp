@@ -9,6 +9,7 @@
 
 TUDPRecv::TUDPRecv()
 {
+    FileSet = ClassFileSet;
     MakeBox();
 }
 
@@ -98,6 +99,7 @@ void TUDPRecvThread::Execute()
 
 TUDPSend::TUDPSend()
 {
+    FileSet = ClassFileSet;
     MakeBox();
 }
 

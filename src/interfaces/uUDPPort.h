@@ -9,6 +9,7 @@
 
 #include "interfaces/uPorts.h"
 
+class TFLSet;
 class TUDPBlockSocket;
 class TUDPRecvThread;
 
@@ -25,6 +26,11 @@ public:
     void Connect() override;
     void Start() override;
     void Disconnect() override;
+
+    // Declares the "IXUDPRECV" section of project files (once, at start-up; uUDPPortFileSet).
+    static void BuildFileSet();
+    // The class's project-file section, referenced by every instance's FileSet.
+    static inline TFLSet* ClassFileSet = nullptr;
 
     // Accessors of the settings (GUI thread).
     std::string GetIP() const { return IP; }
@@ -74,6 +80,11 @@ public:
     void Connect() override;
     void Disconnect() override;
     void Send(std::string_view command) override;
+
+    // Declares the "IXUDPSEND" section of project files (once, at start-up; uUDPPortFileSet).
+    static void BuildFileSet();
+    // The class's project-file section, referenced by every instance's FileSet.
+    static inline TFLSet* ClassFileSet = nullptr;
 
     // Accessors of the settings (GUI thread).
     std::string GetIP() const { return IP; }

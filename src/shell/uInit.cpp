@@ -1,5 +1,6 @@
 #include "shell/uInit.h"
 
+#include <QStackedWidget>
 #include <QTimer>
 
 #include "editing/uEditMode.h"
@@ -11,6 +12,10 @@
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
+#include "interfaces/uComPort.h"
+#include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uPorts.h"
+#include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -19,6 +24,8 @@
 #include "shell/uRunSheet.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+#include "views/uConsoleSheet.h"
+#include "views/uTermSheet.h"
 
 bool SecondInitDone = false;
 
@@ -68,6 +75,79 @@ void CreatePropertyForm()
     TPropertyEditor::CloseEditor();
 }
 
+// A sheet of the sheet area: fills Panel1 and waits hidden until its tab is chosen.
+void PutIntoSheetArea(QWidget* sheet)
+{
+    FillWith(MainForm->Panel1, sheet);
+    sheet->hide();
+}
+
+void CreateInterfaceSheet()
+{
+    InterfaceSheet = new TInterfaceSheet(MainForm);
+    PutIntoSheetArea(InterfaceSheet);
+    InterfaceSheet->Init();
+    // Every interface from here on gets its box on this sheet.
+    InstallInterfaceSheetHooks();
+}
+
+void CreateTerminalSheet()
+{
+    TerminalSheet = new TTerminalSheet(MainForm);
+    PutIntoSheetArea(TerminalSheet);
+    Term = new TTerm(TerminalSheet);
+    Term->ShowStatusColor = [](uint32_t color) { MainForm->StatusFrame->SetBrushColor(color); };
+    Term->Clear();
+}
+
+void CreateConsoleSheet()
+{
+    ConsoleSheet = new TConsoleSheet(MainForm);
+    PutIntoSheetArea(ConsoleSheet);
+    Cons = new TCons(ConsoleSheet);
+    Cons->ShowStatusColor = [](uint32_t color) { MainForm->StatusFrame1->SetBrushColor(color); };
+    Cons->Clear();
+}
+
+// The interface classes' sections come before the instruments', as interfaces are saved first.
+void BuildInterfaceFileSets()
+{
+    TComPort::BuildFileSet();
+    TUDPRecv::BuildFileSet();
+    TUDPSend::BuildFileSet();
+}
+
+// A fresh program has exactly one interface: a serial one with its defaults.
+void CreateDefaultInterface()
+{
+    TComPort::ShowMessage = &TComPort::ShowMessageBox;
+    new TComPort;
+    InterfaceSheet->Notebook1->hide();
+}
+
+// Channel 0 goes to the console, and the interface shown in the terminal feeds Term.
+void ConnectViews()
+{
+    ConnectConsoleInput(*Terminal, *Cons);
+    ConnectTerminalInput(*Term);
+}
+
+// Undoes the hooks StartUp installed, so no interface or reader reaches a view that is gone.
+void RemoveViewHooks()
+{
+    TIxPort::CreateBox = nullptr;
+    TIxPort::FreeBox = nullptr;
+    TIxPort::BeforeFreeAll = nullptr;
+    TIxPort::AfterFreeAll = nullptr;
+    TIxPort::TerminalAddChar = nullptr;
+    TComPort::ShowMessage = &TComPort::ShowMessageBox;
+    TComPort::ClassFileSet = nullptr;
+    TUDPRecv::ClassFileSet = nullptr;
+    TUDPSend::ClassFileSet = nullptr;
+    if (Terminal)
+        Terminal->ConsoleInput = nullptr;
+}
+
 void CreateFileHandling()
 {
     FileHandling = new TFileHandling(RunSheet);
@@ -109,9 +189,12 @@ void StartUp()
     SheetSelect = new TSheetSelect;
     CreateTabBar();
     CreatePropertyForm();
-    // Later here: the interface, terminal and console sheets.
+    CreateInterfaceSheet();
+    CreateTerminalSheet();
+    CreateConsoleSheet();
     InitFileLoader();
-    // Later here: the interface classes' sections and the default serial interface.
+    BuildInterfaceFileSets();
+    CreateDefaultInterface();
 
     ElementList.clear();
     RefreshList.clear();
@@ -128,6 +211,7 @@ void StartUp()
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
     Terminal->View = MainForm;
+    ConnectViews();
     CreateFileHandling();
 
     MainForm->MakeSimuGlyphs();
@@ -150,8 +234,11 @@ void SecondInit()
 
 void ShutDown()
 {
+    // Interfaces first: once they are gone no reader thread decodes or writes to a view.
+    TIxPort::FreeAll();
     if (Terminal)
         Terminal->Disconnect();
+    RemoveViewHooks();
     DestroyAllElements();
     FreeEditPanel();
     InstrumentSheet = nullptr;
@@ -166,8 +253,16 @@ void ShutDown()
     CurrentElement = nullptr;
     CurrentKind = 0;
 
-    delete MainForm; // with it the run sheet, the tab bar and the property form
+    delete Cons;
+    Cons = nullptr;
+    delete Term;
+    Term = nullptr;
+
+    delete MainForm; // with it the run sheet, the tab bar, the property form and the other sheets
     MainForm = nullptr;
+    InterfaceSheet = nullptr;
+    TerminalSheet = nullptr;
+    ConsoleSheet = nullptr;
     RunSheet = nullptr;
     TabBar = nullptr;
     PropertyForm = nullptr;

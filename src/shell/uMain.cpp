@@ -19,6 +19,10 @@
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
+#include "interfaces/uComPort.h"
+#include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uPorts.h"
+#include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "instruments/uColors.h"
 #include "instruments/uIxControls.h"
@@ -27,6 +31,8 @@
 #include "shell/uAbout.h"
 #include "shell/uFill.h"
 #include "shell/uTabBar.h"
+#include "views/uConsoleSheet.h"
+#include "views/uTermSheet.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -371,6 +377,29 @@ void TMainForm::ConnectHandlers()
     connect(BitBtnSendSimu, &QToolButton::clicked, this, &TMainForm::ManualSend);
     EditSimulateRecv->installEventFilter(this);
     EditSimulateSend->installEventFilter(this);
+    ConnectViewAndInterfaceHandlers();
+}
+
+// The console, terminal and interface pages act on Cons, Term and PortList, which the start-up
+// routine creates after this window.
+void TMainForm::ConnectViewAndInterfaceHandlers()
+{
+    connect(CheckBoxConsole, &QCheckBox::toggled, this, [](bool on) {
+        Cons->Active = on;
+        Cons->UpdateStatusFrame();
+    });
+    connect(ButtonClear1, &QPushButton::clicked, this, [] { Cons->Clear(); });
+    // Only the first interface feeds the terminal.
+    connect(CheckBoxTerminal, &QCheckBox::toggled, this, [](bool on) {
+        Term->Active = on;
+        Term->UpdateStatusFrame();
+        TIxPort::SelectTerminalPort(on ? 1 : 0);
+    });
+    connect(ButtonClear, &QPushButton::clicked, this, [] { Term->Clear(); });
+    connect(BitBtnCom, &QToolButton::clicked, this, [] { new TComPort; });
+    connect(BitBtnUdpRecv, &QToolButton::clicked, this, [] { new TUDPRecv; });
+    connect(BitBtnUdpSend, &QToolButton::clicked, this, [] { new TUDPSend; });
+    connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
 void TMainForm::MakeSimuGlyphs()
@@ -441,16 +470,24 @@ void TMainForm::ShowAlive(bool on)
     Alive->SetPenColor(color);
 }
 
-// The console and terminal pages colour their status frames here once those views exist.
-void TMainForm::UpdateStatusFrames() {}
+void TMainForm::UpdateStatusFrames()
+{
+    if (Cons)
+        Cons->UpdateStatusFrame();
+    if (Term)
+        Term->UpdateStatusFrame();
+}
 
 void TMainForm::ProcessPendingMessages()
 {
     QCoreApplication::processEvents();
 }
 
-// The terminal view is refreshed here once it exists.
-void TMainForm::RefreshTerminalView() {}
+void TMainForm::RefreshTerminalView()
+{
+    if (Term && Term->Active)
+        Term->UpdateView();
+}
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {

@@ -114,6 +114,7 @@ private:
     void BuildPageTerm();
     void BuildPageInterface();
     void ConnectHandlers();
+    void ConnectViewAndInterfaceHandlers();
 };
 
 extern TMainForm* MainForm;

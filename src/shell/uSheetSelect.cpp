@@ -7,10 +7,13 @@
 #include "editing/uPropertyEditor.h"
 #include "formula/UInterpreter.h"
 #include "instruments/uIxControls.h"
+#include "interfaces/uInterfaceSheet.h"
 #include "protocol/uTerminal.h"
 #include "shell/uMain.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
+#include "views/uConsoleSheet.h"
+#include "views/uTermSheet.h"
 
 TSheetSelect* SheetSelect = nullptr;
 
@@ -22,6 +25,12 @@ void ShowHiddenInRunMode(bool visible)
         if (element->HideInRunMode && !element->IsSubElement)
             if (auto* widget = dynamic_cast<TIxElement*>(element))
                 widget->setVisible(visible);
+}
+void HideSheets(std::initializer_list<QWidget*> sheets)
+{
+    for (QWidget* sheet : sheets)
+        if (sheet)
+            sheet->hide();
 }
 } // namespace
 
@@ -52,6 +61,7 @@ void TSheetSelect::TabChange(TTabBar* sender)
 void TSheetSelect::ShowRun()
 {
     TPropertyEditor::CloseEditor();
+    HideSheets({InterfaceSheet, TerminalSheet, ConsoleSheet});
     RunSheet->show();
     RunSheet->SetSheetColor(TRunSheet::RunColor);
     SetEditMode(false);
@@ -62,6 +72,7 @@ void TSheetSelect::ShowRun()
 void TSheetSelect::ShowEdit()
 {
     Terminal->Disconnect();
+    HideSheets({InterfaceSheet, TerminalSheet, ConsoleSheet});
     RunSheet->show();
     ShowHiddenInRunMode(true);
     RunSheet->ScrollBox1->setFocus();
@@ -73,17 +84,27 @@ void TSheetSelect::ShowEdit()
 void TSheetSelect::ShowConsole()
 {
     TPropertyEditor::CloseEditor();
-    RunSheet->hide();
+    HideSheets({InterfaceSheet, RunSheet, TerminalSheet});
+    if (ConsoleSheet)
+        ConsoleSheet->show();
 }
 
 void TSheetSelect::ShowTerminal()
 {
     TPropertyEditor::CloseEditor();
-    RunSheet->hide();
+    HideSheets({InterfaceSheet, RunSheet, ConsoleSheet});
+    if (TerminalSheet)
+        TerminalSheet->show();
 }
 
+// Settings loaded from a project file show in the boxes once the sheet is shown.
 void TSheetSelect::ShowInterface()
 {
     TPropertyEditor::CloseEditor();
-    RunSheet->hide();
+    HideSheets({RunSheet, TerminalSheet, ConsoleSheet});
+    uInterfaceSheet::UpdateAllBoxes();
+    if (!InterfaceSheet)
+        return;
+    InterfaceSheet->show();
+    InterfaceSheet->UpdatePorts();
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ProgramFixture.h"
+#include "interfaces/uPorts.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxControls.h"
@@ -162,6 +163,7 @@ TEST_F(MainWindowTest, SendAnimationPlaysWhileDisconnected)
 
 TEST_F(MainWindowTest, StatusBoxFollowsConnectAndDisconnect)
 {
+    TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
     ASSERT_TRUE(Terminal->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
@@ -201,6 +203,7 @@ TEST_F(MainWindowTest, AboutButtonShowsTheAboutBox)
 
 TEST_F(MainWindowTest, ClosingTheWindowDisconnectsWithoutAsking)
 {
+    TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
     ASSERT_TRUE(Terminal->Connected);
     EXPECT_TRUE(MainForm->close());

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ProgramFixture.h"
+#include "interfaces/uPorts.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxNumericDisp.h"
@@ -62,6 +63,7 @@ TEST_F(SheetSwitchTest, EachTabShowsItsPageAndSheetInItsMode)
 
 TEST_F(SheetSwitchTest, OnlyBearbeitenDisconnects)
 {
+    TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     ClickTab(0);
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
     ASSERT_TRUE(Terminal->Connected);
