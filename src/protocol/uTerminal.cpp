@@ -158,8 +158,10 @@ void TTerminal::Connect()
     if (View)
         View->UpdateStatusFrames();
     if (Connected) {
-        TIxPort::StartAll();
+        // Streams first: a recorder opens its file before the first reader delivers, so the
+        // values that were waiting in a socket or port at connect time are recorded too.
         StartStreams();
+        TIxPort::StartAll();
         if (View)
             View->ShowConnectionState(TConnectionState::Connected);
         LoopTimer->start();

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -281,7 +282,12 @@ public:
             ++Disconnects;
         Connected = false;
     }
-    void Start() override { ++Starts; }
+    void Start() override
+    {
+        ++Starts;
+        if (WhenStarted)
+            WhenStarted();
+    }
     bool ConnectionLost() override { return Connected && Lost; }
     void Send(std::string_view command) override
     {
@@ -291,6 +297,7 @@ public:
 
     std::string Name;
     std::vector<std::string>* Journal;
+    std::function<void()> WhenStarted; // a reader delivering at once
     bool FailToConnect = false;
     bool Lost = false;
     int Connects = 0;
@@ -389,6 +396,16 @@ TEST_F(ConnectionTest, ConnectWithNoInterfaceSucceedsAndTheHeartbeatBlinks)
     EXPECT_EQ(Hidden->Refreshes, 0);
     EXPECT_EQ(Streaming->RefreshOwner, Terminal); // refreshed under the decoder lock
     EXPECT_GT(View.TerminalRefreshes, 2);         // the 10 ms rounds run meanwhile
+}
+
+TEST_F(ConnectionTest, StreamsStartBeforeTheReadersDeliverTheFirstValue)
+{
+    TTestPort* port = AddPort("port");
+    int streamStartsSeenByReader = -1;
+    port->WhenStarted = [&] { streamStartsSeenByReader = Streaming->StreamStarts; };
+    Terminal->Connect();
+    EXPECT_EQ(port->Starts, 1);
+    EXPECT_EQ(streamStartsSeenByReader, 1);
 }
 
 TEST_F(ConnectionTest, InterfaceThatCannotBeOpenedReturnsToDisconnectedAndStopsStreams)
