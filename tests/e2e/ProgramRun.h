@@ -103,7 +103,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Process.setProcessEnvironment(env);
-        Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Process.setProcessChannelMode(QProcess::ForwardedChannels);
         Process.start(QStringLiteral(ORVENTO_BINARY),
                       {QString::fromStdString(projectPath), QStringLiteral("--connect")});
         return Process.waitForStarted(10000);
