@@ -1,13 +1,19 @@
 // Loads arbitrary bytes as a project file, then checks that saving and loading what was read
 // reaches a fixed point: the second and third save of the same project give the same bytes and
 // the same objects. Crashes, sanitizer reports and a broken fixed point are findings.
+// The instruments are widgets: they live on an offscreen application's sheet.
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "common/uConvert.h"
+#include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxFileRec.h"
+#include "instruments/uIxNumericDisp.h"
 #include "interfaces/uPorts.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -77,7 +83,10 @@ public:
 };
 
 // Every section the loader is fuzzed with, in start-up order: interfaces first, then
-// instruments. The real interface and instrument sections join here as their classes arrive.
+// instruments. The program's own sections are declared by their classes, as the start-up
+// routine does; the stand-ins above keep the keys of the classes not built yet ("IXCOMPORT",
+// "IXMULTITIMECHART", "IXREMOTELABEL") and the entry kinds and sub-elements only those use.
+// Each stand-in gives way to its class's own declaration when the class arrives.
 void DeclareLoaderSections()
 {
     InitFileLoader();
@@ -86,6 +95,12 @@ void DeclareLoaderSections()
         T::Set = &DeclareSection("IXCOMPORT", [] { return new T; })
                       .String<T>("port", &T::GetPort, &T::SetPort)
                       .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud);
+    }
+    TIxNumericDisp::BuildFileSet();
+    {
+        using T = TFuzzChart;
+        T::Set = &DeclareSection("IXMULTITIMECHART", [] { return new T; })
+                      .String<T>("denom", &T::GetElemName, &T::SetElemName);
     }
     {
         using T = TFuzzElement;
@@ -102,11 +117,7 @@ void DeclareLoaderSections()
                       .String<T>("source1", &T::GetSource1, &T::SetSource1)
                       .Bool<T>("source1Active", &T::GetActive, &T::SetActive);
     }
-    {
-        using T = TFuzzChart;
-        T::Set = &DeclareSection("IXMULTITIMECHART", [] { return new T; })
-                      .String<T>("denom", &T::GetElemName, &T::SetElemName);
-    }
+    TIxFileRec::BuildFileSet();
 }
 
 void CloseProject()
@@ -156,8 +167,21 @@ QTemporaryDir* Folder = nullptr;
 
 } // namespace
 
+// The system font library keeps its font patterns until the process ends; the leak check at
+// exit would report that cache as a finding of the last input.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_loader";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    InstrumentSheet = new QWidget;
     Folder = new QTemporaryDir;
     DeclareLoaderSections();
     return 0;

@@ -159,6 +159,12 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
     listing->ScrollBox->show();
 }
 
+void TPropertyEditor::FinishEditing()
+{
+    if (IsOpen())
+        TakeFocusFromRows();
+}
+
 void TPropertyEditor::CloseEditor()
 {
     if (!IsOpen())

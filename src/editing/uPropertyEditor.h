@@ -33,6 +33,8 @@ public:
     static void ShowElement(TIxElementBase* element);
     // Moves the focus to the shown listing (so an edited row writes first), then hides the panel.
     static void CloseEditor();
+    // A row control still being edited finishes and writes to CurrentElement; the panel stays.
+    static void FinishEditing();
     // True while PanelProperties is visible.
     static bool IsOpen();
 };

@@ -107,10 +107,14 @@ void TFileHandling::NewProject()
 void TFileHandling::OpenProject()
 {
     const QString chosen = RunDialog ? RunDialog(*OpenDialog) : QString();
-    if (chosen.isEmpty())
-        return;
+    if (!chosen.isEmpty())
+        OpenFile(chosen);
+}
+
+void TFileHandling::OpenFile(const QString& file)
+{
     NewProject();
-    FileName = chosen.toStdString();
+    FileName = file.toStdString();
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
     TFileLoad::LoadFile(ok);

@@ -24,8 +24,12 @@ public:
     // Closes the project: no interface and no instrument remain, FileName is empty, the edit
     // sheet is selected. ProjectFolder stays.
     void NewProject();
-    // Asks for a file; on a choice closes the project and loads the file.
+    // Asks for a file; on a choice opens it as OpenFile does.
     void OpenProject();
+    // Closes the project, makes file the project file (FileName, ProjectFolder) and loads it;
+    // a file that cannot be read is reported and leaves the project empty. Ends on the edit
+    // sheet. The road of Open and of a project named on the command line.
+    void OpenFile(const QString& file);
     // Asks for a file; on a choice saves the project under that name.
     void SaveProjectAs();
     // Saves to FileName, or asks for a name first when there is none.

@@ -1,12 +1,13 @@
-// Program start: title "Orvento", the main window, the start-up routine, the About box, the
-// message loop. "--screenshots DIR" instead drives the window through a few states, saves a
-// picture of each into DIR and ends.
+// Program start: the command line, title "Orvento", the main window, the start-up routine, the
+// About box, a project named on the command line, the message loop. "--screenshots DIR" instead
+// drives the window through a few states, saves a picture of each into DIR and ends.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/uAbout.h"
+#include "shell/uCommandLine.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
@@ -22,15 +23,39 @@ bool DisplayAvailable()
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-QString ScreenshotFolder(const QStringList& arguments)
+QStringList ArgumentsOf(int argc, char** argv)
 {
-    const int at = arguments.indexOf(QStringLiteral("--screenshots"));
-    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help and version end the program (0), a refused line ends it with the usage (2); -1: run.
+int Inform(const TCommandLine& line)
+{
+    switch (line.Action) {
+    case TCommandLine::TAction::ShowHelp:
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    case TCommandLine::TAction::ShowVersion:
+        std::fputs(qPrintable(VersionText()), stdout);
+        return 0;
+    case TCommandLine::TAction::Fail:
+        std::fprintf(stderr, "orvento: %s\n%s", qPrintable(line.Error), qPrintable(UsageText()));
+        return ExitUsage;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    return -1;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const TCommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (const int exitCode = Inform(line); exitCode >= 0)
+        return exitCode;
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "orvento: no display found (DISPLAY is not set); run it with "
                              "'xvfb-run scripts/run.sh' or 'QT_QPA_PLATFORM=offscreen scripts/run.sh'\n");
@@ -43,8 +68,9 @@ int main(int argc, char** argv)
     FormAbout = new TFormAbout;
     MainForm->show();
     InstallCloseSignals(MainForm);
+    ApplyCommandLine(line);
 
-    const QString folder = ScreenshotFolder(QCoreApplication::arguments());
+    const QString folder = line.ScreenshotFolder;
     int result = 0;
     if (!folder.isEmpty())
         QTimer::singleShot(0, [&] { result = TakeScreenshots(folder) ? 0 : 1; QCoreApplication::quit(); });

@@ -245,6 +245,8 @@ void ShutDown()
 
     delete FileHandling;
     FileHandling = nullptr;
+    FileName.clear();
+    ProjectFolder.clear();
     for (auto& [kind, listing] : Listings)
         delete listing;
     Listings.clear();

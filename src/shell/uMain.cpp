@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -353,10 +354,24 @@ void TMainForm::BuildPageInterface()
 
 void TMainForm::ConnectHandlers()
 {
-    connect(IconButton1, &TIconButton::Clicked, this, [] { FileHandling->NewProject(); });
-    connect(IconButton2, &TIconButton::Clicked, this, [] { FileHandling->OpenProject(); });
-    connect(IconButton3, &TIconButton::Clicked, this, [] { FileHandling->SaveProjectAs(); });
-    connect(IconButton4, &TIconButton::Clicked, this, [] { FileHandling->SaveProject(); });
+    // The project commands, each on its icon button and on its shortcut anywhere in the window.
+    const struct {
+        TIconButton* button;
+        QKeySequence keys;
+        void (TFileHandling::*command)();
+    } projectCommands[] = {
+        {IconButton1, QKeySequence(Qt::CTRL | Qt::Key_N), &TFileHandling::NewProject},
+        {IconButton2, QKeySequence(Qt::CTRL | Qt::Key_O), &TFileHandling::OpenProject},
+        {IconButton3, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TFileHandling::SaveProjectAs},
+        {IconButton4, QKeySequence(Qt::CTRL | Qt::Key_S), &TFileHandling::SaveProject},
+    };
+    for (const auto& c : projectCommands) {
+        const auto run = [command = c.command] { RunProjectCommand(command); };
+        connect(c.button, &TIconButton::Clicked, this, run);
+        auto* shortcut = new QShortcut(c.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+    }
     connect(IconButton5, &TIconButton::Clicked, this, [] {
         if (!FormAbout)
             return;
@@ -400,6 +415,16 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(BitBtnUdpRecv, &QToolButton::clicked, this, [] { new TUDPRecv; });
     connect(BitBtnUdpSend, &QToolButton::clicked, this, [] { new TUDPSend; });
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
+}
+
+// A property row still being edited writes its value first, so that Save writes what the
+// panel shows.
+void TMainForm::RunProjectCommand(void (TFileHandling::*command)())
+{
+    if (!FileHandling)
+        return;
+    TPropertyEditor::FinishEditing();
+    (FileHandling->*command)();
 }
 
 void TMainForm::MakeSimuGlyphs()

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class TFileHandling;
 class TIconButton;
 class TShape;
 
@@ -93,6 +94,8 @@ public:
     void ManualSend();
     // "Werte löschen": every instrument forgets its shown value; channel values stay.
     void ResetValues();
+    // New, Open, Save as or Save of FileHandling, from an icon button or a shortcut.
+    static void RunProjectCommand(void (TFileHandling::*command)());
 
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;

@@ -1,0 +1,210 @@
+// The property panel in the main window: a click on an instrument's frame in edit mode shows
+// its listing at the right, edits in the rows reach the instrument at once, and the panel
+// closes on the background and on leaving edit mode.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "ProjectFixture.h"
+#include "editing/uEditMode.h"
+#include "editing/uPropertyEditor.h"
+#include "editing/uPropertyRows.h"
+#include "instruments/uIxFileRec.h"
+#include "instruments/uIxNumericDisp.h"
+#include "shell/uTabBar.h"
+
+namespace {
+using MainPropertiesTest = ProjectFixture;
+
+// The starting layout's numeric display.
+TIxNumericDisp* StartDisplay()
+{
+    for (TIxElementBase* element : ElementList)
+        if (auto* display = dynamic_cast<TIxNumericDisp*>(element))
+            return display;
+    return nullptr;
+}
+
+void ClickFrame(TIxElement* element)
+{
+    QTest::mouseClick(element->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// The edit of the row with this caption in the shown listing of kind.
+QLineEdit* RowEdit(int kind, const QString& caption)
+{
+    for (TEEEintrag* row : Listings.at(kind)->Rows) {
+        if (auto* text = dynamic_cast<TEEEZeichenUAuswahl*>(row); text && text->CaptionLabel->text() == caption)
+            return text->Edit;
+        if (auto* number = dynamic_cast<TEEEEinfachFeld*>(row); number && number->Caption == caption)
+            return number->Edit;
+    }
+    return nullptr;
+}
+
+// Types text over the row edit's content the way a user does: focus, select all, type.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+QScrollArea* ShownListingBox()
+{
+    for (const auto& [kind, listing] : Listings)
+        if (listing->ScrollBox->isVisible())
+            return listing->ScrollBox;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(MainPropertiesTest, ClickOnAFrameShowsItsListingAtTheRightOverTheSheet)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ASSERT_TRUE(display);
+    ASSERT_FALSE(PanelProperties->isVisible());
+    ClickFrame(display);
+
+    ASSERT_TRUE(PanelProperties->isVisible());
+    EXPECT_EQ(PanelProperties->geometry(), QRect(554, 120, 400, 343));
+    EXPECT_EQ(PanelProperties->parentWidget(), MainForm);
+    // In front of the sheet area, so the panel is what a click at its place reaches.
+    EXPECT_TRUE(PanelProperties->isAncestorOf(MainForm->childAt(700, 200)));
+    EXPECT_EQ(PropertyForm->geometry(), QRect(0, 0, 400, 343));
+    EXPECT_EQ(PropertyForm->font().family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(PropertyForm->font().pixelSize(), 15);
+
+    QScrollArea* box = ShownListingBox();
+    ASSERT_EQ(box, Listings.at(2)->ScrollBox);
+    EXPECT_EQ(box->geometry(), PropertyForm->rect());
+    EXPECT_EQ(CurrentElement, display);
+    EXPECT_EQ(RowEdit(2, QStringLiteral("Eingang"))->text(), QStringLiteral("#5"));
+    EXPECT_EQ(RowEdit(2, QStringLiteral("Nachkommastellen"))->text(), QStringLiteral("2"));
+}
+
+TEST_F(MainPropertiesTest, ListingScrollsVerticallyButNeverHorizontally)
+{
+    ClickFrame(StartDisplay());
+    QScrollArea* box = ShownListingBox();
+    ASSERT_TRUE(box);
+    EXPECT_GT(box->widget()->height(), box->viewport()->height());
+    // The bar appears once the window has laid out the shown listing.
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_GT(box->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+
+    // The last rows can be reached: scrolled to the end, the description row lies in view.
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    TEEEintrag* last = Listings.at(2)->Rows.back();
+    const QPoint inViewport = last->mapTo(box->viewport(), QPoint(0, 0));
+    EXPECT_GE(inViewport.y(), 0);
+    EXPECT_LE(inViewport.y() + last->height(), box->viewport()->height());
+}
+
+TEST_F(MainPropertiesTest, EnterInARowTakesEffectOnTheDisplayAtOnce)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    const struct {
+        const char* caption;
+        const char* typed;
+    } edits[] = {{"Nachkommastellen", "0"}, {"Name", "Druck"}, {"Eingang", "#7*2"}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.caption);
+        QLineEdit* edit = RowEdit(2, QString::fromUtf8(e.caption));
+        ASSERT_TRUE(edit);
+        TypeInto(edit, QString::fromUtf8(e.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(display->Decimals, 0);
+    EXPECT_EQ(display->ElemName, "Druck");
+    EXPECT_EQ(display->Source, "#7*2");
+    EXPECT_TRUE(PanelProperties->isVisible());
+
+    // The new formula and decimals are what the run sheet uses.
+    TabBar->SelectTab(0);
+    MainForm->EditSimulateRecv->setText(QStringLiteral("#7F6,25;"));
+    MainForm->ManualReceive();
+    EXPECT_EQ(display->ValueLabel->text(), QStringLiteral("12"));
+}
+
+TEST_F(MainPropertiesTest, AnInvalidNumberIsNotWritten)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    QLineEdit* edit = RowEdit(2, QStringLiteral("Nachkommastellen"));
+    TypeInto(edit, QStringLiteral("-1"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(display->Decimals, 2);
+}
+
+TEST_F(MainPropertiesTest, ClickOnTheBackgroundWritesThePendingEditAndClosesThePanel)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    TypeInto(RowEdit(2, QStringLiteral("Name")), QStringLiteral("Pumpe"));
+    ASSERT_EQ(display->ElemName, "");
+
+    const QPoint background(20, 300); // left of the display, below every instrument
+    ASSERT_EQ(EditPanel->childAt(background), nullptr);
+    QTest::mouseClick(EditPanel, Qt::LeftButton, {}, background);
+    EXPECT_EQ(display->ElemName, "Pumpe");
+    EXPECT_FALSE(PanelProperties->isVisible());
+    EXPECT_EQ(QtyMarked, 0);
+}
+
+TEST_F(MainPropertiesTest, ClickOnAnotherFrameWritesThePendingEditToTheFirstAndShowsTheOther)
+{
+    TIxNumericDisp* first = StartDisplay();
+    QTest::mouseClick(MainForm->ButtonAddNumericDisp, Qt::LeftButton);
+    auto* second = dynamic_cast<TIxNumericDisp*>(ElementList.back());
+    ASSERT_TRUE(second && second != first);
+    second->SetLeft(400);
+    second->SetTop(200);
+    second->SetElemName("Zwei");
+    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    auto* recorder = dynamic_cast<TIxFileRec*>(ElementList.back());
+    ASSERT_TRUE(recorder);
+    recorder->SetLeft(300);
+    recorder->SetTop(100);
+    RefitAll();
+
+    ClickFrame(first);
+    TypeInto(RowEdit(2, QStringLiteral("Name")), QStringLiteral("Eins"));
+    ClickFrame(second);
+    EXPECT_EQ(first->ElemName, "Eins");
+    EXPECT_EQ(second->ElemName, "Zwei");
+    EXPECT_EQ(RowEdit(2, QStringLiteral("Name"))->text(), QStringLiteral("Zwei"));
+    EXPECT_EQ(ShownListingBox(), Listings.at(2)->ScrollBox);
+
+    ClickFrame(recorder);
+    EXPECT_EQ(ShownListingBox(), Listings.at(10)->ScrollBox);
+    EXPECT_FALSE(Listings.at(2)->ScrollBox->isVisible());
+    EXPECT_EQ(CurrentElement, recorder);
+}
+
+TEST_F(MainPropertiesTest, LeavingEditModeClosesThePanel)
+{
+    for (int tab : {0, 2, 3, 4}) {
+        SCOPED_TRACE(tab);
+        TabBar->SelectTab(1);
+        ClickFrame(StartDisplay());
+        ASSERT_TRUE(PanelProperties->isVisible());
+        TabBar->SelectTab(tab);
+        EXPECT_FALSE(PanelProperties->isVisible());
+    }
+}
+
+TEST_F(MainPropertiesTest, DeletingTheShownInstrumentClosesThePanel)
+{
+    ClickFrame(StartDisplay());
+    ASSERT_TRUE(PanelProperties->isVisible());
+    QTest::mouseClick(MainForm->ButtonDelete, Qt::LeftButton);
+    EXPECT_FALSE(PanelProperties->isVisible());
+    EXPECT_EQ(StartDisplay(), nullptr);
+}
