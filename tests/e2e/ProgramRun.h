@@ -68,23 +68,20 @@ inline std::vector<std::string> ValueLines(const std::string& path)
     return values;
 }
 
-// A project file: the given interface sections, then one file recorder on "#5*2" that writes
-// numbered lines to recordPath.
-inline void WriteProject(const std::string& projectPath, const std::string& interfaces,
+// A file recorder section: numbered lines of the formula's values to recordPath.
+inline std::string RecorderSection(const std::string& source, const std::string& recordPath)
+{
+    return "IXFILEREC\ndenom \"Rekorder\"\nsource \"" + source +
+           "\"\nshowDenom true\nshowSource true\nposition x=10 y=10\nsize x=100 y=40\nfile \"" +
+           recordPath + "\"\nordinal true\ntimestamp false\ncsvfile false\n";
+}
+
+// A project file: the given sections, then one file recorder on "#5*2" writing to recordPath.
+inline void WriteProject(const std::string& projectPath, const std::string& sections,
                          const std::string& recordPath)
 {
     std::ofstream out(projectPath, std::ios::binary);
-    out << interfaces << "IXFILEREC\n"
-        << "denom \"Rekorder\"\n"
-        << "source \"#5*2\"\n"
-        << "showDenom true\n"
-        << "showSource true\n"
-        << "position x=10 y=10\n"
-        << "size x=100 y=40\n"
-        << "file \"" << recordPath << "\"\n"
-        << "ordinal true\n"
-        << "timestamp false\n"
-        << "csvfile false\n";
+    out << sections << RecorderSection("#5*2", recordPath);
 }
 
 // The program, started as "orvento PROJECT --connect"; killed if a test leaves it running.

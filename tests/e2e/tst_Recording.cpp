@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -146,30 +145,31 @@ TEST_F(RecordingTest, EveryCommandReceivedOverASerialPortIsRecordedAndSigtermClo
     cfmakeraw(&tio);
     tcsetattr(slave, TCSANOW, &tio);
 
+    // A second recorder on channel 6 tells when the stream has gone through: its one value
+    // is written after every command before it has been decoded.
+    const std::string markerPath = Dir.filePath(QStringLiteral("marker.dat")).toStdString();
     WriteProject(ProjectPath,
                  std::string("IXCOMPORT\nport \"") + slaveName +
-                     "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n",
+                     "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n" +
+                     RecorderSection("#6", markerPath),
                  RecordPath);
     ASSERT_TRUE(Program.Start(ProjectPath));
     ASSERT_TRUE(Program.WaitForRecording(RecordPath));
 
     // The pseudo-terminal holds writes back while its input is full, so nothing is dropped
-    // on the way; the test then waits until the program has read every byte.
+    // on the way.
     std::string stream;
     for (int i = 1; i <= CommandCount; ++i)
         stream += Command(i);
+    stream += "#6F1;";
     for (size_t done = 0; done < stream.size();) {
         const ssize_t written = write(master, stream.data() + done, stream.size() - done);
         ASSERT_TRUE(written > 0 || errno == EINTR || errno == EAGAIN) << "errno " << errno;
         if (written > 0)
             done += static_cast<size_t>(written);
     }
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            int waiting = -1;
-            return ioctl(slave, FIONREAD, &waiting) == 0 && waiting == 0;
-        },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitUntil([&] { return ValueLines(markerPath) == std::vector<std::string>{"1 1"}; },
+                          std::chrono::seconds(30)));
 
     TerminateAndExpectEveryValue();
     close(master);
