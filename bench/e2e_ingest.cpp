@@ -105,6 +105,32 @@ bool UdpSocketState(int port, long& queue, long& drops)
     return found;
 }
 
+// Kernel-wide UDP receive-queue overflows (/proc/net/snmp RcvbufErrors) plus packets the
+// network stack dropped before any socket (/proc/net/softnet_stat, second column, all CPUs).
+long KernelDrops()
+{
+    long total = 0;
+    std::ifstream snmp("/proc/net/snmp");
+    std::string header, values;
+    while (std::getline(snmp, header) && std::getline(snmp, values)) {
+        if (header.rfind("Udp:", 0) != 0)
+            continue;
+        // Udp: InDatagrams NoPorts InErrors OutDatagrams RcvbufErrors ...
+        long field[5] = {};
+        std::sscanf(values.c_str(), "Udp: %ld %ld %ld %ld %ld", &field[0], &field[1], &field[2],
+                    &field[3], &field[4]);
+        total += field[4];
+        break;
+    }
+    std::ifstream softnet("/proc/net/softnet_stat");
+    for (std::string line; std::getline(softnet, line);) {
+        unsigned long processed = 0, dropped = 0;
+        if (std::sscanf(line.c_str(), "%lx %lx", &processed, &dropped) == 2)
+            total += static_cast<long>(dropped);
+    }
+    return total;
+}
+
 // Sends "#5F<first+n>;" at the given rate for the given time; returns how many went out.
 // The pacing works in small bursts: every pass sends what is due by now.
 template <typename SendOne>
@@ -377,10 +403,12 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
     };
     long next = 1;
     long marker = 0;
+    long KernelDropsOfStep = 0;
     // One step: a contiguous range of values at the rate, then a marker once the socket is empty.
     auto step = [&](double rate, double seconds, double& achieved, TStepResult& result, long& sent) {
         long queue = 0, dropsBefore = 0, dropsAfter = 0;
         UdpSocketState(port, queue, dropsBefore);
+        const long kernelBefore = KernelDrops();
         const long first = next;
         sent = PacedSend(rate, seconds, first, sendText, achieved);
         next += sent;
@@ -390,6 +418,7 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
             const std::string text = "#5F-" + std::to_string(marker) + ";";
             sendText(text.c_str(), static_cast<int>(text.size()));
         });
+        KernelDropsOfStep = KernelDrops() - kernelBefore;
         return dropsAfter - dropsBefore;
     };
 
@@ -399,7 +428,8 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
         long sent = 0;
         const long drops = step(rate, stepSeconds, achieved, result, sent);
         if (result.Recorded != sent)
-            std::printf("  lost %ld of %ld (socket drops %ld)\n", sent - result.Recorded, sent, drops);
+            std::printf("  lost %ld of %ld (socket drops %ld, kernel drops %ld)\n",
+                        sent - result.Recorded, sent, drops, KernelDropsOfStep);
         return result.Recorded == sent && result.InOrder;
     });
     std::printf("orvento highest lossless rate: %.0f datagrams/s\n", orventoRate);
@@ -414,9 +444,9 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
     const long drops = step(bareRate, longSeconds, achieved, result, sent);
     const double wall = SecondsSince(start);
     sampler.Stop();
-    std::printf("  sent %ld (%.0f/s), recorded %ld (%.0f/s over the sending time), lost %ld, socket drops %ld, in order: %s\n",
+    std::printf("  sent %ld (%.0f/s), recorded %ld (%.0f/s over the sending time), lost %ld, socket drops %ld, kernel drops %ld, in order: %s\n",
                 sent, achieved, result.Recorded, result.Recorded / longSeconds, sent - result.Recorded,
-                drops, result.InOrder ? "yes" : "NO");
+                drops, KernelDropsOfStep, result.InOrder ? "yes" : "NO");
     std::printf("  (send and collect took %.1f s)\n", wall);
     sampler.Print();
     close(sender);
@@ -446,8 +476,6 @@ int RunSerial(const std::string& binary, double seconds)
         return 1;
     }
     constexpr double ByteRate = 921600.0 / 10;
-    // Commands of the run are paced by bytes: "#5F<n>;" is 9 to 11 bytes here.
-    std::string pending;
     long bytes = 0;
     auto writeAll = [&](const char* text, int length) {
         for (int done = 0; done < length;) {
@@ -457,22 +485,44 @@ int RunSerial(const std::string& binary, double seconds)
         }
         bytes += length;
     };
+    // Paced by bytes (rate 0: as fast as the pseudo-terminal takes them); then a marker once
+    // the program has read everything, and the count of what was recorded.
+    long next = 1;
+    long marker = 0;
+    auto run = [&](double byteRate, TRssSampler* sampler) {
+        const long first = next;
+        const long bytesBefore = bytes;
+        const auto start = TClock::now();
+        char text[32];
+        while (SecondsSince(start) < seconds) {
+            const double due = byteRate > 0 ? SecondsSince(start) * byteRate : 1e18;
+            for (int burst = 0; burst < 4096 && bytes - bytesBefore < due; ++burst) {
+                const int length = std::snprintf(text, sizeof text, "#5F%ld;", next++);
+                writeAll(text, length);
+            }
+            if (byteRate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const double sendTime = SecondsSince(start);
+        const long sent = next - first;
+        ++marker;
+        const std::string markerText = "#5F-" + std::to_string(marker) + ";";
+        TStepResult result = CollectUntil(program, marker, first, sent,
+                                          [&] { writeAll(markerText.c_str(), static_cast<int>(markerText.size())); });
+        const double wall = SecondsSince(start);
+        if (sampler)
+            sampler->Stop();
+        std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
+                    sent, sendTime, sent / sendTime, (bytes - bytesBefore) / sendTime, result.Recorded,
+                    result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
+        if (sampler)
+            sampler->Print();
+    };
     std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
     TRssSampler sampler(program);
-    // About 10.5 bytes per command: pace commands so the byte rate stays at the line's.
-    const double commandRate = ByteRate / 10.5;
-    double achieved = 0;
-    const long sent = PacedSend(commandRate, seconds, 1, writeAll, achieved);
-    WaitUntil([&] {
-        int waiting = -1;
-        return ioctl(slave, FIONREAD, &waiting) == 0 && waiting == 0;
-    }, 30);
-    TStepResult result = CollectUntil(program, 1, 1, sent, [&] { writeAll("#5F-1;", 6); });
-    sampler.Stop();
-    std::printf("  sent %ld commands (%.0f/s, %.0f bytes/s), recorded %ld, lost %ld, in order: %s\n",
-                sent, achieved, bytes / seconds, result.Recorded, sent - result.Recorded,
-                result.InOrder ? "yes" : "NO");
-    sampler.Print();
+    run(ByteRate, &sampler);
+    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
+    run(0, nullptr);
     const int exitCode = program.Terminate();
     std::printf("  exit status after SIGTERM: %d\n", exitCode);
     close(master);
