@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <initializer_list>
 
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
@@ -26,6 +27,7 @@ void ShowHiddenInRunMode(bool visible)
             if (auto* widget = dynamic_cast<TIxElement*>(element))
                 widget->setVisible(visible);
 }
+
 void HideSheets(std::initializer_list<QWidget*> sheets)
 {
     for (QWidget* sheet : sheets)
