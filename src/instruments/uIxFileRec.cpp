@@ -149,23 +149,43 @@ void TIxFileRec::SetValue(double value)
     std::lock_guard guard(BufferLock);
     if (!Recording)
         return;
-    (WriteToA ? BufferA : BufferB).push_back({CurrentTick() - StartTick, value});
+    Filling.push_back({CurrentTick() - StartTick, value});
 }
 
 void TIxFileRec::Refresh()
 {
-    std::vector<TSample>* full;
-    {
-        std::lock_guard guard(BufferLock);
-        full = WriteToA ? &BufferA : &BufferB;
-        WriteToA = !WriteToA;
+    TakeFilled();
+    if (WriteQueued || Pending.empty())
+        return;
+    WriteQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            WriteQueued = false;
+            WritePending();
+        },
+        Qt::QueuedConnection);
+}
+
+void TIxFileRec::TakeFilled()
+{
+    std::lock_guard guard(BufferLock);
+    if (Pending.empty()) {
+        std::swap(Pending, Filling); // Filling goes on in the drained buffer's storage
+    } else {
+        Pending.insert(Pending.end(), Filling.begin(), Filling.end());
+        Filling.clear();
     }
+}
+
+void TIxFileRec::WritePending()
+{
     if (OutFile) {
-        for (const TSample& sample : *full)
+        for (const TSample& sample : Pending)
             WriteSample(sample);
         std::fflush(OutFile);
     }
-    full->clear();
+    Pending.clear();
 }
 
 void TIxFileRec::WriteSample(const TSample& sample)
@@ -223,8 +243,8 @@ void TIxFileRec::StreamStart()
     WriteLine("--- " + locale.toString(now.date(), QLocale::ShortFormat).toStdString() + " " +
               locale.toString(now.time(), QLocale::ShortFormat).toStdString() + " ---");
     std::fflush(OutFile);
-    BufferA.clear();
-    BufferB.clear();
+    Filling.clear();
+    Pending.clear();
     Recording = true;
 }
 
@@ -234,9 +254,8 @@ void TIxFileRec::StreamStop()
         std::lock_guard guard(BufferLock);
         Recording = false;
     }
-    // Both buffers: the one being filled and, should a refresh have been skipped, the other.
-    Refresh();
-    Refresh();
+    TakeFilled();
+    WritePending();
     if (!OutFile)
         return;
     PausedTime = CurrentTick() - StartTick;

@@ -50,7 +50,9 @@ public:
     // Decoding thread, under the decoder lock: stores the value and queues a sample while the
     // file is open; with no open file the value has no destination and is not queued.
     void SetValue(double value) override;
-    // GUI thread: writes every queued sample to the file.
+    // GUI thread: takes every queued sample over for writing. The alive tick calls this under
+    // the decoder lock, so the lines are written just after the tick, outside the lock, and a
+    // large batch never holds up the reader threads. StreamStop writes at once.
     void Refresh() override;
     void ResetValue() override;
     void StreamStart() override;
@@ -81,17 +83,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The reader thread fills one buffer while Refresh writes the other; the two swap under
-    // BufferLock, and a buffer grows as needed, so no value that reaches an open file is lost.
+    // The reader thread fills Filling; Refresh swaps it with the drained Pending under
+    // BufferLock and writes Pending outside it. Both grow as needed, so no value that reaches
+    // an open file is lost, and in steady state neither allocates.
     std::mutex BufferLock;
-    std::vector<TSample> BufferA;
-    std::vector<TSample> BufferB;
-    bool WriteToA = true;   // under BufferLock
-    bool Recording = false; // under BufferLock: a file is open and takes samples
+    std::vector<TSample> Filling; // under BufferLock
+    bool Recording = false;       // under BufferLock: a file is open and takes samples
+    std::vector<TSample> Pending; // GUI thread: taken over, not yet written
+    bool WriteQueued = false;     // GUI thread: a write of Pending is posted
 
     std::FILE* OutFile = nullptr; // GUI thread
     std::string LineText;         // reused line buffer
 
+    // GUI thread.
+    void TakeFilled();
+    void WritePending();
     void WriteLine(const std::string& line);
     void WriteSample(const TSample& sample);
     void FitLabels();

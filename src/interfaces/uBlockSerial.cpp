@@ -81,6 +81,7 @@ void TBlockSerial::SetErrno(int err)
 void TBlockSerial::Connect(const std::string& name)
 {
     CloseSocket();
+    BufferPos = BufferLen = 0;
     const std::string path = name.find('/') == std::string::npos ? "/dev/" + name : name;
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -155,13 +156,13 @@ void TBlockSerial::Config(int baud, int bits, char parity, int stopCode, bool so
 
 uint8_t TBlockSerial::RecvByte(int timeoutMs)
 {
-    if (BufferPos < BufferLen) {
-        LastError = 0;
-        return Buffer[BufferPos++];
-    }
     if (Fd < 0) {
         LastError = EBADF;
         return 0;
+    }
+    if (BufferPos < BufferLen) {
+        LastError = 0;
+        return Buffer[BufferPos++];
     }
     short revents = 0;
     int ready = PollFor(Fd, POLLIN, timeoutMs, revents);
@@ -252,6 +253,13 @@ void TBlockSerial::CloseSocket()
     if (Fd >= 0)
         close(Fd);
     Fd = -1;
-    BufferPos = BufferLen = 0;
     LastError = 0;
+}
+
+bool TBlockSerial::TakeHeld(uint8_t& byte)
+{
+    if (BufferPos >= BufferLen)
+        return false;
+    byte = Buffer[BufferPos++];
+    return true;
 }

@@ -47,8 +47,13 @@ public:
     // Writes the whole text, in as few system calls as the device allows.
     void SendString(std::string_view text);
 
-    // Closes the port; further receives and sends fail with EBADF.
+    // Closes the port; further receives and sends fail with EBADF. Bytes already read from
+    // the device stay available to TakeHeld.
     void CloseSocket();
+    // The next byte that was read from the device but not yet received, also after the port
+    // was closed; false when none is held. Same thread as RecvByte.
+    bool TakeHeld(uint8_t& byte);
+    bool Holding() const { return BufferPos < BufferLen; }
 
     bool IsOpen() const { return Fd >= 0; }
     int Handle() const { return Fd; }

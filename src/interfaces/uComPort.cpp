@@ -162,14 +162,26 @@ void TComThread::UnlockPort()
 void TComThread::Execute()
 {
     TStreamCutter cutter;
-    while (!Terminated()) {
-        // Once asked to stop, ReadChar returns ';', which completes a command being collected.
-        if (cutter.Feed(ReadChar())) {
+    for (;;) {
+        // Once asked to stop, ReadChar still hands out what the port delivered before, then
+        // ';', which completes a command being collected; that ends the thread.
+        const char c = ReadChar();
+        if (cutter.Feed(c)) {
             Terminal->LockDecoder(this);
             Terminal->Decode(cutter.Command());
             Terminal->UnlockDecoder();
         }
+        if (c == ';' && Terminated() && !Serial->Holding())
+            break;
     }
+}
+
+char TComThread::Deliver(uint8_t byte)
+{
+    const char c = BlankControl(static_cast<char>(byte));
+    if (Owner->ShowInTerminal && TIxPort::TerminalAddChar)
+        TIxPort::TerminalAddChar(c);
+    return c;
 }
 
 char TComThread::ReadChar()
@@ -179,18 +191,17 @@ char TComThread::ReadChar()
         const uint8_t byte = Serial->RecvByte(10);
         const int error = Serial->LastError;
         UnlockPort();
-        if (error == 0) {
-            const char c = BlankControl(static_cast<char>(byte));
-            if (Owner->ShowInTerminal && TIxPort::TerminalAddChar)
-                TIxPort::TerminalAddChar(c);
-            return c;
-        }
+        if (error == 0)
+            return Deliver(byte);
         if (error == TBlockSerial::ErrTimeout)
             continue;
         if (Terminated())
             break; // the port was closed by Disconnect
         ReportError(error);
     }
+    uint8_t held;
+    if (Serial->TakeHeld(held))
+        return Deliver(held);
     return ';';
 }
 

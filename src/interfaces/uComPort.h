@@ -88,7 +88,8 @@ public:
     // Reader thread: cuts the stream into commands and decodes each under the decoder lock.
     void Execute();
     // Reader thread: the next received character (codes below 32 blanked, copied to the
-    // terminal view when the owner shows there); ';' once the thread is asked to stop.
+    // terminal view when the owner shows there). Once the thread is asked to stop: the bytes
+    // already read from the port, then ';'.
     char ReadChar();
     // GUI thread: writes the text one byte per call, holding the serial port lock.
     void SendText(std::string_view text);
@@ -108,6 +109,8 @@ private:
     void UnlockPort();
 
     void ReportError(int code);
+    // Reader thread: blanks a control character and copies it to the terminal view.
+    char Deliver(uint8_t byte);
     // Waits up to ms for a stop request; true when one came.
     bool WaitForStop(int ms);
 

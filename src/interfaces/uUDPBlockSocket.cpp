@@ -81,6 +81,9 @@ void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
     }
     if (!EnsureSocket(local.ss_family))
         return;
+    // Failing to enlarge the queue is no reason not to receive.
+    const int queue = ReceiveQueueBytes;
+    setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
     if (bind(Fd, reinterpret_cast<sockaddr*>(&local), localLen) != 0) {
         SetError(errno);
         return;
@@ -171,6 +174,15 @@ void TUDPBlockSocket::CloseSocket()
     // ENOTCONN for an unconnected socket, which changes nothing here).
     if (Fd >= 0)
         shutdown(Fd, SHUT_RDWR);
+}
+
+int TUDPBlockSocket::ReceiveQueueSize() const
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (Fd < 0 || getsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return 0;
+    return size;
 }
 
 int TUDPBlockSocket::LocalPort() const

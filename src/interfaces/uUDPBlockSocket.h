@@ -24,8 +24,14 @@ public:
     TUDPBlockSocket& operator=(const TUDPBlockSocket&) = delete;
 
     // Binds to a local address of this computer ("0.0.0.0" for all) and port ("0" for a free
-    // one). A port in use or an address this computer does not have fails.
+    // one). A port in use or an address this computer does not have fails. A bound socket
+    // receives, so it asks for a receive queue of ReceiveQueueBytes: a burst the reader cannot
+    // take at once (another reader holds the decoder, the machine is busy) then waits instead
+    // of being dropped. The system may grant less (net.core.rmem_max).
     void Bind(const std::string& ip, const std::string& port);
+    static constexpr int ReceiveQueueBytes = 4 << 20;
+    // The receive queue the system granted, in its own accounting; 0 without a socket.
+    int ReceiveQueueSize() const;
     // Sets the remote address for SendString. No packet is exchanged, so this fails only on
     // an address or port that does not resolve.
     void Connect(const std::string& ip, const std::string& port);

@@ -11,6 +11,7 @@
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
+#include "shell/uSignals.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     StartUp();
     FormAbout = new TFormAbout;
     MainForm->show();
+    InstallCloseSignals(MainForm);
     ApplyCommandLine(line);
 
     const QString folder = line.ScreenshotFolder;

@@ -1,5 +1,10 @@
 // The file recorder with real files: layouts, appending, numbering, time and lost-file cases.
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -12,6 +17,10 @@
 #include <thread>
 
 #include "common/uConvert.h"
+#include "projects/uFileHandling.h"
+#include "shell/ProgramFixture.h"
+#include "shell/uSheetSelect.h"
+#include "shell/uTabBar.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -165,6 +174,25 @@ TEST_F(FileRecTest, EveryValueOfOneIntervalIsWrittenHoweverMany)
         ASSERT_EQ(lines[i], std::to_string(i));
 }
 
+TEST_F(FileRecTest, TheAliveTickWritesItsBatchAfterReleasingTheDecoderLock)
+{
+    RebuildRefreshList();
+    Recorder->SetNumbering(false);
+    Recorder->StreamStart();
+    Deliver({1, 2, 3});
+    Terminal->AliveTick();
+    EXPECT_EQ(Lines().size(), 1u) << "no file access while the tick holds the decoder lock";
+    Deliver({4, 5});
+    Terminal->AliveTick(); // before the first batch was written: both go out in order
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{Lines()[0], "1", "2", "3", "4", "5"}));
+    Deliver({6});
+    Terminal->AliveTick();
+    Recorder->StreamStop(); // writes at once what the tick took over
+    EXPECT_EQ(Lines().back(), "6");
+    EXPECT_EQ(Lines().size(), 7u);
+}
+
 TEST_F(FileRecTest, ValuesWhileNoFileIsOpenAreDiscarded)
 {
     Deliver({1, 2});
@@ -227,6 +255,76 @@ TEST_F(FileRecTest, CaptionAndLongFileNamesFollowTheSettings)
     EXPECT_TRUE(Recorder->FileLabel->alignment() & Qt::AlignLeft);
     Recorder->SetRecFileName("/a/very/long/folder/name/that/does/not/fit/record.dat");
     EXPECT_TRUE(Recorder->FileLabel->alignment() & Qt::AlignRight);
+}
+
+} // namespace
+
+// The recorder inside the real program: main window, tab bar, project commands.
+namespace {
+
+class FileRecProgramTest : public ProgramFixture {
+protected:
+    void SelectTab(int tab) { TabBar->SelectTab(tab); }
+
+    // Types a command into "Eingang" and presses its button, as the user would.
+    void ReceiveManually(const QString& command)
+    {
+        MainForm->EditSimulateRecv->setText(command);
+        QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(FileRecProgramTest, TheRecorderIsHiddenOnTheRunSheetAndShownOnTheEditSheet)
+{
+    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    auto* recorder = dynamic_cast<TIxFileRec*>(ElementList.back());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(recorder->isVisible());
+
+    SelectTab(TSheetSelect::TabRun);
+    EXPECT_FALSE(recorder->isVisible());
+    for (TIxElementBase* base : ElementList) {
+        auto* element = dynamic_cast<TIxElement*>(base);
+        if (element && element != recorder && !element->IsSubElement)
+            EXPECT_TRUE(element->isVisible()) << element->TypeName << " stays on the run sheet";
+    }
+
+    SelectTab(TSheetSelect::TabEdit);
+    EXPECT_TRUE(recorder->isVisible());
+}
+
+TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFirstConnect)
+{
+    const std::string record = Dir.filePath(QStringLiteral("values.dat")).toStdString();
+    const QString project = Dir.filePath(QStringLiteral("p.orvp"));
+    {
+        std::ofstream out(project.toStdString(), std::ios::binary);
+        out << "IXFILEREC\nsource \"#5*2\"\nfile \"" << record << "\"\n";
+    }
+    FileHandling->RunDialog = [project](QFileDialog&) { return project; };
+    auto recordOnce = [&](const char* command) {
+        FileHandling->OpenProject();
+        SelectTab(TSheetSelect::TabRun);
+        QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+        ASSERT_TRUE(Terminal->Connected);
+        ReceiveManually(QString::fromLatin1(command));
+        QTest::mouseClick(MainForm->ButtonDisconnect, Qt::LeftButton);
+        ASSERT_FALSE(Terminal->Connected);
+    };
+
+    recordOnce("#5F3;");
+    auto lines = ReadLines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "1 6");
+
+    // Opening the project again gives a new recorder: its first connect starts the file anew.
+    recordOnce("#5F4;");
+    lines = ReadLines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], DashedLine));
+    EXPECT_EQ(lines[1], "1 8");
 }
 
 } // namespace

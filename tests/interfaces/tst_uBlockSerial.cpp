@@ -156,10 +156,20 @@ TEST(BlockSerialTest, APortHeldOpenIsBusyAndAClosedPortRefusesIO)
     EXPECT_EQ(second.LastError, EBUSY);
     EXPECT_FALSE(second.IsOpen());
 
+    pty.Write("abc");
+    ASSERT_TRUE(WaitUntil([&] {
+        first.RecvByte(10);
+        return first.LastError == 0;
+    }));
     first.CloseSocket();
     EXPECT_FALSE(first.IsOpen());
     first.RecvByte(10);
     EXPECT_EQ(first.LastError, EBADF);
+    uint8_t held = 0;
+    std::string rest;
+    while (first.TakeHeld(held))
+        rest += static_cast<char>(held);
+    EXPECT_EQ(rest, "bc") << "bytes read before the close are still handed out";
     second.Connect(pty.SlavePath);
     EXPECT_EQ(second.LastError, 0) << "closing releases the port";
 }

@@ -136,6 +136,29 @@ TEST_F(ComPortTest, AStopRequestCompletesTheCommandBeingCollected)
     EXPECT_EQ(port->Thread, nullptr);
 }
 
+TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
+{
+    // The reader took one block from the port but handed out only its first byte when the
+    // stop came: the rest is still decoded in order, the unfinished command ended with ';'.
+    TComPort port;
+    port.PortName = Pty.SlavePath;
+    port.Connect();
+    ASSERT_TRUE(port.Connected);
+    Pty.Write("x#0F7;#0F8;#0F9");
+    TBlockSerial* serial = port.Thread->Serial;
+    ASSERT_TRUE(WaitUntil([&] {
+        serial->RecvByte(10);
+        return serial->LastError == 0;
+    }));
+    ASSERT_TRUE(serial->Holding());
+    port.Thread->Terminate();
+    port.Thread->CloseSerial();
+    port.Thread->Execute(); // on this thread: nothing but the held bytes is left to read
+    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8", "F9"}));
+    EXPECT_FALSE(serial->Holding());
+    port.Connected = false;
+}
+
 TEST_F(ComPortTest, SendWritesTheExactBytesOnlyWhileConnected)
 {
     auto* port = new TComPort();

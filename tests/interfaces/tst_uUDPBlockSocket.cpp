@@ -86,3 +86,27 @@ TEST(UDPBlockSocketTest, CloseFromAnotherThreadEndsAWaitingReceive)
     socket.RecvPacket(10000);
     EXPECT_EQ(socket.LastError, TUDPBlockSocket::ErrClosed) << "a closed socket does not wait";
 }
+
+TEST(UDPBlockSocketTest, ABurstFarBeyondTheSystemsDefaultQueueWaitsInABoundSocket)
+{
+    long granted = 0;
+    if (std::FILE* limit = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
+        if (std::fscanf(limit, "%ld", &granted) != 1)
+            granted = 0;
+        std::fclose(limit);
+    }
+    if (granted < TUDPBlockSocket::ReceiveQueueBytes)
+        GTEST_SKIP() << "net.core.rmem_max " << granted << " grants no larger queue here";
+
+    TUDPBlockSocket socket;
+    socket.Bind("127.0.0.1", "0");
+    ASSERT_EQ(socket.LastError, 0);
+    EXPECT_GE(socket.ReceiveQueueSize(), TUDPBlockSocket::ReceiveQueueBytes);
+    // Ten times what a default queue of 212992 bytes holds of such small datagrams.
+    constexpr int Burst = 3000;
+    TLoopbackUdp device;
+    for (int i = 0; i < Burst; ++i)
+        device.SendTo(socket.LocalPort(), "#5F" + std::to_string(i) + ";");
+    for (int i = 0; i < Burst; ++i)
+        ASSERT_EQ(socket.RecvPacket(1000), "#5F" + std::to_string(i) + ";") << "datagram " << i;
+}

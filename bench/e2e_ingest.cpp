@@ -1,0 +1,546 @@
+// End-to-end ingest into the running program: commands go over loopback UDP or through a
+// pseudo-terminal into "orvento PROJECT --connect", whose file recorder writes every value of
+// channel 5; the driver counts what reached the file. Not a Google Benchmark: it drives a
+// separate process and searches rates. Run it through scripts/bench_e2e.sh.
+//
+//   e2e_ingest udp    [seconds per search step] [seconds of the long run]
+//   e2e_ingest serial [seconds of the run]
+//
+// udp: (1) the highest rate at which a bare receive loop on a plain socket (default receive
+// buffer) loses nothing, by doubling then bisecting; (2) the same search against the program;
+// (3) the program fed at the bare loop's rate for the long run. Reports recorded commands per
+// second, lost commands, kernel socket drops, the ratio of the two lossless rates, and the
+// program's resident memory sampled during the long run.
+// serial: the program fed through a pseudo-terminal at the byte rate of 921600 baud (10 bits
+// per byte) for the run; lost commands and resident memory.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <pty.h>
+#include <spawn.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, double seconds)
+{
+    const auto start = TClock::now();
+    while (!condition()) {
+        if (SecondsSince(start) > seconds)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int BoundUdpSocket(int& port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Receive queue bytes and drop count of the socket on 127.0.0.1:port (/proc/net/udp).
+bool UdpSocketState(int port, long& queue, long& drops)
+{
+    std::FILE* table = std::fopen("/proc/net/udp", "r");
+    if (!table)
+        return false;
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    char line[512];
+    bool found = false;
+    while (std::fgets(line, sizeof line, table)) {
+        char local[64];
+        unsigned long tx = 0, rx = 0;
+        if (std::sscanf(line, " %*d: %63s %*s %*x %lx:%lx", local, &tx, &rx) != 3 ||
+            std::strcmp(local, wanted) != 0)
+            continue;
+        // The drop count is the last field of the line.
+        const char* last = std::strrchr(line, ' ');
+        queue = static_cast<long>(rx);
+        drops = last ? std::atol(last + 1) : 0;
+        found = true;
+    }
+    std::fclose(table);
+    return found;
+}
+
+// Kernel-wide UDP receive-queue overflows (/proc/net/snmp RcvbufErrors) plus packets the
+// network stack dropped before any socket (/proc/net/softnet_stat, second column, all CPUs).
+long KernelDrops()
+{
+    long total = 0;
+    std::ifstream snmp("/proc/net/snmp");
+    std::string header, values;
+    while (std::getline(snmp, header) && std::getline(snmp, values)) {
+        if (header.rfind("Udp:", 0) != 0)
+            continue;
+        // Udp: InDatagrams NoPorts InErrors OutDatagrams RcvbufErrors ...
+        long field[5] = {};
+        std::sscanf(values.c_str(), "Udp: %ld %ld %ld %ld %ld", &field[0], &field[1], &field[2],
+                    &field[3], &field[4]);
+        total += field[4];
+        break;
+    }
+    std::ifstream softnet("/proc/net/softnet_stat");
+    for (std::string line; std::getline(softnet, line);) {
+        unsigned long processed = 0, dropped = 0;
+        if (std::sscanf(line.c_str(), "%lx %lx", &processed, &dropped) == 2)
+            total += static_cast<long>(dropped);
+    }
+    return total;
+}
+
+// Sends "#5F<first+n>;" at the given rate for the given time; returns how many went out.
+// The pacing works in small bursts: every pass sends what is due by now.
+template <typename SendOne>
+long PacedSend(double rate, double seconds, long first, SendOne sendOne, double& achieved)
+{
+    const auto start = TClock::now();
+    long sent = 0;
+    char text[32];
+    for (;;) {
+        const double elapsed = SecondsSince(start);
+        if (elapsed >= seconds)
+            break;
+        const long due = static_cast<long>(elapsed * rate);
+        while (sent < due) {
+            const int length = std::snprintf(text, sizeof text, "#5F%ld;", first + sent);
+            sendOne(text, length);
+            ++sent;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    achieved = sent / SecondsSince(start);
+    return sent;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bare loop: a plain blocking receive loop on a plain socket.
+
+bool BareStepLossless(double rate, double seconds, double& achieved)
+{
+    int port = 0;
+    const int receiver = BoundUdpSocket(port);
+    timeval wait{0, 200000};
+    setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::atomic<long> received{0};
+    std::atomic<bool> sending{true};
+    std::thread loop([&] {
+        char buffer[2048];
+        for (;;) {
+            const ssize_t n = recv(receiver, buffer, sizeof buffer, 0);
+            if (n > 0)
+                received.fetch_add(1, std::memory_order_relaxed);
+            else if (!sending)
+                break; // idle for 200 ms after the sender finished
+        }
+    });
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in target = Loopback(port);
+    const long sent = PacedSend(rate, seconds, 1, [&](const char* text, int length) {
+        sendto(sender, text, static_cast<size_t>(length), 0,
+               reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    }, achieved);
+    sending = false;
+    loop.join();
+    close(sender);
+    close(receiver);
+    return received.load() == sent;
+}
+
+// Doubling from the start rate while nothing is lost, then bisecting between the last lossless
+// and the first lossy rate. A rate the sender itself cannot reach ends the search there.
+template <typename Step>
+double HighestLosslessRate(double startRate, double ceiling, Step step)
+{
+    double good = 0;
+    double bad = 0;
+    for (double rate = startRate; rate <= ceiling; rate *= 2) {
+        double achieved = 0;
+        const bool ok = step(rate, achieved);
+        std::printf("  %9.0f/s sent %9.0f/s %s\n", rate, achieved, ok ? "lossless" : "LOSS");
+        std::fflush(stdout);
+        if (!ok) {
+            bad = rate;
+            break;
+        }
+        good = achieved;
+        if (achieved < 0.95 * rate)
+            return good; // the sender's own limit
+    }
+    if (bad == 0)
+        return good;
+    for (int i = 0; i < 5; ++i) {
+        const double rate = (good + bad) / 2;
+        double achieved = 0;
+        const bool ok = step(rate, achieved);
+        std::printf("  %9.0f/s sent %9.0f/s %s\n", rate, achieved, ok ? "lossless" : "LOSS");
+        std::fflush(stdout);
+        if (ok)
+            good = std::max(good, std::min(rate, achieved));
+        else
+            bad = rate;
+    }
+    return good;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program.
+
+class TProgram {
+public:
+    TProgram(const std::string& binary, const std::string& folder, const std::string& interfaces)
+        : RecordPath(folder + "/values.dat")
+    {
+        const std::string project = folder + "/bench.orvp";
+        std::ofstream out(project, std::ios::binary);
+        out << interfaces << "IXFILEREC\ndenom \"Rekorder\"\nsource \"#5\"\nshowDenom true\n"
+            << "showSource true\nposition x=10 y=10\nsize x=100 y=40\nfile \"" << RecordPath
+            << "\"\nordinal false\ntimestamp false\ncsvfile false\n";
+        out.close();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const char* argv[] = {binary.c_str(), project.c_str(), "--connect", nullptr};
+        if (posix_spawn(&Pid, binary.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            Pid = -1;
+    }
+
+    ~TProgram()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+
+    bool WaitForRecording()
+    {
+        return Pid > 0 && WaitUntil([&] {
+                   std::ifstream in(RecordPath);
+                   std::string line;
+                   return std::getline(in, line) && line.rfind("--- ", 0) == 0;
+               }, 60);
+    }
+
+    // The values of the lines written since the last call.
+    std::vector<long> NewValues()
+    {
+        std::ifstream in(RecordPath, std::ios::binary);
+        in.seekg(Offset);
+        std::vector<long> values;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof())
+                break; // an unfinished last line is read next time
+            Offset += static_cast<std::streamoff>(line.size() + 1);
+            if (line.rfind("---", 0) != 0)
+                values.push_back(std::atol(line.c_str()));
+        }
+        return values;
+    }
+
+    long RssKb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atol(line.c_str() + 6);
+        return -1;
+    }
+
+    // SIGTERM, then the exit status (-1 when it did not end normally within 30 s).
+    int Terminate()
+    {
+        kill(Pid, SIGTERM);
+        int status = 0;
+        const bool ended = WaitUntil([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 30);
+        Pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t Pid = -1;
+    std::string RecordPath;
+
+private:
+    std::streamoff Offset = 0;
+};
+
+// Collects the recorded values up to the sentinel -marker, which is sent after everything
+// else has been taken in; counts the values of [first, first+count) and whether they came in
+// order.
+struct TStepResult {
+    long Recorded = 0;
+    bool InOrder = true;
+};
+
+TStepResult CollectUntil(TProgram& program, long marker, long first, long count,
+                         const std::function<void()>& sendMarker)
+{
+    TStepResult result;
+    long previous = first - 1;
+    bool seen = false;
+    sendMarker();
+    WaitUntil([&] {
+        for (long value : program.NewValues()) {
+            if (value == -marker) {
+                seen = true;
+            } else if (value >= first && value < first + count) {
+                ++result.Recorded;
+                result.InOrder = result.InOrder && value > previous;
+                previous = value;
+            }
+        }
+        return seen;
+    }, 30);
+    if (!seen)
+        std::printf("  (marker %ld never arrived)\n", marker);
+    return result;
+}
+
+// Samples the resident memory every 250 ms while running is set.
+struct TRssSampler {
+    explicit TRssSampler(TProgram& program)
+        : Thread([this, &program] {
+              while (Running) {
+                  Samples.push_back(program.RssKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+              }
+          })
+    {
+    }
+    void Stop()
+    {
+        Running = false;
+        Thread.join();
+    }
+    void Print() const
+    {
+        if (Samples.empty())
+            return;
+        long low = Samples.front(), high = Samples.front();
+        for (long s : Samples) {
+            low = std::min(low, s);
+            high = std::max(high, s);
+        }
+        const size_t quarter = Samples.size() / 4;
+        std::printf("  RSS: %zu samples, first %ld kB, after 1/4 %ld kB, last %ld kB, min %ld kB, max %ld kB\n",
+                    Samples.size(), Samples.front(), Samples[quarter], Samples.back(), low, high);
+    }
+    std::atomic<bool> Running{true};
+    std::vector<long> Samples;
+    std::thread Thread;
+};
+
+std::string TempFolder()
+{
+    char pattern[] = "/tmp/orvento-e2e-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? made : "/tmp";
+}
+
+int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
+{
+    std::printf("bare receive loop, %.1f s per step:\n", stepSeconds);
+    const double bareRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+        return BareStepLossless(rate, stepSeconds, achieved);
+    });
+    std::printf("bare loop highest lossless rate: %.0f datagrams/s\n\n", bareRate);
+
+    int port = 0;
+    close(BoundUdpSocket(port));
+    const std::string folder = TempFolder();
+    TProgram program(binary, folder,
+                     "IXUDPRECV\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n");
+    if (!program.WaitForRecording()) {
+        std::printf("the program did not start recording\n");
+        return 1;
+    }
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in target = Loopback(port);
+    auto sendText = [&](const char* text, int length) {
+        sendto(sender, text, static_cast<size_t>(length), 0,
+               reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    };
+    long next = 1;
+    long marker = 0;
+    long KernelDropsOfStep = 0;
+    // One step: a contiguous range of values at the rate, then a marker once the socket is empty.
+    auto step = [&](double rate, double seconds, double& achieved, TStepResult& result, long& sent) {
+        long queue = 0, dropsBefore = 0, dropsAfter = 0;
+        UdpSocketState(port, queue, dropsBefore);
+        const long kernelBefore = KernelDrops();
+        const long first = next;
+        sent = PacedSend(rate, seconds, first, sendText, achieved);
+        next += sent;
+        WaitUntil([&] { return UdpSocketState(port, queue, dropsAfter) && queue == 0; }, 30);
+        ++marker;
+        result = CollectUntil(program, marker, first, sent, [&] {
+            const std::string text = "#5F-" + std::to_string(marker) + ";";
+            sendText(text.c_str(), static_cast<int>(text.size()));
+        });
+        KernelDropsOfStep = KernelDrops() - kernelBefore;
+        return dropsAfter - dropsBefore;
+    };
+
+    std::printf("orvento, %.1f s per step:\n", stepSeconds);
+    const double orventoRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+        TStepResult result;
+        long sent = 0;
+        const long drops = step(rate, stepSeconds, achieved, result, sent);
+        if (result.Recorded != sent)
+            std::printf("  lost %ld of %ld (socket drops %ld, kernel drops %ld)\n",
+                        sent - result.Recorded, sent, drops, KernelDropsOfStep);
+        return result.Recorded == sent && result.InOrder;
+    });
+    std::printf("orvento highest lossless rate: %.0f datagrams/s\n", orventoRate);
+    std::printf("ratio orvento / bare loop: %.2f\n\n", bareRate > 0 ? orventoRate / bareRate : 0.0);
+
+    std::printf("orvento at the bare loop's rate %.0f/s for %.0f s:\n", bareRate, longSeconds);
+    TRssSampler sampler(program);
+    double achieved = 0;
+    TStepResult result;
+    long sent = 0;
+    const auto start = TClock::now();
+    const long drops = step(bareRate, longSeconds, achieved, result, sent);
+    const double wall = SecondsSince(start);
+    sampler.Stop();
+    std::printf("  sent %ld (%.0f/s), recorded %ld (%.0f/s over the sending time), lost %ld, socket drops %ld, kernel drops %ld, in order: %s\n",
+                sent, achieved, result.Recorded, result.Recorded / longSeconds, sent - result.Recorded,
+                drops, KernelDropsOfStep, result.InOrder ? "yes" : "NO");
+    std::printf("  (send and collect took %.1f s)\n", wall);
+    sampler.Print();
+    close(sender);
+    const int exitCode = program.Terminate();
+    std::printf("  exit status after SIGTERM: %d\n", exitCode);
+    return 0;
+}
+
+int RunSerial(const std::string& binary, double seconds)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::printf("no pseudo-terminal\n");
+        return 1;
+    }
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+    const std::string folder = TempFolder();
+    TProgram program(binary, folder,
+                     std::string("IXCOMPORT\nport \"") + name +
+                         "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n");
+    if (!program.WaitForRecording()) {
+        std::printf("the program did not start recording\n");
+        return 1;
+    }
+    constexpr double ByteRate = 921600.0 / 10;
+    long bytes = 0;
+    auto writeAll = [&](const char* text, int length) {
+        for (int done = 0; done < length;) {
+            const ssize_t n = write(master, text + done, static_cast<size_t>(length - done));
+            if (n > 0)
+                done += static_cast<int>(n);
+        }
+        bytes += length;
+    };
+    // Paced by bytes (rate 0: as fast as the pseudo-terminal takes them); then a marker once
+    // the program has read everything, and the count of what was recorded.
+    long next = 1;
+    long marker = 0;
+    auto run = [&](double byteRate, TRssSampler* sampler) {
+        const long first = next;
+        const long bytesBefore = bytes;
+        const auto start = TClock::now();
+        char text[32];
+        while (SecondsSince(start) < seconds) {
+            const double due = byteRate > 0 ? SecondsSince(start) * byteRate : 1e18;
+            for (int burst = 0; burst < 4096 && bytes - bytesBefore < due; ++burst) {
+                const int length = std::snprintf(text, sizeof text, "#5F%ld;", next++);
+                writeAll(text, length);
+            }
+            if (byteRate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const double sendTime = SecondsSince(start);
+        const long sent = next - first;
+        ++marker;
+        const std::string markerText = "#5F-" + std::to_string(marker) + ";";
+        TStepResult result = CollectUntil(program, marker, first, sent,
+                                          [&] { writeAll(markerText.c_str(), static_cast<int>(markerText.size())); });
+        const double wall = SecondsSince(start);
+        if (sampler)
+            sampler->Stop();
+        std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
+                    sent, sendTime, sent / sendTime, (bytes - bytesBefore) / sendTime, result.Recorded,
+                    result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
+        if (sampler)
+            sampler->Print();
+    };
+    std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
+    TRssSampler sampler(program);
+    run(ByteRate, &sampler);
+    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
+    run(0, nullptr);
+    const int exitCode = program.Terminate();
+    std::printf("  exit status after SIGTERM: %d\n", exitCode);
+    close(master);
+    close(slave);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "udp";
+    const char* binary = std::getenv("ORVENTO");
+    const std::string program = binary && *binary ? binary : ORVENTO_BINARY;
+    if (mode == "udp")
+        return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0);
+    if (mode == "serial")
+        return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0);
+    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] | serial [run seconds]\n");
+    return 2;
+}
