@@ -22,7 +22,9 @@ volatile sig_atomic_t LoopRunning = 0;
 extern "C" void OnCloseSignal(int signal)
 {
     const int savedErrno = errno;
-    if (SignalsSeen++ > 0 || !LoopRunning)
+    const bool second = SignalsSeen > 0;
+    SignalsSeen = 1;
+    if (second || !LoopRunning)
         _exit(128 + signal);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);

@@ -125,10 +125,11 @@ TEST_F(RecordingTest, EveryDatagramReceivedOverUdpIsRecordedAndSigtermClosesTheF
         ASSERT_EQ(sendto(sender, command.data(), command.size(), 0,
                          reinterpret_cast<const sockaddr*>(&target), sizeof target),
                   static_cast<ssize_t>(command.size()));
-        if (i % Burst == 0 || i == CommandCount)
+        if (i % Burst == 0 || i == CommandCount) {
             ASSERT_TRUE(WaitUntil([&] { return UdpReceiveQueue(port) == 0; },
                                   std::chrono::seconds(20)))
                 << "the program stopped reading at command " << i;
+        }
     }
     close(sender);
     TerminateAndExpectEveryValue();

@@ -287,8 +287,9 @@ TEST_F(FileRecProgramTest, TheRecorderIsHiddenOnTheRunSheetAndShownOnTheEditShee
     EXPECT_FALSE(recorder->isVisible());
     for (TIxElementBase* base : ElementList) {
         auto* element = dynamic_cast<TIxElement*>(base);
-        if (element && element != recorder && !element->IsSubElement)
+        if (element && element != recorder && !element->IsSubElement) {
             EXPECT_TRUE(element->isVisible()) << element->TypeName << " stays on the run sheet";
+        }
     }
 
     SelectTab(TSheetSelect::TabEdit);
