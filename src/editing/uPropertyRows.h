@@ -74,6 +74,36 @@ TRowSetter<V> BindRowSetter(S setter)
     };
 }
 
+// The getter and setter of one value, as the single-value rows hold them.
+template <class V>
+struct TRowAccessor {
+    template <class T, class G, class S>
+    void Bind(G getter, S setter)
+    {
+        Getter = BindRowGetter<V, T>(getter);
+        Setter = BindRowSetter<V, T>(setter);
+    }
+    TRowGetter<V> Getter;
+    TRowSetter<V> Setter;
+};
+
+// The getters and setters of two values, as the pair and double rows hold them.
+template <class V>
+struct TRowAccessorPair {
+    template <class T, class G1, class S1, class G2, class S2>
+    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
+    {
+        Getter1 = BindRowGetter<V, T>(getter1);
+        Setter1 = BindRowSetter<V, T>(setter1);
+        Getter2 = BindRowGetter<V, T>(getter2);
+        Setter2 = BindRowSetter<V, T>(setter2);
+    }
+    TRowGetter<V> Getter1;
+    TRowSetter<V> Setter1;
+    TRowGetter<V> Getter2;
+    TRowSetter<V> Setter2;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Passive rows
 
@@ -107,22 +137,14 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Text rows
 
-class TEEEZeichenfeld : public TEEEintrag {
+class TEEEZeichenfeld : public TEEEintrag, public TRowAccessor<std::string> {
 public:
     TEEEZeichenfeld();
     void SetCaption(const QString& caption); // the label only
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<std::string, T>(getter);
-        Setter = BindRowSetter<std::string, T>(setter);
-    }
     void LoadFromElement(TIxElementBase* element) override;
 
     QLabel* CaptionLabel = nullptr;
     QLineEdit* Edit = nullptr;
-    TRowGetter<std::string> Getter;
-    TRowSetter<std::string> Setter;
 
 protected:
     void EditDone();
@@ -224,16 +246,8 @@ public:
 };
 
 // Writes only the number of the edit that finished; an invalid text stays visible.
-class TEEEIntPaar : public TEEEPaarFeld {
+class TEEEIntPaar : public TEEEPaarFeld, public TRowAccessorPair<int32_t> {
 public:
-    template <class T, class G1, class S1, class G2, class S2>
-    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
-    {
-        Getter1 = BindRowGetter<int32_t, T>(getter1);
-        Setter1 = BindRowSetter<int32_t, T>(setter1);
-        Getter2 = BindRowGetter<int32_t, T>(getter2);
-        Setter2 = BindRowSetter<int32_t, T>(setter2);
-    }
     template <class T, class G1, class S1, class G2, class S2>
     static TEEEIntPaar* Add(const QString& caption, const QString& label1, const QString& label2,
                             G1 getter1, S1 setter1, G2 getter2, S2 setter2)
@@ -246,30 +260,14 @@ public:
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement(QLineEdit* sender) override;
 
-    TRowGetter<int32_t> Getter1;
-    TRowSetter<int32_t> Setter1;
-    TRowGetter<int32_t> Getter2;
-    TRowSetter<int32_t> Setter2;
 };
 
 // Writes the number of the edit that finished, then always shows the element's values again.
-class TEEERealPaar : public TEEEPaarFeld {
+class TEEERealPaar : public TEEEPaarFeld, public TRowAccessorPair<double> {
 public:
-    template <class T, class G1, class S1, class G2, class S2>
-    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
-    {
-        Getter1 = BindRowGetter<double, T>(getter1);
-        Setter1 = BindRowSetter<double, T>(setter1);
-        Getter2 = BindRowGetter<double, T>(getter2);
-        Setter2 = BindRowSetter<double, T>(setter2);
-    }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement(QLineEdit* sender) override;
 
-    TRowGetter<double> Getter1;
-    TRowSetter<double> Setter1;
-    TRowGetter<double> Getter2;
-    TRowSetter<double> Setter2;
 };
 
 // One number with its caption.
@@ -286,14 +284,8 @@ public:
 };
 
 // A valid number is written and the row shown again; an invalid text stays visible.
-class TEEEIntFeld : public TEEEEinfachFeld {
+class TEEEIntFeld : public TEEEEinfachFeld, public TRowAccessor<int32_t> {
 public:
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<int32_t, T>(getter);
-        Setter = BindRowSetter<int32_t, T>(setter);
-    }
     template <class T, class G, class S>
     static TEEEIntFeld* Add(const QString& caption, G getter, S setter)
     {
@@ -305,23 +297,13 @@ public:
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
 
-    TRowGetter<int32_t> Getter;
-    TRowSetter<int32_t> Setter;
 };
 
-class TEEERealFeld : public TEEEEinfachFeld {
+class TEEERealFeld : public TEEEEinfachFeld, public TRowAccessor<double> {
 public:
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<double, T>(getter);
-        Setter = BindRowSetter<double, T>(setter);
-    }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
 
-    TRowGetter<double> Getter;
-    TRowSetter<double> Setter;
 };
 
 // Two numbers, each with its own caption.
@@ -341,57 +323,27 @@ public:
 };
 
 // Whichever edit finished, both valid numbers are written; no reload.
-class TEEEIntDoppel : public TEEEDoppelFeld {
+class TEEEIntDoppel : public TEEEDoppelFeld, public TRowAccessorPair<int32_t> {
 public:
-    template <class T, class G1, class S1, class G2, class S2>
-    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
-    {
-        Getter1 = BindRowGetter<int32_t, T>(getter1);
-        Setter1 = BindRowSetter<int32_t, T>(setter1);
-        Getter2 = BindRowGetter<int32_t, T>(getter2);
-        Setter2 = BindRowSetter<int32_t, T>(setter2);
-    }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
 
-    TRowGetter<int32_t> Getter1;
-    TRowSetter<int32_t> Setter1;
-    TRowGetter<int32_t> Getter2;
-    TRowSetter<int32_t> Setter2;
 };
 
-class TEEERealDoppel : public TEEEDoppelFeld {
+class TEEERealDoppel : public TEEEDoppelFeld, public TRowAccessorPair<double> {
 public:
-    template <class T, class G1, class S1, class G2, class S2>
-    void Bind(G1 getter1, S1 setter1, G2 getter2, S2 setter2)
-    {
-        Getter1 = BindRowGetter<double, T>(getter1);
-        Setter1 = BindRowSetter<double, T>(setter1);
-        Getter2 = BindRowGetter<double, T>(getter2);
-        Setter2 = BindRowSetter<double, T>(setter2);
-    }
     void LoadFromElement(TIxElementBase* element) override;
     void StoreToElement() override;
 
-    TRowGetter<double> Getter1;
-    TRowSetter<double> Setter1;
-    TRowGetter<double> Getter2;
-    TRowSetter<double> Setter2;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Check box row
 
-class TEEEAuswahlFeld : public TEEEintrag {
+class TEEEAuswahlFeld : public TEEEintrag, public TRowAccessor<bool> {
 public:
     TEEEAuswahlFeld();
     void SetCaptions(const QString& caption, const QString& checkCaption);
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<bool, T>(getter);
-        Setter = BindRowSetter<bool, T>(setter);
-    }
     template <class T, class G, class S>
     static TEEEAuswahlFeld* Add(const QString& caption, const QString& checkCaption, G getter,
                                 S setter)
@@ -407,8 +359,6 @@ public:
 
     QLabel* CaptionLabel = nullptr;
     QCheckBox* CheckBox = nullptr;
-    TRowGetter<bool> Getter;
-    TRowSetter<bool> Setter;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -428,16 +378,10 @@ struct TFileDialogState {
     QString InitialDir;
 };
 
-class TEEEFarbe : public TEEEintrag {
+class TEEEFarbe : public TEEEintrag, public TRowAccessor<uint32_t> {
 public:
     TEEEFarbe();
     void SetCaption(const QString& caption);
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<uint32_t, T>(getter);
-        Setter = BindRowSetter<uint32_t, T>(setter);
-    }
     template <class T, class G, class S>
     static TEEEFarbe* Add(const QString& caption, G getter, S setter)
     {
@@ -456,23 +400,15 @@ public:
     TEEEShape* Swatch = nullptr;
     QToolButton* ArrowButton = nullptr;
     TColorDialogState ColorDialog;
-    TRowGetter<uint32_t> Getter;
-    TRowSetter<uint32_t> Setter;
 
 private:
     void EditDone();
 };
 
-class TEEEFont : public TEEEintrag {
+class TEEEFont : public TEEEintrag, public TRowAccessor<TFontValue> {
 public:
     TEEEFont();
     void SetCaption(const QString& caption);
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<TFontValue, T>(getter);
-        Setter = BindRowSetter<TFontValue, T>(setter);
-    }
     template <class T, class G, class S>
     static TEEEFont* Add(const QString& caption, G getter, S setter)
     {
@@ -495,24 +431,16 @@ public:
     QToolButton* ArrowButton = nullptr;
     TFontDialogState FontDialog;
     TColorDialogState ColorDialog;
-    TRowGetter<TFontValue> Getter;
-    TRowSetter<TFontValue> Setter;
 
 private:
     void EditDone();
     void ShowFont(const TFontValue& font);
 };
 
-class TEEEDateiauswahl : public TEEEintrag {
+class TEEEDateiauswahl : public TEEEintrag, public TRowAccessor<std::string> {
 public:
     TEEEDateiauswahl();
     void SetCaption(const QString& caption);
-    template <class T, class G, class S>
-    void Bind(G getter, S setter)
-    {
-        Getter = BindRowGetter<std::string, T>(getter);
-        Setter = BindRowSetter<std::string, T>(setter);
-    }
     template <class T, class G, class S>
     static TEEEDateiauswahl* Add(const QString& caption, G getter, S setter)
     {
@@ -533,6 +461,4 @@ public:
     QToolButton* ArrowButton = nullptr;
     TFileDialogState FileDialog;
     std::string RowFileName;
-    TRowGetter<std::string> Getter;
-    TRowSetter<std::string> Setter;
 };
