@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 step="${1:-2}"
 run="${2:-10}"
-cmake --build build --target e2e_ingest orvento >/dev/null
+scripts/setup.sh build >/dev/null
 echo "== UDP"
 build/bench/e2e_ingest udp "$step" "$run"
 echo "== serial (pseudo-terminal, 921600 baud byte rate)"
