@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/uConvert.h"
 #include "shell/uAbout.h"
 #include "shell/uCommandLine.h"
 #include "shell/uInit.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvento"));
+    InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();
     FormAbout = new TFormAbout;

@@ -95,10 +95,14 @@ public:
         }
     }
 
-    bool Start(const std::string& projectPath)
+    // extraEnvironment: further variables, e.g. the locale the program starts in.
+    bool Start(const std::string& projectPath,
+               const std::vector<std::pair<QString, QString>>& extraEnvironment = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const auto& [name, value] : extraEnvironment)
+            env.insert(name, value);
         Process.setProcessEnvironment(env);
         Process.setProcessChannelMode(QProcess::ForwardedChannels);
         Process.start(QStringLiteral(ORVENTO_BINARY),
