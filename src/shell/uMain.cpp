@@ -126,18 +126,31 @@ QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& b
     return memo;
 }
 
-TShape* StatusFrameShape(QWidget* page)
-{
-    TShape* frame = NewShape(page, 15000804, 8553090);
-    frame->setGeometry(8, 6, 128, 26);
-    return frame;
-}
+// The "Aktion" and "Schnittstelle" groups that the console and terminal pages share: the
+// status frame with its check box, "Anzeige Löschen", "Verbinden" and "Trennen".
+struct TViewPageControls {
+    TShape* Frame;
+    QCheckBox* Active;
+    QPushButton* Clear;
+    QPushButton* Connect;
+    QPushButton* Disconnect;
+};
 
-QCheckBox* CheckBoxOnFrame(QWidget* page, const QString& caption)
+TViewPageControls BuildViewPageControls(QWidget* page, const QString& activeCaption)
 {
-    auto* box = new QCheckBox(caption, page);
-    box->setGeometry(14, 9, 118, 20);
-    return box;
+    TViewPageControls c;
+    c.Frame = NewShape(page, 15000804, 8553090);
+    c.Frame->setGeometry(8, 6, 128, 26);
+    c.Active = new QCheckBox(activeCaption, page);
+    c.Active->setGeometry(14, 9, 118, 20);
+    c.Clear = Button(page, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
+    GroupLabel(page, 0, 144, QStringLiteral("Aktion"));
+    GroupSeparator(page, 144);
+    c.Connect = Button(page, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
+    c.Disconnect = Button(page, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
+    GroupLabel(page, 145, 111, QStringLiteral("Schnittstelle"));
+    GroupSeparator(page, 256);
+    return c;
 }
 
 bool IsEnter(QEvent* event)
@@ -282,16 +295,12 @@ void TMainForm::BuildPageConsole()
     PageConsole = new QWidget;
     Notebook1->addWidget(PageConsole);
 
-    StatusFrame1 = StatusFrameShape(PageConsole);
-    CheckBoxConsole = CheckBoxOnFrame(PageConsole, QStringLiteral("Konsole aktiv"));
-    ButtonClear1 = Button(PageConsole, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
-    GroupLabel(PageConsole, 0, 144, QStringLiteral("Aktion"));
-    GroupSeparator(PageConsole, 144);
-
-    ButtonConnect2 = Button(PageConsole, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
-    ButtonDisconnect2 = Button(PageConsole, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
-    GroupLabel(PageConsole, 145, 111, QStringLiteral("Schnittstelle"));
-    GroupSeparator(PageConsole, 256);
+    const TViewPageControls c = BuildViewPageControls(PageConsole, QStringLiteral("Konsole aktiv"));
+    StatusFrame1 = c.Frame;
+    CheckBoxConsole = c.Active;
+    ButtonClear1 = c.Clear;
+    ButtonConnect2 = c.Connect;
+    ButtonDisconnect2 = c.Disconnect;
 
     MemoConsoleHelp = HelpText(
         PageConsole,
@@ -308,16 +317,12 @@ void TMainForm::BuildPageTerm()
     PageTerm = new QWidget;
     Notebook1->addWidget(PageTerm);
 
-    StatusFrame = StatusFrameShape(PageTerm);
-    CheckBoxTerminal = CheckBoxOnFrame(PageTerm, QStringLiteral("Terminal aktiv"));
-    ButtonClear = Button(PageTerm, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
-    GroupLabel(PageTerm, 0, 144, QStringLiteral("Aktion"));
-    GroupSeparator(PageTerm, 144);
-
-    ButtonConnect1 = Button(PageTerm, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
-    ButtonDisconnect1 = Button(PageTerm, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
-    GroupLabel(PageTerm, 145, 111, QStringLiteral("Schnittstelle"));
-    GroupSeparator(PageTerm, 256);
+    const TViewPageControls c = BuildViewPageControls(PageTerm, QStringLiteral("Terminal aktiv"));
+    StatusFrame = c.Frame;
+    CheckBoxTerminal = c.Active;
+    ButtonClear = c.Clear;
+    ButtonConnect1 = c.Connect;
+    ButtonDisconnect1 = c.Disconnect;
 }
 
 void TMainForm::BuildPageInterface()
