@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <thread>
 
 #include "interfaces/uPorts.h"
 #include "protocol/TerminalFixture.h"
@@ -225,6 +226,31 @@ TEST_F(ChannelTableTest, RemoveDependantKeepsTheOrderOfTheOthers)
     DecodeLocked("#5F0;");
     EXPECT_EQ(Log, (std::vector<std::string>{"a=1", "c=3"}));
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
+}
+
+TEST_F(ChannelTableTest, TakingTheDecoderLockTwiceOnOneThreadStopsTheProgramInsteadOfHanging)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TDecoderLock outer(this);
+            TDecoderLock inner(Terminal);
+        },
+        "decoder lock was taken again by the thread that holds it");
+    // Another thread waits for the lock as before and gets it once it is free.
+    std::atomic<bool> decoded{false};
+    std::optional<TDecoderLock> held;
+    held.emplace(this);
+    std::thread reader([&] {
+        TDecoderLock lock(&decoded);
+        Terminal->Decode("#5F1;");
+        decoded = true;
+    });
+    EXPECT_EQ(Terminal->DecoderThread.load(), std::this_thread::get_id());
+    held.reset();
+    reader.join();
+    EXPECT_TRUE(decoded.load());
+    EXPECT_EQ(Terminal->DecoderThread.load(), std::thread::id());
 }
 
 // Counts heap allocations of this thread while Counting is set.
@@ -452,6 +478,24 @@ TEST_F(ConnectionTest, VerbindenClickedWhileConnectingOpensTheInterfacesOnce)
     EXPECT_EQ(port->Connects, 1);
     EXPECT_EQ(port->Starts, 1);
     EXPECT_TRUE(Terminal->Connected);
+}
+
+TEST_F(ConnectionTest, DisconnectFromAHandlerRunWhileConnectingOpensNoInterface)
+{
+    TTestPort* port = AddPort("p");
+    View.DuringProcessing = [] { Terminal->Disconnect(); }; // "Trennen", a sheet switch, New, ...
+    Terminal->Connect();
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(port->Connects, 0);
+    EXPECT_EQ(port->Starts, 0);
+    EXPECT_EQ(Streaming->StreamStarts, 0);
+    EXPECT_FALSE(Terminal->AliveTimer->isActive());
+    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Disconnected}));
+
+    View.DuringProcessing = nullptr; // the next "Verbinden" connects as usual
+    Terminal->Connect();
+    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_EQ(port->Connects, 1);
 }
 
 TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedElementOnce)
