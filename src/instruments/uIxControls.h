@@ -1,13 +1,14 @@
 #pragma once
 // TIxElement: the widget of every instrument on the run sheet, on top of the widget-free
-// TIxElementBase. Also the sheet the instruments live on, the rectangle shape several
-// instruments draw their frame with, and the font value at the widget boundary.
+// TIxElementBase, and the sheet the instruments live on.
 #include <QFrame>
 #include <QWidget>
 #include <cstdint>
 
 #include "common/uFontValue.h"
 #include "instruments/uIxElementBase.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 class TEditComp;
 
@@ -46,25 +47,3 @@ protected:
 private:
     void GeometryChanged();
 };
-
-// A rectangle filling its parent, drawn with a pen and a brush; the pen lies inside the bounds.
-class TShape : public QWidget {
-public:
-    explicit TShape(QWidget* parent);
-
-    uint32_t BrushColor = 0xFFFFFF; // 0x00BBGGRR
-    uint32_t PenColor = 0x000000;
-    int PenWidth = 1;               // 0 draws a one-pixel line
-    Qt::PenJoinStyle PenJoin = Qt::MiterJoin;
-
-    void SetBrushColor(uint32_t color);
-    void SetPenColor(uint32_t color);
-    void SetPenWidth(int width);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// Font value <-> widget font and text colour (the colour lives in the widget's palette).
-TFontValue FontValueOf(const QWidget* widget);
-void ApplyFontValue(QWidget* widget, const TFontValue& font);

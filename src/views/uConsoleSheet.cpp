@@ -7,10 +7,11 @@
 #include <QTextCursor>
 #include <string>
 
-#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
-#include "views/uAnchorArea.h"
+#include "widgets/uAnchorArea.h"
 #include "views/uViewLook.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 TCons* Cons = nullptr;
 TConsoleSheet* ConsoleSheet = nullptr;

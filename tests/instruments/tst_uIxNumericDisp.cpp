@@ -6,7 +6,7 @@
 
 #include "common/uConvert.h"
 #include "editing/uEditMode.h"
-#include "instruments/uColors.h"
+#include "widgets/uWidgetLook.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
 

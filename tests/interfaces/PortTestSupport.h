@@ -204,7 +204,7 @@ protected:
         delete Terminal;
         Terminal = nullptr;
         TIxPort::TerminalAddChar = nullptr;
-        TComPort::ShowMessage = &TComPort::ShowMessageBox;
+        TComPort::ShowMessage = nullptr;
     }
 
     std::vector<std::string> Console()

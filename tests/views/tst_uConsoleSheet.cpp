@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
 #include "views/uConsoleSheet.h"
-#include "views/uViewLook.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 namespace {
 
