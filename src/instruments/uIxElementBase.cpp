@@ -81,6 +81,20 @@ void TIxElementBase::SetSource(const std::string& source)
     UpdateEditFrame();
 }
 
+void TIxElementBase::SetShowName(bool show)
+{
+    ShowName = show;
+    UpdateCaption();
+    UpdateEditFrame();
+}
+
+void TIxElementBase::SetShowSource(bool show)
+{
+    ShowSource = show;
+    UpdateCaption();
+    UpdateEditFrame();
+}
+
 void RebuildRefreshList()
 {
     RefreshList.clear();

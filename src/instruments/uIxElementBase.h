@@ -41,6 +41,10 @@ public:
     std::string Text;
     bool ValueIsNumber = false;
     bool FrameLocked = false;
+    // The name and the formula in the instrument's caption, for the kinds whose name or formula
+    // row has a "Zeigen" box; the others leave them alone. GUI thread.
+    bool ShowName = false;
+    bool ShowSource = false;
 
     // Delivery from the decoder: on the decoding thread, under the decoder lock. Store only.
     virtual void SetValue(double value);
@@ -63,6 +67,11 @@ public:
     void SetElemName(const std::string& name);
     std::string GetSource() const { return Source; }
     void SetSource(const std::string& source);
+    // Accessors of the show flags: store, UpdateCaption, UpdateEditFrame. GUI thread.
+    bool GetShowName() const { return ShowName; }
+    void SetShowName(bool show);
+    bool GetShowSource() const { return ShowSource; }
+    void SetShowSource(bool show);
 
 protected:
     // The widget layer re-fits the element's edit frame here.

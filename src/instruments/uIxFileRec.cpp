@@ -44,7 +44,7 @@ int64_t CurrentTick()
 TIxFileRec::TIxFileRec(QWidget* owner)
     : TIxElement(owner)
 {
-    Kind = 10;
+    Kind = KindCode;
     TypeName = "IxFileRec";
     InputKind = 1;
     Refreshed = true;
@@ -53,6 +53,8 @@ TIxFileRec::TIxFileRec(QWidget* owner)
     FileSet = ClassFileSet;
     resize(100, 40);
     ElemName = "Rekorder";
+    ShowName = true;
+    ShowSource = true;
 
     Frame = new TShape(this);
     Frame->setGeometry(rect());
@@ -108,20 +110,6 @@ void TIxFileRec::UpdateCaption()
 void TIxFileRec::SourceChanged()
 {
     UpdateCaption();
-}
-
-void TIxFileRec::SetShowName(bool show)
-{
-    ShowName = show;
-    UpdateCaption();
-    UpdateEditFrame();
-}
-
-void TIxFileRec::SetShowSource(bool show)
-{
-    ShowSource = show;
-    UpdateCaption();
-    UpdateEditFrame();
 }
 
 void TIxFileRec::SetRecFileName(const std::string& name)

@@ -19,12 +19,14 @@ public:
     explicit TIxFileRec(QWidget* owner);
     ~TIxFileRec() override;
 
+    static constexpr int KindCode = 10;
     // A new recorder on InstrumentSheet, shown. GUI thread.
     static TIxFileRec* CreateOnSheet();
-    static inline TFLSet* ClassFileSet = nullptr;
-    // The property rows (kind 10) and the "IXFILEREC" section, declared once at start-up.
+    // The property rows and the entries of the project-file section, built once at start-up
+    // (uIxFileRecListing, uIxFileRecFileSet); the section itself is declared by the kind list.
     static void BuildEditorListing();
-    static void BuildFileSet();
+    static void BuildFileSet(TFLSet& section);
+    static inline TFLSet* ClassFileSet = nullptr;
 
     // One recorded value: milliseconds of recording time (without the disconnected periods)
     // and the value.
@@ -37,8 +39,6 @@ public:
     QLabel* CaptionLabel = nullptr;
     QLabel* FileLabel = nullptr;
     std::string RecFileName = "record.dat";
-    bool ShowSource = true;
-    bool ShowName = true;
     bool AppendNext = false;
     int64_t LineNumber = 0;
     int64_t PausedTime = 0;
@@ -68,10 +68,6 @@ public:
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetRecFileName() const { return RecFileName; }
     void SetRecFileName(const std::string& name);
-    bool GetShowName() const { return ShowName; }
-    void SetShowName(bool show);
-    bool GetShowSource() const { return ShowSource; }
-    void SetShowSource(bool show);
     bool GetCsvFormat() const { return CsvFormat; }
     void SetCsvFormat(bool csv) { CsvFormat = csv; }
     bool GetNumbering() const { return Numbering; }

@@ -47,7 +47,7 @@ int MeasureTextHeight(const QFont& font)
 TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     : TIxElement(owner)
 {
-    Kind = 2;
+    Kind = KindCode;
     InputKind = 1;
     TypeName = "IxNumericDisp";
     FileSet = ClassFileSet;
@@ -147,20 +147,6 @@ void TIxNumericDisp::SetUnitText(const std::string& unit)
 {
     UnitText = CutText(unit, MaxUnitChars);
     Refresh();
-    UpdateEditFrame();
-}
-
-void TIxNumericDisp::SetShowName(bool show)
-{
-    ShowName = show;
-    UpdateCaption();
-    UpdateEditFrame();
-}
-
-void TIxNumericDisp::SetShowSource(bool show)
-{
-    ShowSource = show;
-    UpdateCaption();
     UpdateEditFrame();
 }
 

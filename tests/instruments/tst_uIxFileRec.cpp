@@ -278,7 +278,7 @@ protected:
 
 TEST_F(FileRecProgramTest, TheRecorderIsHiddenOnTheRunSheetAndShownOnTheEditSheet)
 {
-    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxFileRec::KindCode), Qt::LeftButton);
     auto* recorder = dynamic_cast<TIxFileRec*>(ElementList.back());
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->isVisible());

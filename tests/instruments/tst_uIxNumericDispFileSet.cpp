@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/uConvert.h"
+#include "instruments/uIxKinds.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -31,7 +32,7 @@ protected:
         Sheet = std::make_unique<QWidget>();
         InstrumentSheet = Sheet.get();
         InitFileLoader();
-        TIxNumericDisp::BuildFileSet();
+        DeclareIxSection(*FindIxKind(TIxNumericDisp::KindCode));
     }
 
     void TearDown() override
@@ -41,7 +42,7 @@ protected:
         InstrumentSheet = nullptr;
         delete Terminal;
         Terminal = nullptr;
-        TIxNumericDisp::ClassFileSet = nullptr;
+        ForgetIxSections();
         InitFileLoader();
     }
 

@@ -31,8 +31,8 @@ void Click(TIconButton* button)
 void BuildProject()
 {
     QTest::mouseClick(MainForm->IconButton1, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseClick(MainForm->ButtonAddNumericDisp, Qt::LeftButton);
-    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxNumericDisp::KindCode), Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxFileRec::KindCode), Qt::LeftButton);
     ASSERT_EQ(ElementList.size(), 2u);
     auto* display = dynamic_cast<TIxNumericDisp*>(ElementList[0]);
     auto* recorder = dynamic_cast<TIxFileRec*>(ElementList[1]);
