@@ -140,9 +140,13 @@ void TIxFileRec::SetValue(double value)
     Filling.push_back({CurrentTick() - StartTick, value});
 }
 
-void TIxFileRec::Refresh()
+void TIxFileRec::TakeSnapshot()
 {
     TakeFilled();
+}
+
+void TIxFileRec::ShowSnapshot()
+{
     if (WriteQueued || Pending.empty())
         return;
     WriteQueued = true;

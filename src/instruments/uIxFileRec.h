@@ -50,10 +50,12 @@ public:
     // Decoding thread, under the decoder lock: stores the value and queues a sample while the
     // file is open; with no open file the value has no destination and is not queued.
     void SetValue(double value) override;
-    // GUI thread: takes every queued sample over for writing. The alive tick calls this under
-    // the decoder lock, so the lines are written just after the tick, outside the lock, and a
-    // large batch never holds up the reader threads. StreamStop writes at once.
-    void Refresh() override;
+    // Copy step, GUI thread under the decoder lock: the buffer switch, which takes every
+    // queued sample over for writing (the decoder lock keeps it apart from SetValue).
+    void TakeSnapshot() override;
+    // Show step, GUI thread: posts the writing of what was taken over, so the lines are written
+    // just after the tick and a large batch never lengthens it. StreamStop writes at once.
+    void ShowSnapshot() override;
     void ResetValue() override;
     void StreamStart() override;
     void StreamStop() override;

@@ -99,12 +99,12 @@ void TIxNumericDisp::LayoutLabels()
     ValueLabel->setGeometry(fw + w, fw, std::max(0, width() - 2 * fw - w), innerHeight);
 }
 
-void TIxNumericDisp::Refresh()
+void TIxNumericDisp::ShowSnapshot()
 {
-    if (!ValueIsNumber)
+    if (!Shown.IsNumber)
         return;
     std::string text;
-    if (!ValueToText(Value, text))
+    if (!ValueToText(Shown.Value, text))
         return;
     // More places than a double can fill only pad zeros; the cap keeps an absurd setting
     // from building a text of gigabytes.
@@ -120,10 +120,9 @@ void TIxNumericDisp::ResetValue()
     if (Terminal) {
         TDecoderLock lock(this);
         Value = 0.0;
-        Refresh();
-        return;
+    } else {
+        Value = 0.0;
     }
-    Value = 0.0;
     Refresh();
 }
 

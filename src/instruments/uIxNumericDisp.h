@@ -37,7 +37,8 @@ public:
     std::string UnitText; // at most 10 characters
     bool ShowUnit = false;
 
-    void Refresh() override;
+    // Show step: the copied value as text with the decimals and the unit. GUI thread.
+    void ShowSnapshot() override;
     // Value := 0, then Refresh. GUI thread, not under the decoder lock (it takes it).
     void ResetValue() override;
     void UpdateCaption() override;

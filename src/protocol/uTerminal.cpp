@@ -223,12 +223,16 @@ void TTerminal::Send(std::string_view command)
 
 void TTerminal::AliveTick()
 {
+    // By index: the list is not changed by a refresh, but never walk a stale iterator.
     {
+        // Copy step, under the decoder lock: only the copies the readers must not disturb.
         TDecoderLock lock(*this, this);
-        // By index: the list is not changed by a refresh, but never walk a stale iterator.
         for (size_t i = 0; i < RefreshList.size(); ++i)
-            RefreshList[i]->Refresh();
+            RefreshList[i]->TakeSnapshot();
     }
+    // Show step, outside it: the readers decode while the instruments draw their copies.
+    for (size_t i = 0; i < RefreshList.size(); ++i)
+        RefreshList[i]->ShowSnapshot();
     ToggleAlive();
 }
 

@@ -94,6 +94,8 @@ public:
     void Connect();
     void Disconnect();
     void Send(std::string_view command);
+    // The 400 ms refresh: the copy step of every instrument of RefreshList under the decoder
+    // lock, then their show steps outside it, then the heartbeat.
     void AliveTick();
     void ToggleAlive();
     void StartStreams();

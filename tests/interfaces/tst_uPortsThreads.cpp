@@ -16,7 +16,8 @@ using namespace PortTest;
 namespace {
 
 // A text instrument on one channel. SetText runs on a reader thread under the decoder lock;
-// Refresh runs on the GUI thread under the same lock and checks it never sees a torn update.
+// the refresh's copy step runs on the GUI thread under the same lock and checks it never sees
+// a torn update.
 class TProbeElement : public TIxElementBase {
 public:
     explicit TProbeElement(int channel)
@@ -36,7 +37,7 @@ public:
         Last = number;
         LastCopy = Last; // written together with Last under the lock
     }
-    void Refresh() override
+    void TakeSnapshot() override
     {
         ++Refreshes;
         Consistent = Consistent && LastCopy == Last &&
