@@ -92,9 +92,7 @@ void TTerm::Clear()
 
 uint32_t TTerm::StatusColor() const
 {
-    if (!Active.load())
-        return StatusOffColor;
-    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
+    return ViewStatusColor(Active.load());
 }
 
 void TTerm::UpdateStatusFrame()

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
+#include "protocol/uTerminal.h"
+
 QFont FixedViewFont()
 {
     QFont font(QStringLiteral("Lucida Console"));
@@ -12,4 +14,11 @@ QFont FixedViewFont()
         font.setPixelSize(17);
     }
     return font;
+}
+
+uint32_t ViewStatusColor(bool active)
+{
+    if (!active)
+        return StatusOffColor;
+    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
 }
