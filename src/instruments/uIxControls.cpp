@@ -22,8 +22,36 @@ TIxElement::~TIxElement()
     Detach();
     if (CurrentElement == this)
         CurrentElement = nullptr;
+    for (TIxElement* sub : SubElements)
+        sub->Destroy();
+    SubElements.clear();
     delete EditComp;
     EditComp = nullptr;
+}
+
+TIxElement* TIxElement::AddSubElement(const std::string& source)
+{
+    auto* sub = new TIxElement(this);
+    sub->IsSubElement = true;
+    sub->Refreshed = false;
+    sub->InputKind = 1;
+    sub->SetSource(source);
+    SubElements.push_back(sub);
+    return sub;
+}
+
+void TIxElement::PostRefresh()
+{
+    if (RefreshPosted.exchange(true))
+        return;
+    // A call still on its way is dropped when the element goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RefreshPosted = false;
+            Refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void TIxElement::CreateEditFrame()

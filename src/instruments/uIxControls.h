@@ -3,7 +3,10 @@
 // TIxElementBase, and the sheet the instruments live on.
 #include <QFrame>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/uFontValue.h"
 #include "instruments/uIxElementBase.h"
@@ -21,7 +24,8 @@ class TIxElement : public QFrame, public TIxElementBase {
 public:
     // Parent := owner (the instrument sheet); painted $008000 without bevel; bounds 0.
     explicit TIxElement(QWidget* owner);
-    // Leaves every list before the widget goes, then frees the edit frame.
+    // Leaves every list before the widget goes, then destroys its sub-elements and frees the
+    // edit frame.
     ~TIxElement() override;
 
     // The element's selection frame in edit mode; created by each class constructor through
@@ -39,6 +43,22 @@ public:
     int GetHeight() const { return height(); }
     void SetHeight(int value);
 
+    // Sub-elements carry further formulas of an instrument (the multi time chart's curves 2 to
+    // 4): plain elements, children of this one and 0 x 0 pixels in size, with IsSubElement set,
+    // Refreshed off, InputKind 1 and the given formula. They join ElementList after the
+    // elements before them, so the dependency build compiles and registers them like any
+    // element, and they receive SetValue; they are never saved nor shown in the editor, and
+    // this element destroys them when it goes. The owner reads their Value in its copy step.
+    // GUI thread.
+    TIxElement* AddSubElement(const std::string& source);
+    std::vector<TIxElement*> SubElements;
+
+    // For kinds that show from their own SetValue instead of the alive tick (the LED): asks
+    // the GUI thread to Refresh this element (copy under the decoder lock, then show), in the
+    // order of arrival. Requests made before that Refresh ran merge into it, so a flood of
+    // values costs one queued call. Any thread; the decoder calls it under the decoder lock.
+    void PostRefresh();
+
 protected:
     // Class constructors call this once their child controls exist.
     void CreateEditFrame();
@@ -46,4 +66,6 @@ protected:
 
 private:
     void GeometryChanged();
+
+    std::atomic<bool> RefreshPosted{false};
 };
