@@ -41,6 +41,11 @@ int64_t CurrentTick()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t TIxFileRec::Now()
+{
+    return Clock ? Clock() : CurrentTick();
+}
+
 TIxFileRec::TIxFileRec(QWidget* owner)
     : TIxElement(owner)
 {
@@ -137,7 +142,7 @@ void TIxFileRec::SetValue(double value)
     std::lock_guard guard(BufferLock);
     if (!Recording)
         return;
-    Filling.push_back({CurrentTick() - StartTick, value});
+    Filling.push_back({Now() - StartTick, value});
 }
 
 void TIxFileRec::TakeSnapshot()
@@ -221,12 +226,12 @@ void TIxFileRec::StreamStart()
         return; // nothing shown, nothing recorded until the next successful start
     std::lock_guard guard(BufferLock);
     if (append) {
-        StartTick = CurrentTick() - PausedTime;
+        StartTick = Now() - PausedTime;
     } else {
         AppendNext = true;
         LineNumber = 0;
         PausedTime = 0;
-        StartTick = CurrentTick();
+        StartTick = Now();
         if (CsvFormat)
             WriteLine("sep=;");
     }
@@ -250,7 +255,7 @@ void TIxFileRec::StreamStop()
     WritePending();
     if (!OutFile)
         return;
-    PausedTime = CurrentTick() - StartTick;
+    PausedTime = Now() - StartTick;
     std::fclose(OutFile); // an error while closing is ignored
     OutFile = nullptr;
 }

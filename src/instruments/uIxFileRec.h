@@ -67,6 +67,10 @@ public:
     std::string RecordingPath() const;
     bool IsRecording() const { return OutFile != nullptr; }
 
+    // The millisecond counter recording time is measured with (CurrentTick); tests set their
+    // own. Set while nothing records; read on the decoding thread and the GUI thread.
+    static inline int64_t (*Clock)() = nullptr;
+
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetRecFileName() const { return RecFileName; }
     void SetRecFileName(const std::string& name);
@@ -93,6 +97,8 @@ private:
     std::FILE* OutFile = nullptr; // GUI thread
     std::string LineText;         // reused line buffer
 
+    // Clock, or CurrentTick when none is set. Any thread.
+    static int64_t Now();
     // GUI thread.
     void TakeFilled();
     void WritePending();

@@ -8,13 +8,12 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <chrono>
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "common/uConvert.h"
 #include "projects/uFileHandling.h"
@@ -58,6 +57,7 @@ protected:
         Terminal = nullptr;
         ProjectFolder.clear();
         DecimalSeparator = ',';
+        TIxFileRec::Clock = nullptr;
     }
 
     // Values as the decoder delivers them: under the decoder lock.
@@ -76,6 +76,13 @@ protected:
 };
 
 const std::regex DashedLine(R"(--- .+ .+ ---)");
+
+// The recorder's millisecond counter in the tests that set the time themselves.
+std::atomic<int64_t> FakeNow{0};
+int64_t FakeClock()
+{
+    return FakeNow.load();
+}
 
 TEST_F(FileRecTest, ANewRecordingStartsWithTheDashedLineAndNumbersEachValue)
 {
@@ -134,11 +141,16 @@ TEST_F(FileRecTest, ReconnectingAppendsAndContinuesNumberAndTimeWithoutTheGap)
 {
     Recorder->SetTimeStamp(true);
     DecimalSeparator = '.';
+    TIxFileRec::Clock = &FakeClock;
+    FakeNow = 1000;
     Recorder->StreamStart();
+    FakeNow += 40;
     Deliver({1});
+    FakeNow += 10;
     Recorder->StreamStop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // disconnected for a while
+    FakeNow += 600; // disconnected for a while
     Recorder->StreamStart();
+    FakeNow += 50;
     Deliver({2});
     Recorder->StreamStop();
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
@@ -362,7 +363,7 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
     while (!condition()) {
         if (clock.elapsed() > milliseconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(5);
     }
     return true;
 }
@@ -451,7 +452,7 @@ TEST_F(ConnectionTest, InterfaceThatCannotBeOpenedReturnsToDisconnectedAndStopsS
     EXPECT_EQ(Streaming->StreamStarts, 0);
     EXPECT_FALSE(Terminal->AliveTimer->isActive());
     const int rounds = View.TerminalRefreshes;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTest::qWait(50); // five rounds of a connection loop, were one running
     EXPECT_EQ(View.TerminalRefreshes, rounds); // no connection loop runs
 }
 
@@ -519,7 +520,7 @@ TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedEleme
     EXPECT_EQ(View.StatusFrameUpdates, 2);
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
     const int rounds = View.TerminalRefreshes;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTest::qWait(50); // five rounds of a connection loop, were one running
     EXPECT_EQ(View.TerminalRefreshes, rounds); // the connection loop has ended
 }
 
