@@ -1,13 +1,12 @@
 // The widget base of the instruments: sub-elements and the queued refresh of the kinds that
 // show from their own SetValue.
 #include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
-#include <memory>
 #include <thread>
 
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
 
@@ -15,22 +14,7 @@ namespace {
 
 class ControlsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
-    }
-    void TearDown() override
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-    }
-    std::unique_ptr<QWidget> Sheet;
+    TInstrumentHost Host;
 };
 
 TEST_F(ControlsTest, SubElementsFollowTheirOwnerInTheListsAndGoWithIt)

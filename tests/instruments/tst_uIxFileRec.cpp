@@ -20,6 +20,7 @@
 #include "shell/ProgramFixture.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -40,21 +41,13 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
         ProjectFolder = Dir.path().toStdString() + "/";
         Recorder = TIxFileRec::CreateOnSheet();
     }
 
     void TearDown() override
     {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
+        TInstrumentHost::DestroyElements();
         ProjectFolder.clear();
         DecimalSeparator = ',';
         TIxFileRec::Clock = nullptr;
@@ -70,8 +63,8 @@ protected:
 
     std::vector<std::string> Lines() { return ReadLines(ProjectFolder + "record.dat"); }
 
+    TInstrumentHost Host;
     QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
     TIxFileRec* Recorder = nullptr;
 };
 

@@ -2,15 +2,13 @@
 // section, its listing is registered and shows an instance, and every entry of its section
 // survives save, load and save to identical bytes. A new kind is covered by its line in the list.
 #include <QTemporaryDir>
-#include <QWidget>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <set>
 #include <sstream>
 
 #include "common/uConvert.h"
 #include "editing/PropertyTestHost.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxKinds.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -89,10 +87,6 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        Sheet->resize(640, 480);
-        InstrumentSheet = Sheet.get();
         InitFileLoader();
         DeclareIxSections();
         Kind = FindIxKind(GetParam());
@@ -100,39 +94,20 @@ protected:
     void TearDown() override
     {
         CloseProject();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
         ForgetIxSections();
         InitFileLoader();
-        delete Terminal;
-        Terminal = nullptr;
     }
 
-    static void CloseProject()
-    {
-        for (size_t i = ElementList.size(); i > 0;) {
-            --i;
-            if (!ElementList[i]->IsSubElement)
-                ElementList[i]->Destroy();
-            i = std::min(i, ElementList.size());
-        }
-    }
+    static void CloseProject() { TInstrumentHost::DestroyElements(); }
 
     std::string Save(const std::string& name)
     {
-        FileName = Dir.filePath(QString::fromStdString(name)).toStdString();
-        bool ok = false;
-        TFileLoad::SaveFile(ok);
-        EXPECT_TRUE(ok);
-        std::ifstream in(FileName, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
     }
 
+    TInstrumentHost Host;
     const TIxKind* Kind = nullptr;
     QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
 };
 
 TEST_P(KindTest, AnInstanceCarriesTheKindsCodeAndSection)

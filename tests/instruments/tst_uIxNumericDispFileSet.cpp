@@ -1,13 +1,10 @@
 // The numeric display in project files: every setting survives a save and a load.
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 
 #include "common/uConvert.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxKinds.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileLoader.h"
@@ -15,22 +12,11 @@
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class NumericDispFileSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
         InitFileLoader();
         DeclareIxSection(*FindIxKind(TIxNumericDisp::KindCode));
     }
@@ -38,31 +24,19 @@ protected:
     void TearDown() override
     {
         CloseProject();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
         ForgetIxSections();
         InitFileLoader();
     }
 
-    static void CloseProject()
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-    }
+    static void CloseProject() { TInstrumentHost::DestroyElements(); }
 
     std::string Save(const std::string& name)
     {
-        FileName = Dir.filePath(QString::fromStdString(name)).toStdString();
-        bool ok = false;
-        TFileLoad::SaveFile(ok);
-        EXPECT_TRUE(ok);
-        return ReadBytes(FileName);
+        return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
     }
 
+    TInstrumentHost Host;
     QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
 };
 
 TEST_F(NumericDispFileSetTest, WritesItsEntriesInOrderWithTheDefaults)

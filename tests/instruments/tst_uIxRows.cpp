@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
-#include <memory>
 
 #include "editing/PropertyTestHost.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxRows.h"
 #include "protocol/uTerminal.h"
@@ -17,9 +17,6 @@ class SharedRowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
         BeginListing(Code, "Testanzeige");
         AddNameRow();
         AddInputRow();
@@ -30,19 +27,11 @@ protected:
         Element->Kind = Code;
         TPropertyEditor::ShowElement(Element);
     }
-    void TearDown() override
-    {
-        Element->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-    }
     TEEEintrag* Row(size_t index) const { return Listings.at(Code)->Rows.at(index); }
 
     static constexpr int Code = 42;
     TPropertyHost Host;
-    std::unique_ptr<QWidget> Sheet;
+    TInstrumentHost Instruments;
     TIxElement* Element = nullptr;
 };
 
