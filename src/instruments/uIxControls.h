@@ -19,6 +19,16 @@ class TEditComp;
 // start-up routine (tests set their own). GUI thread.
 extern QWidget* InstrumentSheet;
 
+// A new instrument of class T on InstrumentSheet, shown: what every kind's CreateOnSheet does.
+// GUI thread.
+template <class T>
+T* NewOnSheet()
+{
+    auto* element = new T(InstrumentSheet);
+    element->show();
+    return element;
+}
+
 class TIxElement : public QFrame, public TIxElementBase {
     Q_OBJECT
 public:

@@ -79,13 +79,6 @@ TIxFileRec::~TIxFileRec()
         std::fclose(OutFile);
 }
 
-TIxFileRec* TIxFileRec::CreateOnSheet()
-{
-    auto* recorder = new TIxFileRec(InstrumentSheet);
-    recorder->show();
-    return recorder;
-}
-
 void TIxFileRec::resizeEvent(QResizeEvent* event)
 {
     TIxElement::resizeEvent(event);

@@ -21,7 +21,7 @@ public:
 
     static constexpr int KindCode = 10;
     // A new recorder on InstrumentSheet, shown. GUI thread.
-    static TIxFileRec* CreateOnSheet();
+    static TIxFileRec* CreateOnSheet() { return NewOnSheet<TIxFileRec>(); }
     // The property rows and the entries of the project-file section, built once at start-up
     // (uIxFileRecListing, uIxFileRecFileSet); the section itself is declared by the kind list.
     static void BuildEditorListing();

@@ -74,13 +74,6 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     Refresh();
 }
 
-TIxNumericDisp* TIxNumericDisp::CreateOnSheet()
-{
-    auto* display = new TIxNumericDisp(InstrumentSheet);
-    display->show();
-    return display;
-}
-
 void TIxNumericDisp::resizeEvent(QResizeEvent* event)
 {
     TIxElement::resizeEvent(event);

@@ -19,7 +19,7 @@ public:
 
     static constexpr int KindCode = 2;
     // A new display on InstrumentSheet, shown. GUI thread.
-    static TIxNumericDisp* CreateOnSheet();
+    static TIxNumericDisp* CreateOnSheet() { return NewOnSheet<TIxNumericDisp>(); }
     // The class's property rows, built once at start-up (uIxNumericDispListing).
     static void BuildEditorListing();
     // The entries of its project-file section, in the order they are written (once, at

@@ -2,6 +2,7 @@
 // What an instrument needs around it in a test: a fresh channel table and a sheet of 640 x 480
 // pixels that owns the instruments. Every instrument still there goes with the host, before the
 // table. Declare it before anything that points into it.
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "instruments/uIxControls.h"
+#include "instruments/uIxKinds.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
@@ -44,6 +46,27 @@ struct TInstrumentHost {
     QWidget Sheet;
 };
 
+// Besides the instruments: the sections of every built kind declared, and a folder for project
+// files. The sections go after the instruments.
+struct TProjectHost : TInstrumentHost {
+    TProjectHost()
+    {
+        InitFileLoader();
+        DeclareIxSections();
+    }
+    ~TProjectHost()
+    {
+        DestroyElements();
+        ForgetIxSections();
+        InitFileLoader();
+    }
+
+    // Saves the project as the named file of the folder and returns its bytes.
+    std::string Save(const std::string& name);
+
+    QTemporaryDir Dir;
+};
+
 // Saves the project as the file at path (which becomes FileName) and returns its bytes.
 inline std::string SaveProjectAs(const std::string& path)
 {
@@ -55,4 +78,9 @@ inline std::string SaveProjectAs(const std::string& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+inline std::string TProjectHost::Save(const std::string& name)
+{
+    return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
 }

@@ -1,7 +1,6 @@
 // The instrument kind list, and every built kind through it: its instances carry its code and
 // section, its listing is registered and shows an instance, and every entry of its section
 // survives save, load and save to identical bytes. A new kind is covered by its line in the list.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -87,27 +86,14 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        InitFileLoader();
-        DeclareIxSections();
         Kind = FindIxKind(GetParam());
-    }
-    void TearDown() override
-    {
-        CloseProject();
-        ForgetIxSections();
-        InitFileLoader();
     }
 
     static void CloseProject() { TInstrumentHost::DestroyElements(); }
+    std::string Save(const std::string& name) { return Project.Save(name); }
 
-    std::string Save(const std::string& name)
-    {
-        return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
-    }
-
-    TInstrumentHost Host;
+    TProjectHost Project;
     const TIxKind* Kind = nullptr;
-    QTemporaryDir Dir;
 };
 
 TEST_P(KindTest, AnInstanceCarriesTheKindsCodeAndSection)

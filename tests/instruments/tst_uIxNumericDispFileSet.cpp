@@ -1,6 +1,5 @@
 // The numeric display in project files: every setting survives a save and a load.
 #include <QLabel>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/uConvert.h"
@@ -14,29 +13,12 @@ namespace {
 
 class NumericDispFileSetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DecimalSeparator = ',';
-        InitFileLoader();
-        DeclareIxSection(*FindIxKind(TIxNumericDisp::KindCode));
-    }
-
-    void TearDown() override
-    {
-        CloseProject();
-        ForgetIxSections();
-        InitFileLoader();
-    }
+    void SetUp() override { DecimalSeparator = ','; }
 
     static void CloseProject() { TInstrumentHost::DestroyElements(); }
+    std::string Save(const std::string& name) { return Project.Save(name); }
 
-    std::string Save(const std::string& name)
-    {
-        return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
-    }
-
-    TInstrumentHost Host;
-    QTemporaryDir Dir;
+    TProjectHost Project;
 };
 
 TEST_F(NumericDispFileSetTest, WritesItsEntriesInOrderWithTheDefaults)
