@@ -145,7 +145,6 @@ void RemoveViewHooks()
     TComPort::ClassFileSet = nullptr;
     TUDPRecv::ClassFileSet = nullptr;
     TUDPSend::ClassFileSet = nullptr;
-    ForgetIxSections();
     if (Terminal)
         Terminal->ConsoleInput = nullptr;
 }
@@ -245,6 +244,7 @@ void ShutDown()
     FileHandling = nullptr;
     FileName.clear();
     ProjectFolder.clear();
+    ForgetIxSections();
     for (auto& [kind, listing] : Listings)
         delete listing;
     Listings.clear();
