@@ -18,10 +18,10 @@
 #ifdef ORVENTO_TSAN
 // Qt is not built with ThreadSanitizer: its mutexes sit on raw futexes that TSan cannot see,
 // so memory Qt hands from one thread to another under its own locks (posted events, its pooled
-// image threads) looks unsynchronised inside the Qt libraries. Nothing of ours is suppressed:
-// our hand-overs use std::mutex and std::atomic, and a queued call from a reader thread carries
-// no more than a pointer to its receiver (the data waits in a queue of ours), so a race in our
-// own code, also inside a queued call, is reported.
+// image threads) looks unsynchronised inside the Qt libraries. Nothing of ours is suppressed,
+// so a race in our own code, also inside a queued call, is reported: our hand-overs keep their
+// data under std::mutex and std::atomic, and the queued calls of the console and the
+// instruments carry only the receiver.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
