@@ -3,8 +3,8 @@
 #   cmake -DPROGRAM=<program> -DTEMPLATE=<page>.in -DVERSION=<version> -DOUTPUT=<page>.gz
 #         -P ManPage.cmake
 # In the template, @VERSION@ is the version, @SYNOPSIS@ the "Usage:" lines of --help (with the
-# lines indented under them) and @OPTIONS@ one entry per help line "  OPTION  description". So the
-# page shows what --help shows, in every build.
+# lines indented under them) and @OPTIONS@ one entry per help line "  OPTION  description"; a help
+# text without such lines is shown as it is. So the page shows what --help shows, in every build.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable PROGRAM TEMPLATE VERSION OUTPUT)
@@ -64,6 +64,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${status})")
 endif()
 
+set(verbatim "${help}")
 string(REPLACE ";" "\\;" help "${help}")
 string(REPLACE "\n" ";" lines "${help}")
 set(synopsis "")
@@ -92,8 +93,15 @@ foreach(line IN LISTS lines)
 endforeach()
 string(REGEX REPLACE "\n\\.br\n$" "" synopsis "${synopsis}")
 string(REGEX REPLACE "\n$" "" options "${options}")
-if(synopsis STREQUAL "" OR options STREQUAL "")
-  message(FATAL_ERROR "${PROGRAM} --help shows no usage line or no options")
+# A help text of another shape still gives a page: the name alone, and the help as it is.
+get_filename_component(name "${PROGRAM}" NAME)
+if(synopsis STREQUAL "")
+  set(synopsis ".B ${name}\n[\\fIOPTION\\fR]...")
+endif()
+if(options STREQUAL "")
+  string(REPLACE "\\" "\\e" verbatim "${verbatim}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" verbatim "${verbatim}")
+  set(options ".nf\n${verbatim}.fi")
 endif()
 
 file(READ "${TEMPLATE}" page)
