@@ -79,8 +79,22 @@ TEST(WindowPlaceFitNoScreenTest, WithoutAnyScreenAPositionIsDropped)
 // --------------------------------------------------------------------------------------------
 // Through a settings file, on real windows of the offscreen platform (one 800 x 800 screen)
 
+const QPoint DefaultPosition(15, 25);
+
 struct WindowPlaceSettingsTest : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Window.resize(DefaultSize);
+        Window.move(DefaultPosition);
+    }
+
+    void ExpectDefaultPlace() const
+    {
+        EXPECT_EQ(Window.size(), DefaultSize);
+        EXPECT_EQ(Window.pos(), DefaultPosition);
+        EXPECT_FALSE(Window.windowState() & Qt::WindowMaximized);
+    }
 
     QString Path() const { return Dir.filePath(QStringLiteral("orvento.conf")); }
 
@@ -91,6 +105,7 @@ struct WindowPlaceSettingsTest : ::testing::Test {
     }
 
     QTemporaryDir Dir;
+    QWidget Window; // a window not shown yet, at its default place
 };
 
 TEST_F(WindowPlaceSettingsTest, ASavedPlaceComesBackInTheNextWindow)
@@ -144,13 +159,10 @@ TEST_F(WindowPlaceSettingsTest, AWindowPlacedOffEveryScreenComesBackAtItsSizeOnl
         QSettings settings(Path(), QSettings::IniFormat);
         WriteWindowPlace(settings, Place(Small, QPoint(-5000, 9000)));
     }
-    QWidget window;
-    window.resize(DefaultSize);
-    window.move(15, 25);
     QSettings settings(Path(), QSettings::IniFormat);
-    ASSERT_TRUE(RestoreWindowPlace(window, settings));
-    EXPECT_EQ(window.size(), Small);
-    EXPECT_EQ(window.pos(), QPoint(15, 25));
+    ASSERT_TRUE(RestoreWindowPlace(Window, settings));
+    EXPECT_EQ(Window.size(), Small);
+    EXPECT_EQ(Window.pos(), DefaultPosition);
 }
 
 // Settings files that hold no usable place: the window keeps its default place, nothing fails
@@ -177,26 +189,21 @@ TEST_P(WindowPlaceBadSettingsTest, LeavesTheDefaultPlaceAndSavesAGoodFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.content);
     }
-    QWidget window;
-    window.resize(DefaultSize);
-    window.move(15, 25);
     {
         QSettings settings(Path(), QSettings::IniFormat);
-        EXPECT_EQ(RestoreWindowPlace(window, settings), c.readable);
+        EXPECT_EQ(RestoreWindowPlace(Window, settings), c.readable);
     }
-    EXPECT_EQ(window.size(), DefaultSize);
-    EXPECT_EQ(window.pos(), QPoint(15, 25));
-    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    ExpectDefaultPlace();
 
-    ShowAndWait(window);
+    ShowAndWait(Window);
     {
         QSettings settings(Path(), QSettings::IniFormat);
-        EXPECT_TRUE(SaveWindowPlace(window, settings));
+        EXPECT_TRUE(SaveWindowPlace(Window, settings));
     }
     QSettings settings(Path(), QSettings::IniFormat);
     const TWindowPlace saved = ReadWindowPlace(settings);
     EXPECT_EQ(saved.Size, DefaultSize);
-    EXPECT_EQ(saved.Position, QPoint(15, 25));
+    EXPECT_EQ(saved.Position, DefaultPosition);
     EXPECT_FALSE(saved.Maximized);
 }
 
@@ -215,14 +222,10 @@ TEST_F(WindowPlaceSettingsTest, ASettingsFileThatCannotBeReadOrWrittenFailsWitho
 {
     // A folder where the file should be: it can be neither read nor written, whoever runs.
     ASSERT_TRUE(QDir().mkpath(Path()));
-    QWidget window;
-    window.resize(DefaultSize);
-    window.move(15, 25);
     QSettings settings(Path(), QSettings::IniFormat);
-    EXPECT_FALSE(RestoreWindowPlace(window, settings));
-    EXPECT_EQ(window.size(), DefaultSize);
-    EXPECT_EQ(window.pos(), QPoint(15, 25));
-    EXPECT_FALSE(SaveWindowPlace(window, settings));
+    EXPECT_FALSE(RestoreWindowPlace(Window, settings));
+    ExpectDefaultPlace();
+    EXPECT_FALSE(SaveWindowPlace(Window, settings));
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 }
 } // namespace
