@@ -86,18 +86,16 @@ std::vector<std::unique_ptr<TSignalSource>> SignalSources(const TSimOptions& opt
     return sources;
 }
 
-int RunReplayMode(const TSimOptions& options, TSimTransport& transport, TSimClock& clock)
+void RunReplayMode(const TSimOptions& options, std::istream& file, TSimTransport& transport,
+                   TSimClock& clock)
 {
-    std::ifstream file(options.ReplayFile, std::ios::binary);
-    if (!file)
-        return CannotRun("cannot read " + options.ReplayFile + ": " + std::strerror(errno));
     TRecordingReader reader(file);
     reader.Report = [&](int64_t line, const std::string& why) {
         std::fprintf(stderr, "orvento-sim: %s:%lld: %s; skipped\n", options.ReplayFile.c_str(),
                      static_cast<long long>(line), why.c_str());
     };
     if (!WaitForListener(transport, clock))
-        return 0;
+        return;
     const double rate = options.Rate > 0 ? options.Rate : DefaultRate(TSignalKind::Sine);
     TReplaySource replay(reader, options.Channel, options.Speed, rate);
     auto signals = SignalSources(options);
@@ -111,7 +109,6 @@ int RunReplayMode(const TSimOptions& options, TSimTransport& transport, TSimCloc
                 clock.Now() - start, static_cast<long long>(reader.Skipped()),
                 replay.NextDue() == Never ? "" : ", stopped early");
     std::fflush(stdout);
-    return 0;
 }
 
 void RunSignalMode(const TSimOptions& options, TSimTransport& transport, TSimClock& clock)
@@ -159,6 +156,12 @@ int RunSimulator(const TSimOptions& options)
     std::string error;
     if (!TSimEvents::InstallStopHandlers(error))
         return CannotRun(error);
+    std::ifstream replayFile;
+    if (options.Mode == TSimMode::Replay) {
+        replayFile.open(options.ReplayFile, std::ios::binary);
+        if (!replayFile)
+            return CannotRun("cannot read " + options.ReplayFile + ": " + std::strerror(errno));
+    }
     std::unique_ptr<TSimTransport> transport = OpenTransport(options, error);
     if (!transport)
         return CannotRun(error);
@@ -167,16 +170,15 @@ int RunSimulator(const TSimOptions& options)
     std::fprintf(stderr, "orvento-sim: %s%s%s\n", transport->Describe().c_str(),
                  options.Signals.empty() ? "" : "; signals ", SignalList(options).c_str());
 
-    int status = 0;
     if (options.Mode == TSimMode::Flood)
         RunFloodMode(options, *transport, events);
     else if (options.Mode == TSimMode::Replay)
-        status = RunReplayMode(options, *transport, events);
+        RunReplayMode(options, replayFile, *transport, events);
     else
         RunSignalMode(options, *transport, events);
 
     auto* pty = dynamic_cast<TPtyTransport*>(transport.get());
-    if (pty && counted && status == 0)
+    if (pty && counted)
         KeepOpenUntilClosed(*pty, events);
     if (pty)
         Drain(*pty, events);
@@ -184,5 +186,5 @@ int RunSimulator(const TSimOptions& options)
                  static_cast<long long>(transport->Calls()),
                  static_cast<long long>(transport->Dropped()),
                  static_cast<long long>(events.Received()));
-    return status;
+    return 0;
 }

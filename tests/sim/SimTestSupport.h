@@ -134,7 +134,13 @@ public:
     bool WaitForExit(int timeoutMs = 30000) { return Process.waitForFinished(timeoutMs); }
     bool ExitedNormally() const { return Process.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return Process.exitCode(); }
-    std::string ErrorText() { return Process.readAllStandardError().toStdString(); }
+    // Standard error so far.
+    std::string ErrorText()
+    {
+        Process.waitForReadyRead(0);
+        Errors += Process.readAllStandardError().toStdString();
+        return Errors;
+    }
     void Signal(int signal) { ::kill(static_cast<pid_t>(Process.processId()), signal); }
 
     QProcess Process;
@@ -142,6 +148,7 @@ public:
 private:
     std::string Pending;
     std::vector<std::string> OutputLines;
+    std::string Errors;
 };
 
 } // namespace SimTest

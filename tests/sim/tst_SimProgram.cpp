@@ -92,7 +92,8 @@ TEST(SimProgramTest, AFailureToStartEndsWithStatusOneAndOneLineNamingTheProblem)
     const std::vector<std::pair<QStringList, std::string>> cases = {
         {Words({"--to", to, "--listen", LoopbackTo(taken.Port)}), "Address already in use"},
         {Words({"--pty-link", dir.filePath("missing/tty").toStdString()}), "cannot make the link"},
-        {Words({"--to", to, "--replay", dir.filePath("none.dat").toStdString()}), "cannot read"},
+        {Words({"--to", to, "--listen", "off", "--replay", dir.filePath("none.dat").toStdString()}),
+         "cannot read"},
     };
     for (const auto& [arguments, said] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

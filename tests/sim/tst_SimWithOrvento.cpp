@@ -18,6 +18,7 @@
 #include "interfaces/uUDPPort.h"
 #include "shell/ProgramFixture.h"
 #include "shell/uMain.h"
+#include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
 
 namespace {
@@ -158,6 +159,13 @@ protected:
         TComPort::ShowMessage = &TComPort::ShowMessageBox;
     }
 
+    // The first tab's tool page holds "Verbinden" and the manual send field.
+    static void Connect()
+    {
+        QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
+        QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    }
+
     static void SendFromTheMainWindow(const QString& command)
     {
         MainForm->EditSimulateSend->setText(command);
@@ -192,6 +200,9 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
     ASSERT_TRUE(sim.Start(Words({"--to", "127.0.0.1:" + std::to_string(programPort), "--listen",
                                  "127.0.0.1:" + std::to_string(simPort), "--echo", "counter@7",
                                  "rate=2"})));
+    // It has bound its port once it says where it sends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.ErrorText().find("UDP to") != std::string::npos; },
+                                10000));
     // Only the two UDP interfaces: the starting serial interface goes.
     PortList[0]->Destroy();
     QTest::mouseClick(MainForm->BitBtnUdpRecv, Qt::LeftButton);
@@ -204,7 +215,7 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
     send->IP = "127.0.0.1";
     send->UdpPort = std::to_string(simPort);
     MainForm->CheckBoxConsole->setChecked(true);
-    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    Connect();
     ASSERT_TRUE(Terminal->Connected);
 
     SendFromTheMainWindow(QStringLiteral("#25STest;"));
@@ -228,7 +239,7 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverThePseudoTerminalArrivesAtTheSimula
         10000));
     static_cast<TComPort*>(PortList[0])->PortName = path;
     MainForm->CheckBoxConsole->setChecked(true);
-    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    Connect();
     ASSERT_TRUE(Terminal->Connected);
 
     SendFromTheMainWindow(QStringLiteral("#13F1;"));
