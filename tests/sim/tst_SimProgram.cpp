@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <termios.h>
@@ -150,6 +151,34 @@ TEST(SimProgramTest, ACommandReceivedOverUdpIsPrintedWithTheTimeAndEchoedOnTheCo
     sim.Signal(SIGTERM);
     ASSERT_TRUE(sim.WaitForExit(10000));
     EXPECT_EQ(sim.ExitCode(), 0);
+}
+
+TEST(SimProgramTest, AReplayPlaysTheRecordingOntoTheNamedChannelReportsABadLineAndEnds)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("record.dat").toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "sep=;\n--- 24.05.24 14:03 ---\n1;0,00;12,3;\n2;0,10;-4;\nkaputt\n3;0,20;0,5;\n";
+    }
+    TLoopbackUdp device;
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--to", LoopbackTo(device.Port), "--listen", "off", "--replay",
+                                 file, "--channel", "42", "--speed", "2"})));
+    std::vector<std::string> got;
+    std::string datagram;
+    while (got.size() < 3 && device.Receive(datagram, 5000))
+        got.push_back(datagram);
+    EXPECT_EQ(got, (std::vector<std::string>{"#42F12,3;", "#42F-4;", "#42F0,5;"}));
+    ASSERT_TRUE(sim.WaitForExit(10000));
+    EXPECT_EQ(sim.ExitCode(), 0);
+    ASSERT_EQ(sim.Lines().size(), 1u);
+    EXPECT_EQ(sim.Lines()[0].rfind("replay: sent 3 values from " + file + " onto channel 42 in ", 0), 0u)
+        << sim.Lines()[0];
+    EXPECT_NE(sim.Lines()[0].find("1 lines skipped"), std::string::npos) << sim.Lines()[0];
+    EXPECT_NE(sim.ErrorText().find(file + ":5: \"kaputt\" is not a number; skipped"),
+              std::string::npos)
+        << sim.ErrorText();
 }
 
 TEST(SimProgramTest, APseudoTerminalThatNobodyOpensNeverHoldsTheSimulatorUp)
