@@ -57,54 +57,40 @@ bool ReadUntil(int fd, const std::string& text, std::string& got, int timeoutMs 
         std::chrono::milliseconds(timeoutMs));
 }
 
-int OpenRaw(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    return fd;
-}
-
-TEST(SimProgramTest, ARefusedLineEndsWithStatusTwoAndOneLineNamingTheProblem)
-{
-    const std::vector<std::pair<QStringList, std::string>> cases = {
-        {Words({"--bogus"}), "unknown option --bogus"},
-        {Words({"sine@1", "amp=x"}), "amp= wants a number, not \"x\""},
-        {Words({"--to", "nowhere:15005"}), "\"nowhere\" is not a numeric"},
-        {Words({"--flood", "-5"}), "--flood wants a count"},
-    };
-    for (const auto& [arguments, said] : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        TSimProcess sim;
-        ASSERT_TRUE(sim.Start(arguments));
-        ASSERT_TRUE(sim.WaitForExit());
-        EXPECT_EQ(sim.ExitCode(), 2);
-        const std::string error = sim.ErrorText();
-        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        EXPECT_EQ(error.rfind("orvento-sim: ", 0), 0u) << error;
-        EXPECT_NE(error.find(said), std::string::npos) << error;
-    }
-}
-
-TEST(SimProgramTest, AFailureToStartEndsWithStatusOneAndOneLineNamingTheProblem)
+// A refused line ends with status 2, a failure to start with status 1; either way standard
+// error holds one line that names the problem.
+TEST(SimProgramTest, ARefusedLineOrAFailureToStartEndsWithOneLineNamingTheProblem)
 {
     TLoopbackUdp taken; // holds its port
     TLoopbackUdp target;
     QTemporaryDir dir;
     const std::string to = LoopbackTo(target.Port);
-    const std::vector<std::pair<QStringList, std::string>> cases = {
-        {Words({"--to", to, "--listen", LoopbackTo(taken.Port)}), "Address already in use"},
-        {Words({"--pty-link", dir.filePath("missing/tty").toStdString()}), "cannot make the link"},
-        {Words({"--to", to, "--listen", "off", "--replay", dir.filePath("none.dat").toStdString()}),
-         "cannot read"},
+    struct Case {
+        QStringList Arguments;
+        int Status;
+        std::string Said;
     };
-    for (const auto& [arguments, said] : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Case cases[] = {
+        {Words({"--bogus"}), 2, "unknown option --bogus"},
+        {Words({"sine@1", "amp=x"}), 2, "amp= wants a number, not \"x\""},
+        {Words({"--to", "nowhere:15005"}), 2, "\"nowhere\" is not a numeric"},
+        {Words({"--flood", "-5"}), 2, "--flood wants a count"},
+        {Words({"--to", to, "--listen", LoopbackTo(taken.Port)}), 1, "Address already in use"},
+        {Words({"--pty-link", dir.filePath("missing/tty").toStdString()}), 1,
+         "cannot make the link"},
+        {Words({"--to", to, "--listen", "off", "--replay", dir.filePath("none.dat").toStdString()}),
+         1, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
         TSimProcess sim;
-        ASSERT_TRUE(sim.Start(arguments));
+        ASSERT_TRUE(sim.Start(c.Arguments));
         ASSERT_TRUE(sim.WaitForExit());
-        EXPECT_EQ(sim.ExitCode(), 1);
+        EXPECT_EQ(sim.ExitCode(), c.Status);
         const std::string error = sim.ErrorText();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        EXPECT_NE(error.find(said), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("orvento-sim: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.Said), std::string::npos) << error;
     }
 }
 
@@ -195,7 +181,7 @@ TEST(SimProgramTest, APseudoTerminalThatNobodyOpensNeverHoldsTheSimulatorUp)
     // kept for a reader that never came.
     const auto opened = std::chrono::steady_clock::now() + 1500ms;
     e2e::WaitUntil([&] { return std::chrono::steady_clock::now() >= opened; }, 3000ms);
-    const int device = OpenRaw(link);
+    const int device = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(device, 0);
     termios tio{};
     tcgetattr(device, &tio);

@@ -159,17 +159,22 @@ protected:
         TComPort::ShowMessage = &TComPort::ShowMessageBox;
     }
 
-    // The first tab's tool page holds "Verbinden" and the manual send field.
-    static void Connect()
+    // Connects with the console on, sends the command from the main window's manual send
+    // field (on the first tab's tool page, beside "Verbinden"), and expects the simulator to
+    // print it and its echo to reach the console.
+    static void ConnectAndExpectAnAnsweredCommand(TSimProcess& sim, const std::string& command)
     {
+        MainForm->CheckBoxConsole->setChecked(true);
         QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-    }
+        ASSERT_TRUE(Terminal->Connected);
 
-    static void SendFromTheMainWindow(const QString& command)
-    {
-        MainForm->EditSimulateSend->setText(command);
+        MainForm->EditSimulateSend->setText(QString::fromStdString(command));
         QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
+        EXPECT_TRUE(Printed(sim, command));
+        const QString answer =
+            QStringLiteral("Empfangen: ") + QString::fromStdString(command).chopped(1);
+        EXPECT_TRUE(ConsoleShows(answer)) << ConsoleSheet->Memo1->toPlainText().toStdString();
     }
 
     static bool ConsoleShows(const QString& text)
@@ -214,14 +219,7 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
     recv->UdpPort = std::to_string(programPort);
     send->IP = "127.0.0.1";
     send->UdpPort = std::to_string(simPort);
-    MainForm->CheckBoxConsole->setChecked(true);
-    Connect();
-    ASSERT_TRUE(Terminal->Connected);
-
-    SendFromTheMainWindow(QStringLiteral("#25STest;"));
-    EXPECT_TRUE(Printed(sim, "#25STest;"));
-    EXPECT_TRUE(ConsoleShows(QStringLiteral("Empfangen: #25STest")))
-        << ConsoleSheet->Memo1->toPlainText().toStdString();
+    ConnectAndExpectAnAnsweredCommand(sim, "#25STest;");
 }
 
 TEST_F(SimAndMainWindowTest, ACommandSentOverThePseudoTerminalArrivesAtTheSimulator)
@@ -238,14 +236,7 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverThePseudoTerminalArrivesAtTheSimula
         },
         10000));
     static_cast<TComPort*>(PortList[0])->PortName = path;
-    MainForm->CheckBoxConsole->setChecked(true);
-    Connect();
-    ASSERT_TRUE(Terminal->Connected);
-
-    SendFromTheMainWindow(QStringLiteral("#13F1;"));
-    EXPECT_TRUE(Printed(sim, "#13F1;"));
-    EXPECT_TRUE(ConsoleShows(QStringLiteral("Empfangen: #13F1")))
-        << ConsoleSheet->Memo1->toPlainText().toStdString();
+    ConnectAndExpectAnAnsweredCommand(sim, "#13F1;");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "SimTestSupport.h"
+#include "instruments/RecorderFixture.h"
 #include "common/uConvert.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileHandling.h"
@@ -29,29 +30,8 @@ struct Recorded {
 
 // A recording made by Orvento's file recorder itself. The recorder reads the system's
 // millisecond counter; moving its StartTick back stands for the time that passed.
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public RecorderFixture {
 protected:
-    void SetUp() override
-    {
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
-        ProjectFolder = Dir.path().toStdString() + "/";
-        Recorder = TIxFileRec::CreateOnSheet();
-    }
-
-    void TearDown() override
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-        ProjectFolder.clear();
-        DecimalSeparator = ',';
-    }
-
     // One connected period of the recorder.
     void Record(const std::vector<Recorded>& values)
     {
@@ -91,9 +71,6 @@ protected:
             out << l << "\n";
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
-    TIxFileRec* Recorder = nullptr;
     std::vector<std::pair<int64_t, std::string>> Reports;
 };
 
