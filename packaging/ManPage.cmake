@@ -3,8 +3,9 @@
 #   cmake -DPROGRAM=<program> -DTEMPLATE=<page>.in -DVERSION=<version> -DOUTPUT=<page>.gz
 #         -P ManPage.cmake
 # In the template, @VERSION@ is the version, @SYNOPSIS@ the "Usage:" lines of --help (with the
-# lines indented under them) and @OPTIONS@ one entry per help line "  OPTION  description"; a help
-# text without such lines is shown as it is. So the page shows what --help shows, in every build.
+# lines indented under them), @OPTIONS@ one entry per help line "  OPTION  description" (the whole
+# help when there is none) and @HELP@ the whole help as it is. So the page shows what --help
+# shows, in every build.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable PROGRAM TEMPLATE VERSION OUTPUT)
@@ -29,7 +30,7 @@ endfunction()
 
 # A command-line fragment such as "[--screenshots DIR]" or "-h, --help": options bold with
 # their hyphens as minus signs, upper-case placeholders (FILE.orvp, DIR) in italics, brackets,
-# commas and bars plain.
+# commas, dots and bars plain.
 function(roff_command_line text out)
   # Square brackets would group list items; they travel as two control characters instead.
   string(ASCII 1 open_mark)
@@ -39,7 +40,13 @@ function(roff_command_line text out)
   string(REGEX REPLACE " +" ";" words "${text}")
   set(result "")
   foreach(word IN LISTS words)
-    string(REGEX MATCH "^(${open_mark}*)([^${close_mark},]*)([${close_mark},]*)$" _ "${word}")
+    if(NOT word MATCHES "^(${open_mark}*)([^${close_mark},]*)([${close_mark},.]*)$")
+      string(REPLACE "${open_mark}" "[" word "${word}")
+      string(REPLACE "${close_mark}" "]" word "${word}")
+      roff_text("${word}" word)
+      string(APPEND result " ${word}")
+      continue()
+    endif()
     string(REPLACE "${open_mark}" "[" open "${CMAKE_MATCH_1}")
     set(core "${CMAKE_MATCH_2}")
     string(REPLACE "${close_mark}" "]" close "${CMAKE_MATCH_3}")
@@ -93,21 +100,23 @@ foreach(line IN LISTS lines)
 endforeach()
 string(REGEX REPLACE "\n\\.br\n$" "" synopsis "${synopsis}")
 string(REGEX REPLACE "\n$" "" options "${options}")
-# A help text of another shape still gives a page: the name alone, and the help as it is.
+# The whole help as it is, for @HELP@, and for @OPTIONS@ when no line has the option shape.
+string(REPLACE "\\" "\\e" verbatim "${verbatim}")
+string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" verbatim "${verbatim}")
+set(verbatim ".nf\n${verbatim}.fi")
 get_filename_component(name "${PROGRAM}" NAME)
 if(synopsis STREQUAL "")
   set(synopsis ".B ${name}\n[\\fIOPTION\\fR]...")
 endif()
 if(options STREQUAL "")
-  string(REPLACE "\\" "\\e" verbatim "${verbatim}")
-  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" verbatim "${verbatim}")
-  set(options ".nf\n${verbatim}.fi")
+  set(options "${verbatim}")
 endif()
 
 file(READ "${TEMPLATE}" page)
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
 string(REPLACE "@SYNOPSIS@" "${synopsis}" page "${page}")
 string(REPLACE "@OPTIONS@" "${options}" page "${page}")
+string(REPLACE "@HELP@" "${verbatim}" page "${page}")
 
 string(REGEX REPLACE "\\.gz$" "" plain "${OUTPUT}")
 file(WRITE "${plain}" "${page}")

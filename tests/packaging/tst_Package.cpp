@@ -61,23 +61,26 @@ struct PackageTest : ::testing::Test {
     QTemporaryDir Root;
 };
 
-TEST_F(PackageTest, CarriesTheVersionTheProgramShowsAndDependsOnTheLibrariesItLinks)
+TEST_F(PackageTest, CarriesTheVersionTheProgramsShowAndDependsOnTheLibrariesTheyLink)
 {
     EXPECT_EQ(Field(QStringLiteral("Package")), QStringLiteral("orvento"));
     EXPECT_EQ(Field(QStringLiteral("Version")), Version);
     EXPECT_EQ(Field(QStringLiteral("Architecture")), Architecture());
     EXPECT_EQ(RunProgram({QStringLiteral("--version")}).out,
               QStringLiteral("Orvento V%1\n").arg(Version).toUtf8());
+    EXPECT_EQ(RunProcess(InRoot(QStringLiteral("usr/bin/orvento-sim")), {QStringLiteral("--version")}).out,
+              QStringLiteral("orvento-sim %1\n").arg(Version).toUtf8());
     // Found by dpkg-shlibdeps in the program itself.
     const QString depends = Field(QStringLiteral("Depends"));
     for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6widgets6"})
         EXPECT_TRUE(depends.contains(QLatin1String(library))) << library << " in " << qPrintable(depends);
 }
 
-TEST_F(PackageTest, InstallsTheProgramMenuEntryIconsFileTypeManPageAndDocuments)
+TEST_F(PackageTest, InstallsTheProgramsMenuEntryIconsFileTypeManPagesAndDocuments)
 {
     for (const char* path :
-         {"usr/bin/orvento", "usr/share/applications/orvento.desktop",
+         {"usr/bin/orvento", "usr/bin/orvento-sim", "usr/share/man/man1/orvento-sim.1.gz",
+         "usr/share/applications/orvento.desktop",
           "usr/share/icons/hicolor/scalable/apps/orvento.svg",
           "usr/share/icons/hicolor/256x256/apps/orvento.png", "usr/share/mime/packages/orvento.xml",
           "usr/share/man/man1/orvento.1.gz", "usr/share/doc/orvento/README.md",
