@@ -125,23 +125,26 @@ TEST_F(ComPortTest, NumbersAndTextsReachTheChannelTable)
     EXPECT_EQ(Shown(), "") << "nothing is copied unless the interface shows in the terminal";
 }
 
-TEST_F(ComPortTest, AStopRequestCompletesTheCommandBeingCollected)
+TEST_F(ComPortTest, AStopRequestDropsTheCommandBeingCollected)
 {
+    // "#0F2076620;" half received when the user disconnects: the part that came is no value.
     TComPort* port = OpenPort();
-    Pty.Write("#0F7");
-    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F7"; }));
-    EXPECT_TRUE(Console().empty());
+    Pty.Write("#0F1;#0F2076");
+    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F1;#0F2076"; }));
+    EXPECT_EQ(Console(), std::vector<std::string>{"F1"});
     port->Disconnect();
-    EXPECT_EQ(Console(), std::vector<std::string>{"F7"});
+    EXPECT_EQ(Console(), std::vector<std::string>{"F1"}) << "the partial command is dropped";
     EXPECT_EQ(port->Thread, nullptr);
 }
 
 TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
 {
     // The reader took one block from the port but handed out only its first byte when the
-    // stop came: the rest is still decoded in order, the unfinished command ended with ';'.
+    // stop came: the complete commands in the rest are still decoded in order, the unfinished
+    // one at its end is dropped.
     TComPort port;
     port.PortName = Pty.SlavePath;
+    port.ShowInTerminal = true;
     port.Connect();
     ASSERT_TRUE(port.Connected);
     Pty.Write("x#0F7;#0F8;#0F9");
@@ -154,9 +157,23 @@ TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
     port.Thread->Terminate();
     port.Thread->CloseSerial();
     port.Thread->Execute(); // on this thread: nothing but the held bytes is left to read
-    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8", "F9"}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8"}));
+    EXPECT_EQ(Shown(), "#0F7;#0F8;#0F9") << "every held byte is still shown";
     EXPECT_FALSE(serial->Holding());
     port.Connected = false;
+}
+
+TEST_F(ComPortTest, APulledAdapterDropsTheCommandBeingCollected)
+{
+    // "#0F77" and then the adapter is gone: the connection control disconnects, and 77 is
+    // never decoded as if it had been received whole.
+    TComPort* port = OpenPort();
+    Pty.Write("#0F77");
+    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F77"; }));
+    Pty.CloseMaster();
+    ASSERT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }));
+    TIxPort::DisconnectAll();
+    EXPECT_TRUE(Console().empty());
 }
 
 TEST_F(ComPortTest, SendWritesTheExactBytesOnlyWhileConnected)
