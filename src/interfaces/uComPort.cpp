@@ -58,12 +58,13 @@ void TComPort::Connect()
     Disconnect();
     Thread = new TComThread(this);
     Thread->Serial = new TBlockSerial();
-    Thread->Serial->Connect(PortName);
-    if (Thread->Serial->LastError == 0)
-        Thread->Serial->Config(Baud, DataBits, Parity, StopBits, false, false);
-    if (Thread->Serial->LastError == 0)
+    TBlockSerial* serial = Thread->Serial;
+    serial->Connect(PortName);
+    if (serial->LastError == 0)
+        serial->Config(Baud, DataBits, Parity, StopBits, false, false);
+    if (serial->LastError == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
-    Connected = Thread->Serial->LastError == 0;
+    ConnectDone(serial->LastError == 0 ? "" : "Port " + PortName + ": " + serial->LastErrorDesc());
 }
 
 void TComPort::Start()

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
 #include "protocol/uTerminal.h"
@@ -117,6 +118,19 @@ public:
 
     int Master = -1;
     std::string SlavePath;
+};
+
+// Plays a serial driver for the duration of a test: a pseudo-terminal takes every rate, so a
+// driver that refuses one is played here.
+class TDriverStandIn {
+public:
+    explicit TDriverStandIn(std::function<int(int, const TLineSettings&, int&)> driver)
+    {
+        TBlockSerial::ApplyLine = std::move(driver);
+    }
+    ~TDriverStandIn() { TBlockSerial::ApplyLine = &ApplyLineSettings; }
+    TDriverStandIn(const TDriverStandIn&) = delete;
+    TDriverStandIn& operator=(const TDriverStandIn&) = delete;
 };
 
 // A plain UDP socket on 127.0.0.1 for the device side of a test.

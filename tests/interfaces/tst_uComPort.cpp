@@ -3,6 +3,9 @@
 // lost port, and connecting a set of interfaces that cannot all be opened.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "PortTestSupport.h"
 #include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
@@ -287,4 +290,67 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
     // The port really was released: it opens again.
     serial->Connect();
     EXPECT_TRUE(serial->Connected);
+}
+
+TEST_F(ComPortTest, EveryParityConnectsOnEveryConnectAndReceives)
+{
+    // A pseudo-terminal has no parity: its driver drops the parity flag. That must not make
+    // the third connect differ from the first.
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    for (char parity : std::string("NEOMS")) {
+        port->Parity = parity;
+        for (int cycle = 1; cycle <= 4; ++cycle) {
+            SCOPED_TRACE(std::string("parity ") + parity + ", connect " + std::to_string(cycle));
+            port->Connect();
+            ASSERT_TRUE(port->Connected);
+            port->Start();
+            const std::string command = "#0F" + std::to_string(cycle) + ";";
+            Pty.Write(command);
+            EXPECT_TRUE(WaitUntil([&] { return ConsoleEndsWith(command.substr(2, command.size() - 3)); }));
+            port->Disconnect();
+            EXPECT_FALSE(port->Connected);
+        }
+    }
+}
+
+TEST_F(ComPortTest, AnyPositiveRateConnects)
+{
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    for (int baud : {7200, 14400, 250000, 74880, 12345, 115200}) {
+        SCOPED_TRACE(baud);
+        port->Baud = baud;
+        port->Connect();
+        EXPECT_TRUE(port->Connected);
+        port->Disconnect();
+    }
+}
+
+TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
+{
+    auto* port = new TComPort(); // "COM5" does not exist here
+    port->Connect();
+    EXPECT_FALSE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    port->Disconnect();
+    EXPECT_FALSE(port->GetFailureReason().empty()) << "kept after the release";
+
+    port->PortName = Pty.SlavePath;
+    port->Baud = 74880;
+    {
+        TDriverStandIn keepsItsRate([](int, const TLineSettings&, int& actual) {
+            actual = 115200;
+            return 0;
+        });
+        port->Connect();
+    }
+    EXPECT_FALSE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), "Port " + Pty.SlavePath +
+                                            ": Baudrate 74880 vom Treiber nicht angenommen (eingestellt: 115200)");
+    port->Disconnect();
+
+    port->Connect();
+    EXPECT_TRUE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), "");
 }
