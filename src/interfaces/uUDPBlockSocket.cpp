@@ -1,46 +1,13 @@
 #include "interfaces/uUDPBlockSocket.h"
 
+#include "interfaces/uHostResolver.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-namespace {
-
-bool IsDecimal(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// Numeric address and port into an address record; 0 or a getaddrinfo code.
-int Resolve(const std::string& ip, const std::string& port, bool passive, sockaddr_storage& out,
-            socklen_t& outLen)
-{
-    if (!IsDecimal(port))
-        return EAI_SERVICE;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
-    addrinfo* found = nullptr;
-    int result = getaddrinfo(ip.c_str(), port.c_str(), &hints, &found);
-    if (result != 0)
-        return result;
-    std::memcpy(&out, found->ai_addr, found->ai_addrlen);
-    outLen = found->ai_addrlen;
-    freeaddrinfo(found);
-    return 0;
-}
-
-} // namespace
 
 TUDPBlockSocket::~TUDPBlockSocket()
 {
@@ -69,22 +36,31 @@ bool TUDPBlockSocket::EnsureSocket(int family)
     return true;
 }
 
+void TUDPBlockSocket::FailAddress(std::string why)
+{
+    AddressError = std::move(why);
+    SetError(ErrBadAddress);
+}
+
 void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 {
-    sockaddr_storage local{};
-    socklen_t localLen = 0;
-    int result = Resolve(ip, port, true, local, localLen);
-    if (result != 0) {
-        GaiDesc = gai_strerror(result);
-        SetError(ErrBadAddress);
+    const int number = PortNumber(port);
+    if (number < 0) {
+        FailAddress(PortRangeError);
         return;
     }
-    if (!EnsureSocket(local.ss_family))
+    const TResolved local = THostResolver::Resolve(ip, number, SOCK_DGRAM, true);
+    if (!local.Error.empty()) {
+        FailAddress(local.Error);
+        return;
+    }
+    const TSocketAddress& address = local.Addresses.front();
+    if (!EnsureSocket(address.Address.ss_family))
         return;
     // Failing to enlarge the queue is no reason not to receive.
     const int queue = ReceiveQueueBytes;
     setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
-    if (bind(Fd, reinterpret_cast<sockaddr*>(&local), localLen) != 0) {
+    if (bind(Fd, reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0) {
         SetError(errno);
         return;
     }
@@ -93,15 +69,22 @@ void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 
 void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
 {
-    int result = Resolve(ip, port, false, Remote, RemoteLen);
-    if (result != 0) {
-        RemoteLen = 0;
-        GaiDesc = gai_strerror(result);
-        SetError(ErrBadAddress);
+    RemoteLen = 0;
+    const int number = PortNumber(port);
+    if (number < 1) {
+        FailAddress(PortRangeError);
         return;
     }
-    if (!EnsureSocket(Remote.ss_family))
+    const TResolved remote = THostResolver::Resolve(ip, number, SOCK_DGRAM, false);
+    if (!remote.Error.empty()) {
+        FailAddress(remote.Error);
         return;
+    }
+    const TSocketAddress& address = remote.Addresses.front();
+    if (!EnsureSocket(address.Address.ss_family))
+        return;
+    Remote = address.Address;
+    RemoteLen = address.Length;
     SetError(0);
 }
 
@@ -207,7 +190,7 @@ std::string TUDPBlockSocket::LastErrorDesc() const
     case 0: return "OK";
     case ErrTimeout: return "Connection timed out";
     case ErrClosed: return "Socket closed";
-    case ErrBadAddress: return GaiDesc.empty() ? "Address not resolved" : GaiDesc;
+    case ErrBadAddress: return AddressError;
     default: return std::strerror(code);
     }
 }

@@ -286,8 +286,20 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
     EXPECT_FALSE(udp->Connected);
     EXPECT_EQ(udp->Thread, nullptr);
     EXPECT_EQ(probe->Connects, 0);
+    EXPECT_EQ(serial->GetFailureReason(), "");
+    EXPECT_EQ(udp->GetFailureReason(),
+              "UDP-Empfang 203.0.113.1 Port " + udp->UdpPort + ": " + std::strerror(EADDRNOTAVAIL));
+    EXPECT_EQ(probe->GetFailureReason(), "");
+
+    // A later attempt that fails earlier in the list leaves no old reason on the interfaces
+    // it never reached.
+    serial->PortName = "COM5";
+    EXPECT_FALSE(TIxPort::ConnectAll());
+    EXPECT_EQ(serial->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    EXPECT_EQ(udp->GetFailureReason(), "");
 
     // The port really was released: it opens again.
+    serial->PortName = Pty.SlavePath;
     serial->Connect();
     EXPECT_TRUE(serial->Connected);
 }
