@@ -33,8 +33,10 @@ std::string Unbracketed(const std::string& host)
 // no top-level domain is numeric, so no name server is asked about it.
 bool CanBeHostName(const std::string& host)
 {
-    const size_t dot = host.find_last_of('.');
-    const std::string last = dot == std::string::npos ? host : host.substr(dot + 1);
+    // A final dot only marks a name as complete ("device.example.").
+    const std::string name = host.back() == '.' ? host.substr(0, host.size() - 1) : host;
+    const size_t dot = name.find_last_of('.');
+    const std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
     return !last.empty() && !std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

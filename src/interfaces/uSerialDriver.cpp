@@ -62,11 +62,8 @@ int ApplyLineSettings(int fd, const TLineSettings& settings, int& actualBaud)
     // the driver can take (a second connect with a parity a pseudo-terminal drops).
     if (ioctl(fd, TCSETS2, &next) != 0)
         return errno;
-    termios2 taken{};
-    if (ioctl(fd, TCGETS2, &taken) != 0)
-        return errno;
-    actualBaud = static_cast<int>(taken.c_ospeed);
-    return 0;
+    actualBaud = ReadLineBaud(fd);
+    return actualBaud < 0 ? errno : 0;
 }
 
 int ReadLineBaud(int fd)

@@ -1,13 +1,13 @@
 #include "interfaces/uUDPBlockSocket.h"
 
-#include "interfaces/uHostResolver.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include "interfaces/uHostResolver.h"
 
 TUDPBlockSocket::~TUDPBlockSocket()
 {

@@ -2,7 +2,7 @@
 // A UDP socket on BSD sockets: bind to a local address and port, aim at a remote address and
 // port, receive one datagram with a time-out, send one datagram, close. Addresses are IPv4 or
 // IPv6 addresses or host names (THostResolver: a name is waited for a bounded time); ports are
-// decimal texts of 1 to 65535. Failures never throw: LastError is 0 after success and non-zero
+// decimal texts up to 65535, never wrapped. Failures never throw: LastError is 0 after success and non-zero
 // after a failure or a receive that got no datagram in time (ErrTimeout), with LastErrorDesc.
 //
 // Thread-safety: one thread receives while another may call CloseSocket, which ends a waiting
@@ -61,6 +61,7 @@ public:
 private:
     bool EnsureSocket(int family);
     void SetError(int code);
+    void FailAddress(std::string why);
 
     bool SetReceiveWait(int timeoutMs);
 
@@ -69,7 +70,5 @@ private:
     std::atomic<bool> Closed{false};
     sockaddr_storage Remote{};
     socklen_t RemoteLen = 0;
-    void FailAddress(std::string why);
-
     std::string AddressError; // the reason behind ErrBadAddress
 };
