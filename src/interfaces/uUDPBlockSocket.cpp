@@ -42,25 +42,33 @@ void TUDPBlockSocket::FailAddress(std::string why)
     SetError(ErrBadAddress);
 }
 
+bool TUDPBlockSocket::Locate(const std::string& ip, const std::string& port, bool passive,
+                             TSocketAddress& address)
+{
+    // Binding to port 0 takes a free port; nothing is sent to port 0.
+    const int number = PortNumber(port);
+    if (number < (passive ? 0 : 1)) {
+        FailAddress(PortRangeError);
+        return false;
+    }
+    const TResolved found = THostResolver::Resolve(ip, number, SOCK_DGRAM, passive);
+    if (!found.Error.empty()) {
+        FailAddress(found.Error);
+        return false;
+    }
+    address = found.Addresses.front();
+    return EnsureSocket(address.Address.ss_family);
+}
+
 void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 {
-    const int number = PortNumber(port);
-    if (number < 0) {
-        FailAddress(PortRangeError);
-        return;
-    }
-    const TResolved local = THostResolver::Resolve(ip, number, SOCK_DGRAM, true);
-    if (!local.Error.empty()) {
-        FailAddress(local.Error);
-        return;
-    }
-    const TSocketAddress& address = local.Addresses.front();
-    if (!EnsureSocket(address.Address.ss_family))
+    TSocketAddress local;
+    if (!Locate(ip, port, true, local))
         return;
     // Failing to enlarge the queue is no reason not to receive.
     const int queue = ReceiveQueueBytes;
     setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
-    if (bind(Fd, reinterpret_cast<const sockaddr*>(&address.Address), address.Length) != 0) {
+    if (bind(Fd, reinterpret_cast<const sockaddr*>(&local.Address), local.Length) != 0) {
         SetError(errno);
         return;
     }
@@ -70,21 +78,11 @@ void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
 {
     RemoteLen = 0;
-    const int number = PortNumber(port);
-    if (number < 1) {
-        FailAddress(PortRangeError);
+    TSocketAddress remote;
+    if (!Locate(ip, port, false, remote))
         return;
-    }
-    const TResolved remote = THostResolver::Resolve(ip, number, SOCK_DGRAM, false);
-    if (!remote.Error.empty()) {
-        FailAddress(remote.Error);
-        return;
-    }
-    const TSocketAddress& address = remote.Addresses.front();
-    if (!EnsureSocket(address.Address.ss_family))
-        return;
-    Remote = address.Address;
-    RemoteLen = address.Length;
+    Remote = remote.Address;
+    RemoteLen = remote.Length;
     SetError(0);
 }
 

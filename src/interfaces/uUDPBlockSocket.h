@@ -12,6 +12,8 @@
 #include <string_view>
 #include <sys/socket.h>
 
+struct TSocketAddress;
+
 class TUDPBlockSocket {
 public:
     static constexpr int ErrTimeout = 10060;
@@ -62,6 +64,9 @@ private:
     bool EnsureSocket(int family);
     void SetError(int code);
     void FailAddress(std::string why);
+    // The address of ip and port, passive for binding, with the socket made for its family;
+    // false with the reason set when the texts name none.
+    bool Locate(const std::string& ip, const std::string& port, bool passive, TSocketAddress& address);
 
     bool SetReceiveWait(int timeoutMs);
 

@@ -13,6 +13,15 @@ using namespace PortTest;
 
 namespace {
 
+// Opens the slave side of the pseudo-terminal and sets it to the rate, 8N1.
+void OpenAt(const TPty& pty, TBlockSerial& serial, int baud = 115200)
+{
+    ASSERT_TRUE(pty.Ok());
+    serial.Connect(pty.SlavePath);
+    serial.Config(baud, 8, 'N', 0, false, false);
+    ASSERT_EQ(serial.LastError, 0) << serial.LastErrorDesc();
+}
+
 struct TOpenCase {
     const char* Name;
     int ConnectError; // LastError after Connect
@@ -117,11 +126,8 @@ TEST(BlockSerialTest, AnyPositiveRateIsSetOnTheLineWhateverItHeldBefore)
 TEST(BlockSerialTest, RatesBelowOneAndUnknownBitsOrParityAreRefusedWithoutTouchingTheLine)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(9600, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial, 9600));
     struct TCase {
         int Baud;
         int Bits;
@@ -153,10 +159,8 @@ TEST(BlockSerialTest, ARateTheDriverRefusesOrSetsFarOffFailsWithItsReason)
         {"exactly", 0, 74880, 0, "OK"},
     };
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Label);
         TDriverStandIn driver([&c](int, const TLineSettings&, int& actual) {
@@ -172,11 +176,8 @@ TEST(BlockSerialTest, ARateTheDriverRefusesOrSetsFarOffFailsWithItsReason)
 TEST(BlockSerialTest, ReceivesEveryByteValueUnchangedAndTimesOutWhenIdle)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     std::string sent;
     for (int round = 0; round < 20; ++round)
@@ -200,11 +201,8 @@ TEST(BlockSerialTest, ReceivesEveryByteValueUnchangedAndTimesOutWhenIdle)
 TEST(BlockSerialTest, SendsTheExactBytes)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     serial.SendString("#5F1;\r\n");
     EXPECT_EQ(serial.LastError, 0);
@@ -217,11 +215,8 @@ TEST(BlockSerialTest, SendsTheExactBytes)
 TEST(BlockSerialTest, ClosedMasterReportsTheLostPort)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     pty.CloseMaster();
     serial.RecvByte(1000);

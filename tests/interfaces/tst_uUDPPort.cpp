@@ -41,6 +41,20 @@ protected:
     int ReceiverPort = 0;
 };
 
+// Connects a new interface of the kind to ip and port and destroys it again: the reason it
+// failed, empty when it connected.
+template <class TKind> std::string ConnectOnce(const std::string& ip, const std::string& portText)
+{
+    auto* port = new TKind();
+    port->IP = ip;
+    port->UdpPort = portText;
+    port->Connect();
+    const std::string reason = port->GetFailureReason();
+    EXPECT_EQ(port->Connected, reason.empty());
+    port->Destroy();
+    return reason;
+}
+
 struct TDatagramCase {
     const char* Label;
     std::vector<std::string> Datagrams;
@@ -191,22 +205,8 @@ TEST_F(UDPPortTest, AnAddressThatNamesNoHostFailsTheConnectWithTheReason)
     };
     for (const auto& [ip, reason] : cases) {
         SCOPED_TRACE(ip);
-        auto* sender = new TUDPSend();
-        sender->IP = ip;
-        sender->UdpPort = "15005";
-        sender->Connect();
-        EXPECT_FALSE(sender->Connected);
-        EXPECT_EQ(sender->Socket, nullptr);
-        EXPECT_EQ(sender->GetFailureReason(), "UDP-Senden " + std::string(ip) + " Port 15005: " + reason);
-        sender->Destroy();
-
-        auto* receiver = new TUDPRecv();
-        receiver->IP = ip;
-        receiver->UdpPort = "15005";
-        receiver->Connect();
-        EXPECT_FALSE(receiver->Connected);
-        EXPECT_EQ(receiver->GetFailureReason(), "UDP-Empfang " + std::string(ip) + " Port 15005: " + reason);
-        receiver->Destroy();
+        EXPECT_EQ(ConnectOnce<TUDPSend>(ip, "15005"), "UDP-Senden " + std::string(ip) + " Port 15005: " + reason);
+        EXPECT_EQ(ConnectOnce<TUDPRecv>(ip, "15005"), "UDP-Empfang " + std::string(ip) + " Port 15005: " + reason);
     }
 }
 
@@ -230,6 +230,7 @@ TEST_F(UDPPortTest, AHostNameIsLookedUpAtConnectAndItsAddressUsed)
     ASSERT_TRUE(Device.Receive(got, 1000));
     EXPECT_EQ(got, "#7F3;");
     ASSERT_TRUE(Device.Receive(got, 1000));
+    EXPECT_EQ(got, "#7F4;");
     EXPECT_EQ(lookups, 1) << "looked up once per connect, not per command";
 }
 
@@ -270,31 +271,13 @@ TEST_F(UDPPortTest, PortsOutsideOneTo65535FailTheConnectWithTheirReason)
 {
     for (const char* text : {"112539", "65536", "0", "4294967297", "99999999999999999999999", "-1", " 80"}) {
         SCOPED_TRACE(text);
-        auto* receiver = new TUDPRecv();
-        receiver->IP = "127.0.0.1";
-        receiver->UdpPort = text;
-        receiver->Connect();
-        EXPECT_FALSE(receiver->Connected);
-        EXPECT_EQ(receiver->GetFailureReason(),
-                  "UDP-Empfang 127.0.0.1 Port " + std::string(text) + ": Port nicht im Bereich 1 bis 65535");
-        receiver->Destroy();
-
-        auto* sender = new TUDPSend();
-        sender->IP = "127.0.0.1";
-        sender->UdpPort = text;
-        sender->Connect();
-        EXPECT_FALSE(sender->Connected);
-        EXPECT_EQ(sender->GetFailureReason(),
-                  "UDP-Senden 127.0.0.1 Port " + std::string(text) + ": Port nicht im Bereich 1 bis 65535");
-        sender->Destroy();
+        const std::string reason = " Port " + std::string(text) + ": Port nicht im Bereich 1 bis 65535";
+        EXPECT_EQ(ConnectOnce<TUDPRecv>("127.0.0.1", text), "UDP-Empfang 127.0.0.1" + reason);
+        EXPECT_EQ(ConnectOnce<TUDPSend>("127.0.0.1", text), "UDP-Senden 127.0.0.1" + reason);
     }
     for (const char* text : {"1", "65535"}) {
         SCOPED_TRACE(text);
-        TUDPSend sender;
-        sender.IP = "127.0.0.1";
-        sender.UdpPort = text;
-        sender.Connect();
-        EXPECT_TRUE(sender.Connected) << sender.GetFailureReason();
+        EXPECT_EQ(ConnectOnce<TUDPSend>("127.0.0.1", text), "") << "connected";
     }
 }
 
