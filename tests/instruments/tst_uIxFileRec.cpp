@@ -20,7 +20,7 @@
 #include "shell/ProgramFixture.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
-#include "instruments/InstrumentTestHost.h"
+#include "RecorderFixture.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -36,23 +36,8 @@ std::vector<std::string> ReadLines(const std::string& path)
     return lines;
 }
 
-class FileRecTest : public ::testing::Test {
+class FileRecTest : public RecorderFixture {
 protected:
-    void SetUp() override
-    {
-        DecimalSeparator = ',';
-        ProjectFolder = Dir.path().toStdString() + "/";
-        Recorder = TIxFileRec::CreateOnSheet();
-    }
-
-    void TearDown() override
-    {
-        TInstrumentHost::DestroyElements();
-        ProjectFolder.clear();
-        DecimalSeparator = ',';
-        TIxFileRec::Clock = nullptr;
-    }
-
     // Values as the decoder delivers them: under the decoder lock.
     void Deliver(std::initializer_list<double> values)
     {
@@ -62,10 +47,6 @@ protected:
     }
 
     std::vector<std::string> Lines() { return ReadLines(ProjectFolder + "record.dat"); }
-
-    TInstrumentHost Host;
-    QTemporaryDir Dir;
-    TIxFileRec* Recorder = nullptr;
 };
 
 const std::regex DashedLine(R"(--- .+ .+ ---)");
