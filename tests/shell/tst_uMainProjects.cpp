@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ProjectFixture.h"
+#include "interfaces/PortTestSupport.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
@@ -284,7 +285,7 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         TIxPort::FreeAll();
         auto* port = new TUDPRecv;
         port->IP = "127.0.0.1";
-        port->UdpPort = "0";
+        port->UdpPort = std::to_string(PortTest::FreeUdpPort());
         TabBar->SelectTab(TSheetSelect::TabRun);
         NextChoice = project;
         QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
