@@ -85,9 +85,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The reader thread fills Filling; Refresh swaps it with the drained Pending under
-    // BufferLock and writes Pending outside it. Both grow as needed, so no value that reaches
-    // an open file is lost, and in steady state neither allocates.
+    // The reader thread fills Filling; the copy step swaps it with the drained Pending under
+    // BufferLock, and Pending is written afterwards, outside both locks. Both grow as needed,
+    // so no value that reaches an open file is lost, and in steady state neither allocates.
     std::mutex BufferLock;
     std::vector<TSample> Filling; // under BufferLock
     bool Recording = false;       // under BufferLock: a file is open and takes samples
