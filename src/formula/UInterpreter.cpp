@@ -28,10 +28,15 @@ double TUPNStack::Pop()
     return Items[Count--];
 }
 
+double EvaluateFormula(const TIxElementBase& element)
+{
+    return TInterpreter::Interpret(element.Postfix);
+}
+
 void Calculate(TIxElementBase* element)
 {
     if (element->SourceValid && element->InputKind == 1)
-        element->SetValue(TInterpreter::Interpret(element->Postfix));
+        element->SetValue(EvaluateFormula(*element));
 }
 
 void CalculateText(TIxElementBase* element)
