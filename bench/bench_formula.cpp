@@ -1,7 +1,8 @@
 // Formula evaluation, ours next to muparser's. One iteration = one channel that the formula
 // reads receives a new number, then the formula is evaluated once with the current channel
 // values, as a received number costs per dependant instrument. Both sides compile once and see
-// the same stream of inputs; muparser reads the channels as variables bound by pointer.
+// the same stream of inputs; muparser reads the channels as variables bound by pointer. Ours is
+// the compiled code that Calculate runs; Interpreter/<case> shows the postfix interpreter for scale.
 // Before measuring, both sides evaluate every input of the stream and must agree to nine
 // digits (not to the last bit: muparser folds c8*_pi/180 into one multiplication and takes pow
 // where we multiply, which rounds differently); otherwise the program stops with a message and
@@ -93,11 +94,26 @@ public:
     double Evaluate(const TInput& input)
     {
         Terminal->Kanal[input.Channel].Value = input.Value;
-        return EvaluateFormula(Element);
+        return Element.Code.Evaluate();
     }
+    const TPostfixList& Postfix() const { return Element.Postfix; }
 
 private:
     TBenchElement Element;
+};
+
+// For scale: the postfix interpreter that the compiled code is built to match.
+class TInterpreterSide {
+public:
+    explicit TInterpreterSide(const TOurSide& ours) : Postfix(ours.Postfix()) {}
+    double Evaluate(const TInput& input)
+    {
+        Terminal->Kanal[input.Channel].Value = input.Value;
+        return TInterpreter::Interpret(Postfix);
+    }
+
+private:
+    const TPostfixList& Postfix;
 };
 
 #ifdef ORVENTO_HAVE_MUPARSER
@@ -149,6 +165,7 @@ struct TBenchWorld {
         InitFormulaTables();
     }
     std::vector<std::unique_ptr<TOurSide>> Ours;
+    std::vector<std::unique_ptr<TInterpreterSide>> Interpreters;
 #ifdef ORVENTO_HAVE_MUPARSER
     std::vector<std::unique_ptr<TMuParserSide>> Theirs;
 #endif
@@ -169,6 +186,9 @@ bool RegisterCases(TBenchWorld& world)
         const std::vector<TInput>* inputs = &world.Inputs.back();
         benchmark::RegisterBenchmark((std::string("Formula/") + c.Name + "/Orvento").c_str(),
                                      Measure<TOurSide>, ours.get(), inputs);
+        world.Interpreters.push_back(std::make_unique<TInterpreterSide>(*ours));
+        benchmark::RegisterBenchmark((std::string("Interpreter/") + c.Name).c_str(), Measure<TInterpreterSide>,
+                                     world.Interpreters.back().get(), inputs);
 #ifdef ORVENTO_HAVE_MUPARSER
         std::unique_ptr<TMuParserSide> theirs;
         try {

@@ -27,9 +27,8 @@ public:
 };
 
 // Decoder side, on the decoding thread under the decoder lock:
-// the result of a numeric instrument's compiled formula with the current channel values.
-double EvaluateFormula(const TIxElementBase& element);
-// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result.
+// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result,
+// computed by the formula's compiled code.
 void Calculate(TIxElementBase* element);
 // text instruments (InputKind 2, SourceValid) get SetText with their first channel's text.
 void CalculateText(TIxElementBase* element);
