@@ -43,6 +43,28 @@ inline void PrintComparison(const TComparison& c)
     std::fflush(stdout);
 }
 
+// A comparison program's own defaults for Google Benchmark's flags, put in front of the
+// command line's arguments, which therefore still override them (the last occurrence counts).
+class TBenchArguments {
+public:
+    TBenchArguments(int argc, char** argv, const std::vector<std::string>& defaults)
+    {
+        Texts.push_back(argv[0]);
+        Texts.insert(Texts.end(), defaults.begin(), defaults.end());
+        Texts.insert(Texts.end(), argv + 1, argv + argc);
+        for (std::string& text : Texts)
+            Pointers.push_back(text.data());
+        Pointers.push_back(nullptr);
+        Argc = static_cast<int>(Texts.size());
+    }
+    int Argc = 0;
+    char** Argv() { return Pointers.data(); }
+
+private:
+    std::vector<std::string> Texts;
+    std::vector<char*> Pointers;
+};
+
 // Google Benchmark programs name the two sides of a comparison "<Group>/<Case>/Orvento" and
 // "<Group>/<Case>/<Other>". This reporter prints as the console reporter does and keeps each
 // benchmark's CPU time per iteration in nanoseconds (CPU time, so that another process taking

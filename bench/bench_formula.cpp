@@ -8,7 +8,8 @@
 // where we multiply, which rounds differently); otherwise the program stops with a message and
 // measures nothing.
 // The muparser side is built when CMake finds libmuparser-dev (scripts/bench.sh installs it).
-// Run: scripts/bench.sh, or build/bench/bench_formula [--benchmark_repetitions=5 ...]
+// Run: scripts/bench.sh, or build/bench/bench_formula [Google Benchmark flags, which override
+// the defaults in main]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -231,8 +232,14 @@ bool RegisterCases(TBenchWorld& world)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Many short runs of each side, randomly interleaved, so that a busy spell of the shared
+    // machine falls on both sides alike; the comparison takes the medians.
+    TBenchArguments arguments(argc, argv,
+                              {"--benchmark_repetitions=15", "--benchmark_min_time=0.05",
+                               "--benchmark_enable_random_interleaving=true",
+                               "--benchmark_report_aggregates_only=true"});
+    benchmark::Initialize(&arguments.Argc, arguments.Argv());
+    if (benchmark::ReportUnrecognizedArguments(arguments.Argc, arguments.Argv()))
         return 1;
     static TBenchWorld world;
     if (!RegisterCases(world))

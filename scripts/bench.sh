@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark program (bench/bench_*.cpp) and ends with the side-by-side
-# comparisons against the alternatives (each "compare ..." line: both figures from the same
-# run, their ratio and the goal). Installs the benchmark-only dependency muparser if missing.
-# Arguments go to each program and replace the default of five repetitions (medians reported),
-# randomly interleaved so that a busy spell of the shared machine does not hit one side only:
+# comparisons against the alternatives: each "compare ..." line gives both figures from the same
+# run, their ratio and the goal; a comparison program repeats its measurements itself and
+# reports medians. Installs the benchmark-only dependency muparser if missing. Arguments go to
+# each program (Google Benchmark flags), e.g.
 #   scripts/bench.sh
-#   scripts/bench.sh --benchmark_filter=Formula --benchmark_repetitions=9
+#   scripts/bench.sh --benchmark_filter=Formula --benchmark_repetitions=31
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build >/dev/null
@@ -21,19 +21,13 @@ fi
 cmake -S . -B build >/dev/null
 cmake --build build >/dev/null
 
-arguments=("$@")
-if [ ${#arguments[@]} -eq 0 ]; then
-  arguments=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-             --benchmark_report_aggregates_only=true)
-fi
-
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 failed=()
 for program in build/bench/bench_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
-  QT_QPA_PLATFORM=offscreen "$program" "${arguments[@]}" | tee -a "$log" || failed+=("$(basename "$program")")
+  QT_QPA_PLATFORM=offscreen "$program" "$@" | tee -a "$log" || failed+=("$(basename "$program")")
 done
 
 echo

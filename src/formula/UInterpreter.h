@@ -18,6 +18,9 @@ public:
 
 extern TUPNStack* UPNStack;
 
+// The postfix interpreter defines what a formula computes. Calculate runs the formula's
+// compiled code (TFormulaCode), which gives the same results and reports; the interpreter runs
+// the lists that the compiled code hands over because the parser cannot have made them.
 class TInterpreter {
 public:
     // Evaluates the postfix list on UPNStack; the result is the value popped last. Comparisons
