@@ -13,7 +13,7 @@ constexpr double FormulaPi = 3.141592653589793;
 constexpr double MaxMultipliedExponent = 1024.0;
 
 // Reports "Runtime error: Divide by zero" and gives the quotient's NaN. Out of line and cold:
-// the division itself stays small.
+// the division itself stays small. Decoding thread, under the decoder lock.
 [[gnu::noinline, gnu::cold]] double DivideByZero();
 
 // a^n for an integral exponent 1 <= n <= MaxMultipliedExponent, by the steps of FormulaPower.

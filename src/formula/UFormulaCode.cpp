@@ -6,6 +6,7 @@
 
 namespace {
 using TInstruction = TFormulaCode::TInstruction;
+using enum TFormulaCode::TOpCode;
 
 TInstruction Instruction(TFormulaCode::TOpCode op)
 {
@@ -134,8 +135,8 @@ public:
         switch (node.Kind) {
         case TNode::Constant:
         case TNode::Channel:
-            Append(PushPending ? (node.Kind == TNode::Constant ? TFormulaCode::PushConst : TFormulaCode::PushChannel)
-                               : (node.Kind == TNode::Constant ? TFormulaCode::LoadConst : TFormulaCode::LoadChannel),
+            Append(PushPending ? (node.Kind == TNode::Constant ? PushConst : PushChannel)
+                               : (node.Kind == TNode::Constant ? LoadConst : LoadChannel),
                    node);
             PushPending = false;
             break;
@@ -166,8 +167,9 @@ private:
     }
 
     // left <op> right: for + - * / ^ with a leaf on the right, the leaf's value is part of the
-    // operator's instruction; for + - * / with a leaf on the left, likewise; otherwise (and for
-    // the comparisons) the left value waits on the stack while the right one is computed.
+    // operator's instruction; for + - * / with a leaf on the left, likewise (+ and * take the
+    // same instruction either way round); otherwise, and for the comparisons, the left value
+    // waits on the stack while the right one is computed.
     void EmitOperator(const TNode& node)
     {
         const TNode& left = Nodes[node.Args[0]];
@@ -193,7 +195,6 @@ private:
     // the other cases, a division by the constant 0 among them.
     bool EmitStartingPair(int operatorId, const TNode& left, const TNode& right)
     {
-        using enum TFormulaCode::TOpCode;
         const bool leftChannel = left.Kind == TNode::Channel;
         const bool rightChannel = right.Kind == TNode::Channel;
         if (!leftChannel && !rightChannel)
@@ -225,22 +226,22 @@ private:
     {
         const bool constant = right.Kind == TNode::Constant;
         switch (operatorId) {
-        case opPlus: Append(constant ? TFormulaCode::AddConst : TFormulaCode::AddChannel, right); return;
-        case opMinus: Append(constant ? TFormulaCode::SubConst : TFormulaCode::SubChannel, right); return;
-        case opTimes: Append(constant ? TFormulaCode::MulConst : TFormulaCode::MulChannel, right); return;
+        case opPlus: Append(constant ? AddConst : AddChannel, right); return;
+        case opMinus: Append(constant ? SubConst : SubChannel, right); return;
+        case opTimes: Append(constant ? MulConst : MulChannel, right); return;
         case opDivide:
             if (constant && right.Value == 0.0)
-                Append(TFormulaCode::DivZero);
+                Append(DivZero);
             else
-                Append(constant ? TFormulaCode::DivConst : TFormulaCode::DivChannel, right);
+                Append(constant ? DivConst : DivChannel, right);
             return;
         default: // opPower
             if (!constant)
-                Append(TFormulaCode::PowChannel, right);
+                Append(PowChannel, right);
             else if (right.Value >= 1.0 && right.Value <= MaxMultipliedExponent && std::trunc(right.Value) == right.Value)
-                Append(TFormulaCode::PowInt, static_cast<int>(right.Value));
+                Append(PowInt, static_cast<int>(right.Value));
             else
-                Append(TFormulaCode::PowConst, right);
+                Append(PowConst, right);
             return;
         }
     }
@@ -249,10 +250,10 @@ private:
     {
         const bool constant = left.Kind == TNode::Constant;
         switch (operatorId) {
-        case opPlus: Append(constant ? TFormulaCode::AddConst : TFormulaCode::AddChannel, left); return;
-        case opTimes: Append(constant ? TFormulaCode::MulConst : TFormulaCode::MulChannel, left); return;
-        case opMinus: Append(constant ? TFormulaCode::RSubConst : TFormulaCode::RSubChannel, left); return;
-        default: Append(constant ? TFormulaCode::RDivConst : TFormulaCode::RDivChannel, left); return;
+        case opPlus: Append(constant ? AddConst : AddChannel, left); return;
+        case opTimes: Append(constant ? MulConst : MulChannel, left); return;
+        case opMinus: Append(constant ? RSubConst : RSubChannel, left); return;
+        default: Append(constant ? RDivConst : RDivChannel, left); return;
         }
     }
 
@@ -265,23 +266,23 @@ private:
             Emit(node.Args[i]);
         }
         if (node.Args.size() > 1)
-            Append(node.Id == fnMin ? TFormulaCode::MinS : TFormulaCode::MaxS, static_cast<int>(node.Args.size()));
+            Append(node.Id == fnMin ? MinS : MaxS, static_cast<int>(node.Args.size()));
     }
 
     static TFormulaCode::TOpCode StackForm(int operatorId)
     {
         switch (operatorId) {
-        case opPlus: return TFormulaCode::AddS;
-        case opMinus: return TFormulaCode::SubS;
-        case opTimes: return TFormulaCode::MulS;
-        case opDivide: return TFormulaCode::DivS;
-        case opPower: return TFormulaCode::PowS;
-        case opEqual: return TFormulaCode::EqualS;
-        case opNotEqual: return TFormulaCode::NotEqualS;
-        case opLessEqual: return TFormulaCode::LessEqualS;
-        case opLess: return TFormulaCode::LessS;
-        case opGreaterEqual: return TFormulaCode::GreaterEqualS;
-        default: return TFormulaCode::GreaterS;
+        case opPlus: return AddS;
+        case opMinus: return SubS;
+        case opTimes: return MulS;
+        case opDivide: return DivS;
+        case opPower: return PowS;
+        case opEqual: return EqualS;
+        case opNotEqual: return NotEqualS;
+        case opLessEqual: return LessEqualS;
+        case opLess: return LessS;
+        case opGreaterEqual: return GreaterEqualS;
+        default: return GreaterS;
         }
     }
 };

@@ -23,6 +23,7 @@ public:
     // GUI thread (the dependency build, under the decoder lock).
     void Build(const TPostfixList& postfix);
     // Back to the code of an empty formula, which gives 0 with the empty-stack report.
+    // GUI thread (the dependency build, under the decoder lock).
     void Clear();
 
     // The formula's value with the current channel values of Terminal. Uses UPNStack's items
