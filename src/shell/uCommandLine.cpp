@@ -8,6 +8,7 @@
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+#include "shell/uVersion.h"
 
 namespace {
 const QCommandLineOption HelpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -68,7 +69,7 @@ QString UsageText()
 
 QString VersionText()
 {
-    return QStringLiteral("Orvento V0.32\n");
+    return QStringLiteral("Orvento V" ORVENTO_VERSION "\n");
 }
 
 void ApplyCommandLine(const TCommandLine& line)
