@@ -70,19 +70,15 @@ std::vector<TInput> MakeInputs(const std::vector<int32_t>& channels)
     return inputs;
 }
 
-class TBenchElement : public TIxElementBase {
-public:
-    explicit TBenchElement(const std::string& formula)
-    {
-        InputKind = 1;
-        Source = formula;
-    }
-};
-
 // Our side: the formula compiled by the dependency build, evaluated as Calculate does.
 class TOurSide {
 public:
-    explicit TOurSide(const std::string& formula) : Element(formula) { BuildDependencies(); }
+    explicit TOurSide(const std::string& formula)
+    {
+        Element.InputKind = 1;
+        Element.Source = formula;
+        BuildDependencies();
+    }
     bool Valid() const { return Element.SourceValid; }
     std::vector<int32_t> Channels() const
     {
@@ -100,7 +96,7 @@ public:
     const TPostfixList& Postfix() const { return Element.Postfix; }
 
 private:
-    TBenchElement Element;
+    TIxElementBase Element;
 };
 
 // For scale: the postfix interpreter that the compiled code is built to match.
