@@ -10,6 +10,7 @@
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uPorts.h"
 #include "projects/uFileLoader.h"
+#include "protocol/uTerminal.h"
 
 TFileHandling* FileHandling = nullptr;
 
@@ -94,6 +95,10 @@ void TFileHandling::SelectEditTab()
 void TFileHandling::NewProject()
 {
     TPropertyEditor::CloseEditor();
+    // The streams stop while every instrument still exists: a recorder writes the values it
+    // received since the last refresh before it goes.
+    if (Terminal)
+        Terminal->Disconnect();
     if (RunSheetBox)
         RunSheetBox->hide();
     TIxPort::FreeAll();

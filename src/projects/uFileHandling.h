@@ -21,8 +21,9 @@ public:
     QFileDialog* OpenDialog = nullptr; // "Öffnen": an existing "*.orvp" file
     QFileDialog* SaveDialog = nullptr; // "Speichern unter": default suffix "orvp", no overwrite question
 
-    // Closes the project: no interface and no instrument remain, FileName is empty, the edit
-    // sheet is selected. ProjectFolder stays.
+    // Closes the project: disconnects first (so every recorder writes what it received), then
+    // no interface and no instrument remain, FileName is empty, the edit sheet is selected.
+    // ProjectFolder stays.
     void NewProject();
     // Asks for a file; on a choice opens it as OpenFile does.
     void OpenProject();

@@ -11,6 +11,8 @@
 #include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
+#include "interfaces/PortTestSupport.h"
+#include "interfaces/uUDPPort.h"
 #include "instruments/uIxNumericDisp.h"
 #include "shell/IconButton.h"
 #include "shell/uTabBar.h"
@@ -250,4 +252,53 @@ TEST_F(MainProjectsTest, SavingWhereNoFileCanBeMadeReportsItAndKeepsTheName)
               std::vector<QString>{QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden.")});
     EXPECT_EQ(FileName, unwritable.toStdString());
     EXPECT_EQ(ElementList.size(), before);
+}
+
+// "Neu" and "Öffnen" while connected disconnect before the project goes: the file recorder
+// writes every value received up to that moment, also those still waiting for the next refresh.
+TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheRecording)
+{
+    const QString other = PathOf(QStringLiteral("other.orvp"));
+    QFile empty(other);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const struct {
+        const char* name;
+        TIconButton* TMainForm::*button;
+    } commands[] = {{"New", &TMainForm::IconButton1}, {"Open", &TMainForm::IconButton2}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        Click(MainForm->IconButton1);
+        PortTest::TLoopbackUdp device;
+        auto* udp = new TUDPRecv;
+        udp->IP = "127.0.0.1";
+        udp->UdpPort = std::to_string(PortTest::FreeUdpPort());
+        TIxFileRec* recorder = TIxFileRec::CreateOnSheet();
+        recorder->SetSource("#5");
+        const QString record = PathOf(QStringLiteral("record-%1.dat").arg(command.name));
+        recorder->SetRecFileName(record.toStdString());
+        TabBar->SelectTab(0);
+        MainForm->ButtonConnect->click();
+        ASSERT_TRUE(Terminal->Connected);
+
+        constexpr int Count = 40;
+        for (int i = 1; i <= Count; ++i)
+            device.SendTo(std::stoi(udp->UdpPort), "#5F" + std::to_string(i) + ";");
+        // The last value has been decoded; the next refresh is up to 400 ms away.
+        ASSERT_TRUE(PortTest::WaitUntil([] {
+            TDecoderLock lock(Terminal);
+            return Terminal->Kanal[5].Value == Count;
+        }, std::chrono::seconds(5)));
+        NextChoice = other;
+        Click(MainForm->*command.button);
+
+        EXPECT_FALSE(Terminal->Connected);
+        std::string expected;
+        for (int i = 1; i <= Count; ++i)
+            expected += std::to_string(i) + " " + std::to_string(i) + "\n";
+        const std::string recorded = Bytes(record).toStdString();
+        const size_t startLineEnd = recorded.find('\n'); // the dashed start line
+        ASSERT_NE(startLineEnd, std::string::npos);
+        EXPECT_EQ(recorded.substr(startLineEnd + 1), expected);
+    }
 }
