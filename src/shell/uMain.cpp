@@ -422,14 +422,19 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
-// A property row still being edited writes its value first, so that Save writes what the
-// panel shows.
 void TMainForm::RunProjectCommand(void (TFileHandling::*command)())
 {
     if (!FileHandling)
         return;
-    TPropertyEditor::FinishEditing();
+    FinishEditing();
     (FileHandling->*command)();
+}
+
+void TMainForm::FinishEditing()
+{
+    TPropertyEditor::FinishEditing();
+    if (InterfaceSheet)
+        InterfaceSheet->FinishEditing();
 }
 
 void TMainForm::MakeSimuGlyphs()
@@ -539,6 +544,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    FinishEditing();
     if (Terminal)
         Terminal->Disconnect();
     event->accept();

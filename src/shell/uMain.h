@@ -96,6 +96,9 @@ public:
     void ResetValues();
     // New, Open, Save as or Save of FileHandling, from an icon button or a shortcut.
     static void RunProjectCommand(void (TFileHandling::*command)());
+    // A property row or an interface-sheet field still being edited finishes and writes its
+    // value, so that a sheet switch, a project command or closing acts on what the field shows.
+    static void FinishEditing();
 
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;

@@ -282,6 +282,10 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         ASSERT_TRUE(Terminal->Connected);
 
         constexpr int Count = 40;
+        {
+            TDecoderLock lock(Terminal); // channel values outlive a project
+            Terminal->Kanal[5].Value = 0;
+        }
         for (int i = 1; i <= Count; ++i)
             device.SendTo(std::stoi(udp->UdpPort), "#5F" + std::to_string(i) + ";");
         // The last value has been decoded; the next refresh is up to 400 ms away.
