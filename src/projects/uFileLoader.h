@@ -39,6 +39,17 @@ extern std::string ProjectFolder;     // folder of the last opened or saved proj
 // Longest line the reader delivers; the rest of a longer line is dropped.
 constexpr size_t MaxLineLength = 64 * 1024;
 
+// Positions and sizes of instruments lie in 0..MaxGeometry pixels. The reader rejects a larger
+// number as it rejects a negative one, and the geometry setters refuse it, so that the property
+// panel can never save a file that does not load (nor an instrument that takes gigabytes).
+constexpr int32_t MaxGeometry = 8192;
+
+// Loading stops after this many objects (interfaces and instruments) with a message; the
+// objects created so far stay.
+constexpr size_t MaxLoadedObjects = 1000;
+inline const char* const ObjectLimitMessage =
+    "Die Projektdatei enthält mehr als 1000 Objekte. Nur die ersten 1000 wurden geladen.";
+
 // Starts an empty FileSets, freeing any sections declared before (tests start over this way).
 void InitFileLoader();
 
@@ -54,7 +65,10 @@ public:
     // until everything was written; ok is false when the file could not be written.
     static void SaveFile(bool& ok);
     // Adds the interfaces and instruments of FileName to the current project. Closes the
-    // property editor first. ok is false only when the file cannot be opened.
+    // property editor first. ok is false only when the file cannot be opened. A UTF-8 byte-order
+    // mark at the start is skipped. Loading stops early, keeping what it created, after
+    // MaxLoadedObjects objects (the message follows once the file is closed) or when
+    // StopRequested says so. It never runs pending events: no command can start in between.
     static void LoadFile(bool& ok);
 
     // The line layer over the one project file.
@@ -70,6 +84,9 @@ public:
     static std::function<void()> CloseEditorHook;
     // Shows a message to the user; unset, the message goes to the log.
     static std::function<void(const std::string&)> MessageHook;
+    // Asked before every line while loading: true ends the loading there (the program is
+    // asked to end). Any thread may make it true; it is read on the GUI thread.
+    static bool (*StopRequested)();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +155,7 @@ public:
     void ReadValue(std::string& line) override;
 };
 
-// "x=" X " y=" Y; both numbers are set or neither.
+// "x=" X " y=" Y; both numbers are set or neither, and only when both lie in 0..MaxGeometry.
 class TFLEIntXY : public TFLEintrag {
 public:
     using TFLEintrag::TFLEintrag;
@@ -219,7 +236,8 @@ public:
 
     // Writes the header and every entry for CurrentObject.
     void Save();
-    // Creates a fresh object and applies the entry lines up to the next header or the end.
+    // Creates a fresh object and applies the entry lines up to the next header or the end; an
+    // element's edit frame is fitted once, after the last entry.
     void LoadSet();
 
     template <class T, class Get, class Set>
@@ -267,6 +285,9 @@ public:
     }
 
 private:
+    // The entry lines of the section being loaded, given to CurrentObject.
+    void ApplyEntries();
+
     template <class Entry, class T, class V, class Get, class Set>
     TFLSet& Add(std::string_view key, Get get, Set set)
     {

@@ -192,6 +192,11 @@ TEST_F(FileLoaderTest, ReadsAcceptedValuesAndKeepsDefaultsForRejectedOnes)
         {"position x=5 z=6", pos, "3,4"},
         {"position X=5 y=6", pos, "3,4"},
         {"position x= y=6", pos, "3,4"},
+        {"position x=8192 y=8192", pos, "8192,8192"}, // MaxGeometry
+        {"position x=8193 y=50", pos, "3,4"},
+        {"position x=50 y=8193", pos, "3,4"},
+        {"position x=2147483647 y=2147483647", pos, "3,4"},
+        {"position x=99999999999 y=1", pos, "3,4"},
         {"shown false", shown, "F"},
         {"shown falsehood", shown, "F"},
         {"shown FALSE", shown, "T"},
@@ -305,6 +310,10 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         {"LF line ends, no final line end", "IXTESTPORT\nport \"L\"\nIXTESTCHART\ndenom \"c\"", "P:L C:c"},
         {"section at the very end without entries", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTPORT", "P:COM5 E:a"},
         {"no recognised section", "Orvento\r\nsize x=1 y=2\r\n", ""},
+        {"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBFIXTESTPORT\r\nport \"B\"\r\n",
+         "P:B"},
+        {"byte-order mark before a later section",
+         "IXTESTPORT\r\n\xEF\xBB\xBFIXTESTELEM\r\ndenom \"x\"\r\n", "P:COM5"},
     };
     for (const StructureCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -324,6 +333,83 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         EXPECT_EQ(seen, c.Expected);
         DestroyAllProjectObjects();
     }
+}
+
+TEST_F(FileLoaderTest, AnElementsEditFrameIsFittedOnceAfterItsEntriesNotPerEntry)
+{
+    std::string bytes = "IXTESTELEM\r\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "denom \"n" + std::to_string(i) + "\"\r\nsource \"#" + std::to_string(i) + "\"\r\n";
+    bytes += "IXTESTELEM\r\ndenom \"second\"\r\n";
+    WriteBytes(ProjectPath, bytes);
+    bool ok = false;
+    Load(ok);
+    ASSERT_TRUE(ok);
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0]->ElemName, "n499");
+    EXPECT_EQ(elements[0]->FrameFits, 1);
+    EXPECT_EQ(elements[1]->FrameFits, 1);
+    EXPECT_FALSE(elements[0]->FrameLocked);
+    // Afterwards every setter fits the frame again.
+    elements[0]->SetElemName("after");
+    EXPECT_EQ(elements[0]->FrameFits, 2);
+}
+
+TEST_F(FileLoaderTest, LoadingStopsAtTheObjectLimitWithAMessageAfterTheFileIsClosed)
+{
+    std::string bytes;
+    for (size_t i = 0; i < MaxLoadedObjects / 2; ++i)
+        bytes += "IXTESTPORT\r\nIXTESTELEM\r\n";
+    bytes += "IXTESTPORT\r\nport \"one too many\"\r\n";
+    WriteBytes(ProjectPath, bytes);
+    std::vector<std::string> messages;
+    bool fileClosed = false;
+    TFileLoad::MessageHook = [&](const std::string& text) {
+        messages.push_back(text);
+        // The file is closed: reading gives nothing.
+        std::string line;
+        bool more = true;
+        TFileLoad::ReadLine(line, more);
+        fileClosed = !more;
+    };
+    bool ok = false;
+    Load(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PortList.size() + ElementList.size(), MaxLoadedObjects);
+    EXPECT_EQ(messages, std::vector<std::string>{ObjectLimitMessage});
+    EXPECT_TRUE(fileClosed);
+
+    // Exactly the limit loads without a word.
+    DestroyAllProjectObjects();
+    messages.clear();
+    WriteBytes(ProjectPath, bytes.substr(0, bytes.rfind("IXTESTPORT")));
+    Load(ok);
+    EXPECT_EQ(PortList.size() + ElementList.size(), MaxLoadedObjects);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileLoaderTest, AStopRequestEndsLoadingAtTheNextLineKeepingWhatWasCreated)
+{
+    static int linesAsked = 0;
+    linesAsked = 0;
+    TFileLoad::StopRequested = [] { return ++linesAsked > 3; };
+    WriteBytes(ProjectPath, "IXTESTELEM\r\ndenom \"a\"\r\nframewidth 3\r\nshown false\r\n"
+                            "IXTESTPORT\r\n");
+    bool ok = false;
+    Load(ok);
+    TFileLoad::StopRequested = nullptr;
+    EXPECT_TRUE(ok);
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->ElemName, "a");
+    EXPECT_EQ(elements[0]->FrameWidth, 3);
+    EXPECT_TRUE(elements[0]->Shown); // the line after the request was not read
+    EXPECT_TRUE(PortList.empty());
+    EXPECT_EQ(elements[0]->FrameFits, 1);
+    // The file is closed again: the next load reads it from the start.
+    Load(ok);
+    EXPECT_EQ(PortList.size(), 1u);
 }
 
 TEST_F(FileLoaderTest, LoadingClosesTheEditorFirstAndAMissingFileCreatesNothing)
