@@ -85,6 +85,11 @@ void InitFileLoader()
 void TFileLoad::OpenWrite(bool& ok)
 {
     WriteFile = std::make_unique<QSaveFile>(FileNameAsQString());
+    // A shared project: the folder may refuse the temporary while the file itself is writable.
+    // Then the file is written in place (its permissions stay); everywhere else the new file
+    // replaces the old one only once it is complete. A symbolic link is followed, so its target
+    // is written and the link stays.
+    WriteFile->setDirectWriteFallback(true);
     ok = !FileName.empty() && WriteFile->open(QIODevice::WriteOnly);
     if (!ok)
         WriteFile.reset();

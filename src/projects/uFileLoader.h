@@ -62,7 +62,8 @@ public:
 
     // Writes the whole project to FileName: every interface of PortList, then every element of
     // ElementList except sub-elements, each in list order. The previous file stays untouched
-    // until everything was written; ok is false when the file could not be written.
+    // until everything was written, unless only the file, not its folder, may be written (it is
+    // then written in place); ok is false when the file could not be written.
     static void SaveFile(bool& ok);
     // Adds the interfaces and instruments of FileName to the current project. Closes the
     // property editor first. ok is false only when the file cannot be opened. A UTF-8 byte-order
@@ -72,7 +73,9 @@ public:
     static void LoadFile(bool& ok);
 
     // The line layer over the one project file.
-    static void OpenWrite(bool& ok); // a fresh temporary beside FileName, renamed over it by CloseFile
+    // A fresh temporary beside FileName, renamed over it by CloseFile; FileName itself when its
+    // folder refuses the temporary but the file may be written.
+    static void OpenWrite(bool& ok);
     static void OpenRead(bool& ok);  // clears the pushed-back line
     static bool CloseFile();         // false when a file being written could not be completed
     static void WriteLine(std::string_view text);             // right-trimmed, then CR LF
