@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <algorithm>
+#include <cstdio>
 
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
@@ -63,6 +64,8 @@ TFileHandling::TFileHandling(QWidget* owner)
 
     RunDialog = RunPlatformDialog;
     ShowMessage = [this](const QString& text) {
+        // Also on standard error, for a run without a screen and for the log.
+        std::fprintf(stderr, "orvento: %s\n", text.toLocal8Bit().constData());
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
                         QMessageBox::Ok, Owner);
         box.exec();
