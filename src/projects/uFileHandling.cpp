@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uPorts.h"
@@ -125,7 +126,9 @@ void TFileHandling::OpenFile(const QString& file)
     FileName = file.toStdString();
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
+    SnapshotsDeferred = true; // the edit sheet selected below takes them all
     TFileLoad::LoadFile(ok);
+    SnapshotsDeferred = false;
     if (!ok && ShowMessage)
         ShowMessage(QStringLiteral("Fehler beim Öffnen der Datei."));
     SelectEditTab();

@@ -105,6 +105,12 @@ TEST_F(MainProjectsTest, SaveAsThenOpenInASecondRunGivesTheSameProject)
     EXPECT_EQ(recorder->RecFileName, "werte.csv");
     EXPECT_TRUE(recorder->CsvFormat);
     EXPECT_TRUE(recorder->TimeStamp);
+    // Every edit frame lies on its instrument and shows it.
+    ASSERT_EQ(EditComponentsList.size(), 2u);
+    for (const TEditComp* frame : EditComponentsList) {
+        EXPECT_EQ(frame->geometry(), frame->Target->geometry());
+        EXPECT_EQ(frame->Snapshot.size(), frame->Target->size());
+    }
 
     // Saving the opened project again writes the same file.
     Click(MainForm->IconButton4);
