@@ -312,3 +312,19 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         EXPECT_EQ(recorded.substr(startLineEnd + 1), expected);
     }
 }
+
+// A file of endless interface sections loads its first MaxLoadedObjects objects and says so.
+TEST_F(MainProjectsTest, OpeningAFileWithMoreObjectsThanTheLimitLoadsTheFirstAndSaysSo)
+{
+    const QString path = PathOf(QStringLiteral("endless.orvp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 20000; ++i)
+        file.write("IXUDPSEND\r\nip \"127.0.0.1\"\r\nport \"15005\"\r\n");
+    file.close();
+    NextChoice = path;
+    Click(MainForm->IconButton2);
+    EXPECT_EQ(PortList.size(), MaxLoadedObjects);
+    EXPECT_EQ(Messages, std::vector<QString>{QString::fromUtf8(ObjectLimitMessage)});
+    EXPECT_EQ(TabBar->ActiveTab, 1);
+}
