@@ -1,7 +1,8 @@
-// End-to-end ingest into the running program: commands go over loopback UDP or through a
-// pseudo-terminal into "orvento PROJECT --connect", whose file recorder writes every value of
-// channel 5; the driver counts what reached the file. Not a Google Benchmark: it drives a
-// separate process and searches rates. Run it through scripts/bench_e2e.sh.
+// End-to-end ingest into the running program: the device simulator's flood ("orvento-sim
+// --flood") sends numbered commands over loopback UDP or through its pseudo-terminal into
+// "orvento PROJECT --connect", whose file recorder writes every value of channel 5; the driver
+// counts what reached the file. Not a Google Benchmark: it drives separate processes and
+// searches rates. Run it through scripts/bench_e2e.sh.
 //
 //   e2e_ingest udp    [seconds per search step] [seconds of the long run]
 //   e2e_ingest serial [seconds of the run]
@@ -11,8 +12,9 @@
 // (3) the program fed at the bare loop's rate for the long run. Reports recorded commands per
 // second, lost commands, kernel socket drops, the ratio of the two lossless rates, and the
 // program's resident memory sampled during the long run.
-// serial: the program fed through a pseudo-terminal at the byte rate of 921600 baud (10 bits
-// per byte) for the run; lost commands and resident memory.
+// serial: the program fed through the simulator's pseudo-terminal at the byte rate of 921600
+// baud (10 bits per byte) for the run, then as fast as the terminal takes them; lost commands
+// and resident memory. Each run starts a program of its own on the simulator's terminal.
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -25,13 +27,11 @@
 #include <fstream>
 #include <functional>
 #include <netinet/in.h>
-#include <pty.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -131,27 +131,109 @@ long KernelDrops()
     return total;
 }
 
-// Sends "#5F<first+n>;" at the given rate for the given time; returns how many went out.
-// The pacing works in small bursts: every pass sends what is due by now.
-template <typename SendOne>
-long PacedSend(double rate, double seconds, long first, SendOne sendOne, double& achieved)
-{
-    const auto start = TClock::now();
-    long sent = 0;
-    char text[32];
-    for (;;) {
-        const double elapsed = SecondsSince(start);
-        if (elapsed >= seconds)
-            break;
-        const long due = static_cast<long>(elapsed * rate);
-        while (sent < due) {
-            const int length = std::snprintf(text, sizeof text, "#5F%ld;", first + sent);
-            sendOne(text, length);
-            ++sent;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+// The device simulator, started as a child process whose standard output the driver reads.
+class TSimulator {
+public:
+    explicit TSimulator(const std::vector<std::string>& arguments)
+    {
+        const char* binary = std::getenv("ORVENTO_SIM");
+        const std::string program = binary && *binary ? binary : ORVENTO_SIM_BINARY;
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        // Its start and stop lines would interleave with the report; a failure shows as a
+        // missing report.
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        Out = out[0];
     }
-    achieved = sent / SecondsSince(start);
+    ~TSimulator()
+    {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+        if (Out >= 0)
+            close(Out);
+    }
+
+    // The next line of its standard output; empty when none came in time.
+    std::string ReadLine(double seconds)
+    {
+        const auto start = TClock::now();
+        for (;;) {
+            const size_t end = Buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = Buffer.substr(0, end);
+                Buffer.erase(0, end + 1);
+                return line;
+            }
+            const double left = seconds - SecondsSince(start);
+            pollfd entry{Out, POLLIN, 0};
+            if (left <= 0 || poll(&entry, 1, static_cast<int>(left * 1000) + 1) <= 0)
+                return {};
+            char chunk[4096];
+            const ssize_t n = read(Out, chunk, sizeof chunk);
+            if (n <= 0)
+                return {};
+            Buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    // The flood's report line ("flood: sent N values ... in S s, ..."): values sent and the
+    // rate achieved.
+    bool ReadFloodReport(double seconds, long& sent, double& rate)
+    {
+        for (std::string line; !(line = ReadLine(seconds)).empty();) {
+            double took = 0;
+            if (std::sscanf(line.c_str(), "flood: sent %ld values %*s to %*s in %lf s", &sent, &took) == 2) {
+                rate = took > 0 ? sent / took : 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The exit status (-1 when it did not end normally within the time).
+    int Wait(double seconds)
+    {
+        int status = 0;
+        const bool ended = WaitUntil([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, seconds);
+        if (!ended)
+            return -1;
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t Pid = -1;
+
+private:
+    int Out = -1;
+    std::string Buffer;
+};
+
+// The simulator's flood of count values from first over UDP to 127.0.0.1:port at the rate;
+// the values it sent and the rate it achieved.
+long FloodUdp(int port, long first, long count, double rate, double& achieved)
+{
+    TSimulator sim({"--flood", std::to_string(count), "--first", std::to_string(first),
+                    "--channel", "5", "--pace", std::to_string(rate), "--to",
+                    "127.0.0.1:" + std::to_string(port), "--listen", "off"});
+    long sent = 0;
+    achieved = 0;
+    if (!sim.ReadFloodReport(600, sent, achieved))
+        std::printf("  (the simulator gave no report)\n");
+    sim.Wait(30);
     return sent;
 }
 
@@ -176,15 +258,9 @@ bool BareStepLossless(double rate, double seconds, double& achieved)
                 break; // idle for 200 ms after the sender finished
         }
     });
-    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in target = Loopback(port);
-    const long sent = PacedSend(rate, seconds, 1, [&](const char* text, int length) {
-        sendto(sender, text, static_cast<size_t>(length), 0,
-               reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    }, achieved);
+    const long sent = FloodUdp(port, 1, std::max(1L, static_cast<long>(rate * seconds)), rate, achieved);
     sending = false;
     loop.join();
-    close(sender);
     close(receiver);
     return received.load() == sent;
 }
@@ -395,12 +471,6 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
         std::printf("the program did not start recording\n");
         return 1;
     }
-    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in target = Loopback(port);
-    auto sendText = [&](const char* text, int length) {
-        sendto(sender, text, static_cast<size_t>(length), 0,
-               reinterpret_cast<const sockaddr*>(&target), sizeof target);
-    };
     long next = 1;
     long marker = 0;
     long KernelDropsOfStep = 0;
@@ -410,13 +480,13 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
         UdpSocketState(port, queue, dropsBefore);
         const long kernelBefore = KernelDrops();
         const long first = next;
-        sent = PacedSend(rate, seconds, first, sendText, achieved);
+        sent = FloodUdp(port, first, std::max(1L, static_cast<long>(rate * seconds)), rate, achieved);
         next += sent;
         WaitUntil([&] { return UdpSocketState(port, queue, dropsAfter) && queue == 0; }, 30);
         ++marker;
         result = CollectUntil(program, marker, first, sent, [&] {
-            const std::string text = "#5F-" + std::to_string(marker) + ";";
-            sendText(text.c_str(), static_cast<int>(text.size()));
+            double ignored = 0;
+            FloodUdp(port, -marker, 1, 0, ignored); // the one value -marker
         });
         KernelDropsOfStep = KernelDrops() - kernelBefore;
         return dropsAfter - dropsBefore;
@@ -449,85 +519,103 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
                 drops, KernelDropsOfStep, result.InOrder ? "yes" : "NO");
     std::printf("  (send and collect took %.1f s)\n", wall);
     sampler.Print();
-    close(sender);
     const int exitCode = program.Terminate();
     std::printf("  exit status after SIGTERM: %d\n", exitCode);
     return 0;
 }
 
-int RunSerial(const std::string& binary, double seconds)
+// Waits until the value last has been recorded (the terminal has back-pressure: nothing is
+// dropped on the way, so once it is in, everything before it is) or nothing new came for 30 s;
+// counts the values of [first, first+count) and whether they came in order.
+TStepResult CollectUpTo(TProgram& program, long last, long first, long count)
 {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::printf("no pseudo-terminal\n");
+    TStepResult result;
+    long previous = first - 1;
+    bool seen = false;
+    auto quietSince = TClock::now();
+    while (!seen && SecondsSince(quietSince) < 30) {
+        const std::vector<long> values = program.NewValues();
+        if (!values.empty())
+            quietSince = TClock::now();
+        for (long value : values) {
+            if (value < first || value >= first + count)
+                continue;
+            ++result.Recorded;
+            result.InOrder = result.InOrder && value > previous;
+            previous = value;
+            seen = seen || value == last;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return result;
+}
+
+// One run: a program of its own on the simulator's terminal, fed for the given time at the
+// byte rate (0: as fast as the terminal takes them).
+int SerialRun(const std::string& binary, double seconds, double byteRate)
+{
+    constexpr long First = 1;
+    // The pace in commands per second from the mean length of the commands such a run sends.
+    const long expected = static_cast<long>(seconds * byteRate / 9) + 1;
+    double totalLength = 0;
+    for (long value = First; value < First + expected; ++value)
+        totalLength += 4.0 + static_cast<double>(std::to_string(value).size());
+    const double bytesPerCommand = totalLength / static_cast<double>(expected);
+    std::vector<std::string> arguments{"--pty", "--flood", "1000000000000", "--first",
+                                       std::to_string(First), "--channel", "5", "--duration",
+                                       std::to_string(seconds)};
+    if (byteRate > 0) {
+        arguments.push_back("--pace");
+        arguments.push_back(std::to_string(byteRate / bytesPerCommand));
+    }
+    TSimulator sim(arguments);
+    const std::string terminal = sim.ReadLine(10);
+    if (terminal.rfind("/dev/", 0) != 0) {
+        std::printf("the simulator gave no pseudo-terminal\n");
         return 1;
     }
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
     const std::string folder = TempFolder();
     TProgram program(binary, folder,
-                     std::string("IXCOMPORT\nport \"") + name +
+                     "IXCOMPORT\nport \"" + terminal +
                          "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n");
     if (!program.WaitForRecording()) {
         std::printf("the program did not start recording\n");
         return 1;
     }
-    constexpr double ByteRate = 921600.0 / 10;
-    long bytes = 0;
-    auto writeAll = [&](const char* text, int length) {
-        for (int done = 0; done < length;) {
-            const ssize_t n = write(master, text + done, static_cast<size_t>(length - done));
-            if (n > 0)
-                done += static_cast<int>(n);
-        }
-        bytes += length;
-    };
-    // Paced by bytes (rate 0: as fast as the pseudo-terminal takes them); then a marker once
-    // the program has read everything, and the count of what was recorded.
-    long next = 1;
-    long marker = 0;
-    auto run = [&](double byteRate, TRssSampler* sampler) {
-        const long first = next;
-        const long bytesBefore = bytes;
-        const auto start = TClock::now();
-        char text[32];
-        while (SecondsSince(start) < seconds) {
-            const double due = byteRate > 0 ? SecondsSince(start) * byteRate : 1e18;
-            for (int burst = 0; burst < 4096 && bytes - bytesBefore < due; ++burst) {
-                const int length = std::snprintf(text, sizeof text, "#5F%ld;", next++);
-                writeAll(text, length);
-            }
-            if (byteRate > 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        const double sendTime = SecondsSince(start);
-        const long sent = next - first;
-        ++marker;
-        const std::string markerText = "#5F-" + std::to_string(marker) + ";";
-        TStepResult result = CollectUntil(program, marker, first, sent,
-                                          [&] { writeAll(markerText.c_str(), static_cast<int>(markerText.size())); });
-        const double wall = SecondsSince(start);
-        if (sampler)
-            sampler->Stop();
-        std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
-                    sent, sendTime, sent / sendTime, (bytes - bytesBefore) / sendTime, result.Recorded,
-                    result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
-        if (sampler)
-            sampler->Print();
-    };
-    std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
     TRssSampler sampler(program);
-    run(ByteRate, &sampler);
-    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
-    run(0, nullptr);
+    const auto start = TClock::now();
+    long sent = 0;
+    double rate = 0;
+    if (!sim.ReadFloodReport(seconds + 600, sent, rate)) {
+        std::printf("the simulator gave no report\n");
+        return 1;
+    }
+    const double sendTime = rate > 0 ? sent / rate : 0;
+    long bytes = 0;
+    char text[32];
+    for (long value = First; value < First + sent; ++value)
+        bytes += std::snprintf(text, sizeof text, "#5F%ld;", value);
+    const TStepResult result = CollectUpTo(program, First + sent - 1, First, sent);
+    const double wall = SecondsSince(start);
+    sampler.Stop();
+    std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
+                sent, sendTime, rate, sendTime > 0 ? bytes / sendTime : 0.0, result.Recorded,
+                result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
+    if (byteRate > 0)
+        sampler.Print();
     const int exitCode = program.Terminate();
-    std::printf("  exit status after SIGTERM: %d\n", exitCode);
-    close(master);
-    close(slave);
+    std::printf("  exit status after SIGTERM: %d; the simulator's: %d\n", exitCode, sim.Wait(10));
     return 0;
+}
+
+int RunSerial(const std::string& binary, double seconds)
+{
+    constexpr double ByteRate = 921600.0 / 10;
+    std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
+    if (SerialRun(binary, seconds, ByteRate) != 0)
+        return 1;
+    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
+    return SerialRun(binary, seconds, 0);
 }
 
 } // namespace

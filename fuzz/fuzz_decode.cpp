@@ -83,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (char c : bytes)
             if (stream.Feed(BlankControl(c)))
                 DecodeLocked(stream.Command());
-        if (stream.Finish())
-            DecodeLocked(stream.Command());
 
         TDatagramCutter datagram;
         size_t shown = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end ingest into the running program over loopback UDP and a pseudo-terminal
-# (bench/e2e_ingest.cpp). Arguments: seconds per UDP search step (default 2), seconds of the
-# long runs (default 10).
+# End-to-end ingest into the running program over loopback UDP and a pseudo-terminal, fed by
+# the device simulator's flood (bench/e2e_ingest.cpp). Arguments: seconds per UDP search step
+# (default 2), seconds of the long runs (default 10).
 #   scripts/bench_e2e.sh          # full run, about two minutes
 #   scripts/bench_e2e.sh 1 5      # quicker
 set -euo pipefail

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orvento needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh [build-dir]   (default: build)
+# Usage: scripts/setup.sh [build-dir [cmake-option...]]   (default: build; the options are
+# used only when the folder is configured for the first time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqcustomplot-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          # the Debian package and its checks
+          dpkg-dev file lintian desktop-file-utils libxml2-utils shared-mime-info)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${1:-build}
+shift $(( $# > 0 ? 1 : 0 ))
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 cmake --build "$build_dir"

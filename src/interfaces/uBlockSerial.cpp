@@ -2,39 +2,20 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-struct TBaudRate {
-    int Baud;
-    speed_t Speed;
-};
-
-constexpr TBaudRate BaudRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-};
-
-bool FindSpeed(int baud, speed_t& speed)
+// "74880 Baud 8E1", as the settings are usually written.
+std::string DescribeSettings(const TLineSettings& settings)
 {
-    for (const TBaudRate& rate : BaudRates) {
-        if (rate.Baud == baud) {
-            speed = rate.Speed;
-            return true;
-        }
-    }
-    return false;
+    return std::to_string(settings.Baud) + " Baud " + std::to_string(settings.DataBits) +
+           settings.Parity + (settings.StopCode == 2 ? "2" : "1");
 }
 
 bool IsPortGone(int err)
@@ -81,6 +62,7 @@ void TBlockSerial::SetErrno(int err)
 void TBlockSerial::Connect(const std::string& name)
 {
     CloseSocket();
+    ConfigFailure.clear();
     BufferPos = BufferLen = 0;
     const std::string path = name.find('/') == std::string::npos ? "/dev/" + name : name;
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -99,59 +81,46 @@ void TBlockSerial::Connect(const std::string& name)
     LastError = 0;
 }
 
-int TBlockSerial::MakeSettings(termios& tio, int baud, int bits, char parity, int stopCode,
-                               bool softFlow, bool hardFlow)
+std::function<int(int, const TLineSettings&, int&)> TBlockSerial::ApplyLine = &ApplyLineSettings;
+
+void TBlockSerial::FailConfig(int err, const std::string& why)
 {
-    speed_t speed;
-    if (!FindSpeed(baud, speed) || bits < 5 || bits > 8)
-        return EINVAL;
-    tcflag_t parityFlags = 0;
-    switch (parity) {
-    case 'N': break;
-    case 'E': parityFlags = PARENB; break;
-    case 'O': parityFlags = PARENB | PARODD; break;
-    case 'M': parityFlags = PARENB | CMSPAR | PARODD; break;
-    case 'S': parityFlags = PARENB | CMSPAR; break;
-    default: return EINVAL;
-    }
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
-    static constexpr tcflag_t Sizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CLOCAL | CREAD | Sizes[bits - 5] | parityFlags;
-    if (stopCode == 2)
-        tio.c_cflag |= CSTOPB;
-    if (hardFlow)
-        tio.c_cflag |= CRTSCTS;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (softFlow)
-        tio.c_iflag |= IXON | IXOFF;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    return 0;
+    SetErrno(err);
+    ConfigFailure = why;
 }
 
 void TBlockSerial::Config(int baud, int bits, char parity, int stopCode, bool softFlow, bool hardFlow)
 {
+    ConfigFailure.clear();
     if (Fd < 0) {
         LastError = EBADF;
         return;
     }
-    termios tio{};
-    if (tcgetattr(Fd, &tio) != 0) {
-        SetErrno(errno);
+    const TLineSettings settings{baud, bits, parity, stopCode, softFlow, hardFlow};
+    int actual = 0;
+    if (int err = ApplyLine(Fd, settings, actual)) {
+        FailConfig(err, DescribeSettings(settings) + ": " + std::strerror(err));
         return;
     }
-    if (int invalid = MakeSettings(tio, baud, bits, parity, stopCode, softFlow, hardFlow)) {
-        LastError = invalid;
-        return;
-    }
-    if (tcsetattr(Fd, TCSANOW, &tio) != 0) {
-        SetErrno(errno);
+    const long long off = std::llabs(static_cast<long long>(actual) - baud);
+    if (off * 100 > static_cast<long long>(baud) * RateTolerancePercent) {
+        FailConfig(EINVAL, "Baudrate " + std::to_string(baud) + " vom Treiber nicht angenommen (eingestellt: " +
+                               std::to_string(actual) + ")");
         return;
     }
     LastError = 0;
+}
+
+std::string TBlockSerial::LastErrorDesc() const
+{
+    const int code = LastError;
+    if (code == 0)
+        return "OK";
+    if (!ConfigFailure.empty())
+        return ConfigFailure;
+    if (code == ErrTimeout)
+        return "Zeitüberschreitung";
+    return std::strerror(code);
 }
 
 uint8_t TBlockSerial::RecvByte(int timeoutMs)

@@ -10,9 +10,11 @@
 // thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <termios.h>
+
+#include "interfaces/uSerialDriver.h"
 
 class TBlockSerial {
 public:
@@ -29,13 +31,17 @@ public:
     // A port that another program holds locked fails with EBUSY.
     void Connect(const std::string& name);
 
-    // Baud rate (a standard rate), data bits 5 to 8, parity 'N', 'E', 'O', 'M' or 'S',
-    // stop-bit code 0 = one, 2 = two (1 counts as one), flow control on or off.
+    // Baud rate (any positive rate), data bits 5 to 8, parity 'N', 'E', 'O', 'M' or 'S',
+    // stop-bit code 0 = one, 2 = two (1 counts as one), flow control on or off; raw mode.
+    // The same settings are applied on every call, whatever the port held before. EINVAL for
+    // settings out of range, and for a rate the driver refuses: one it fails on, or one it
+    // reports setting more than RateTolerancePercent away (a line that far off no longer
+    // frames its bytes).
     void Config(int baud, int bits, char parity, int stopCode, bool softFlow, bool hardFlow);
-    // The raw-mode settings Config applies, built on top of tio: 0, or EINVAL for a rate,
-    // a number of data bits or a parity letter the port does not know.
-    static int MakeSettings(termios& tio, int baud, int bits, char parity, int stopCode,
-                            bool softFlow, bool hardFlow);
+    static constexpr int RateTolerancePercent = 3;
+    // The driver call Config makes (ApplyLineSettings). Tests replace it to play a driver
+    // that refuses; set on the GUI thread while no port is being configured.
+    static std::function<int(int fd, const TLineSettings& settings, int& actualBaud)> ApplyLine;
 
     // One received byte, waiting at most timeoutMs. Bytes are read from the device in blocks
     // and handed out from an internal buffer, so most calls cost no system call.
@@ -60,10 +66,17 @@ public:
 
     static constexpr int SendTimeoutMs = 2000;
     std::atomic<int> LastError{0};
+    // What the last failure means for the user: the system's error text, after a failed
+    // Config also the settings that were refused ("74880 Baud 8E1: Invalid argument"). Read
+    // on the thread that made the failing call.
+    std::string LastErrorDesc() const;
 
 private:
     bool WriteAll(const uint8_t* data, size_t size);
     void SetErrno(int err);
+    void FailConfig(int err, const std::string& why);
+
+    std::string ConfigFailure; // the refused settings, after a failed Config
 
     int Fd = -1;
     uint8_t Buffer[4096];

@@ -58,12 +58,13 @@ void TComPort::Connect()
     Disconnect();
     Thread = new TComThread(this);
     Thread->Serial = new TBlockSerial();
-    Thread->Serial->Connect(PortName);
-    if (Thread->Serial->LastError == 0)
-        Thread->Serial->Config(Baud, DataBits, Parity, StopBits, false, false);
-    if (Thread->Serial->LastError == 0)
+    TBlockSerial* serial = Thread->Serial;
+    serial->Connect(PortName);
+    if (serial->LastError == 0)
+        serial->Config(Baud, DataBits, Parity, StopBits, false, false);
+    if (serial->LastError == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
-    Connected = Thread->Serial->LastError == 0;
+    ConnectDone(serial->LastError == 0 ? "" : "Port " + PortName + ": " + serial->LastErrorDesc());
 }
 
 void TComPort::Start()
@@ -162,17 +163,16 @@ void TComThread::UnlockPort()
 void TComThread::Execute()
 {
     TStreamCutter cutter;
-    for (;;) {
-        // Once asked to stop, ReadChar still hands out what the port delivered before, then
-        // ';', which completes a command being collected; that ends the thread.
-        const char c = ReadChar();
+    char c;
+    // Once asked to stop, ReadChar still hands out what the port delivered before and then
+    // reports the end. A command still being collected then is dropped with the cutter: the
+    // part that came ("#5F2076" of "#5F2076620;") is no value and must not be recorded as one.
+    while (ReadChar(c)) {
         if (cutter.Feed(c)) {
             Terminal->LockDecoder(this);
             Terminal->Decode(cutter.Command());
             Terminal->UnlockDecoder();
         }
-        if (c == ';' && Terminated() && !Serial->Holding())
-            break;
     }
 }
 
@@ -184,15 +184,17 @@ char TComThread::Deliver(uint8_t byte)
     return c;
 }
 
-char TComThread::ReadChar()
+bool TComThread::ReadChar(char& c)
 {
     while (!Terminated()) {
         LockForReading();
         const uint8_t byte = Serial->RecvByte(10);
         const int error = Serial->LastError;
         UnlockPort();
-        if (error == 0)
-            return Deliver(byte);
+        if (error == 0) {
+            c = Deliver(byte);
+            return true;
+        }
         if (error == TBlockSerial::ErrTimeout)
             continue;
         if (Terminated())
@@ -200,9 +202,10 @@ char TComThread::ReadChar()
         ReportError(error);
     }
     uint8_t held;
-    if (Serial->TakeHeld(held))
-        return Deliver(held);
-    return ';';
+    if (!Serial->TakeHeld(held))
+        return false;
+    c = Deliver(held);
+    return true;
 }
 
 void TComThread::ReportError(int code)

@@ -87,10 +87,10 @@ public:
 
     // Reader thread: cuts the stream into commands and decodes each under the decoder lock.
     void Execute();
-    // Reader thread: the next received character (codes below 32 blanked, copied to the
-    // terminal view when the owner shows there). Once the thread is asked to stop: the bytes
-    // already read from the port, then ';'.
-    char ReadChar();
+    // Reader thread: the next received character into c (codes below 32 blanked, copied to
+    // the terminal view when the owner shows there). Once the thread is asked to stop: the
+    // bytes already read from the port, then false (no more characters).
+    bool ReadChar(char& c);
     // GUI thread: writes the text one byte per call, holding the serial port lock.
     void SendText(std::string_view text);
     // GUI thread: closes the serial port, holding the serial port lock, so that no receive

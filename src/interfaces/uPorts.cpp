@@ -39,8 +39,18 @@ void TIxPort::Destroy()
     delete this;
 }
 
+void TIxPort::ConnectDone(std::string reason)
+{
+    Connected = reason.empty();
+    FailureReason = std::move(reason);
+}
+
 bool TIxPort::ConnectAll()
 {
+    // A new attempt: a reason left from an earlier one would blame an interface that this
+    // attempt may never reach.
+    for (TIxPort* port : PortList)
+        port->FailureReason.clear();
     AllConnected = true;
     for (TIxPort* port : PortList) {
         port->Connect();

@@ -4,6 +4,7 @@
 // interface or none, sending reaches every interface, disconnecting closes them all.
 #include <atomic>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,12 @@ public:
     bool Connected = false;               // GUI thread
     TPortBox* PortBox = nullptr;          // its box on the interface sheet; owned by the subclass
     std::atomic<bool> ShowInTerminal{false}; // read by the reader thread
+
+    // Why the last Connect of this interface failed, for the user to see: what failed and
+    // the system's (or a German) reason, e.g. "Port /dev/ttyUSB0: Permission denied". Set by
+    // a failed Connect, empty after a successful one and while ConnectAll has not yet tried
+    // the interface. GUI thread.
+    const std::string& GetFailureReason() const { return FailureReason; }
 
     // GUI thread. The base does nothing; ConnectionLost is false.
     virtual void Connect() {}
@@ -61,6 +68,11 @@ protected:
     // The interface constructors' and destructors' use of CreateBox and FreeBox.
     void MakeBox();
     void DeleteBox();
+
+    // Ends a Connect: open when reason is empty, otherwise closed with the reason kept.
+    void ConnectDone(std::string reason);
+
+    std::string FailureReason; // GUI thread
 };
 
 // Every interface in creation order: the order of connecting, sending and saving.

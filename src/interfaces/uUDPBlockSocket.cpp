@@ -3,44 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace {
-
-bool IsDecimal(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// Numeric address and port into an address record; 0 or a getaddrinfo code.
-int Resolve(const std::string& ip, const std::string& port, bool passive, sockaddr_storage& out,
-            socklen_t& outLen)
-{
-    if (!IsDecimal(port))
-        return EAI_SERVICE;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
-    addrinfo* found = nullptr;
-    int result = getaddrinfo(ip.c_str(), port.c_str(), &hints, &found);
-    if (result != 0)
-        return result;
-    std::memcpy(&out, found->ai_addr, found->ai_addrlen);
-    outLen = found->ai_addrlen;
-    freeaddrinfo(found);
-    return 0;
-}
-
-} // namespace
+#include "interfaces/uHostResolver.h"
 
 TUDPBlockSocket::~TUDPBlockSocket()
 {
@@ -69,22 +36,39 @@ bool TUDPBlockSocket::EnsureSocket(int family)
     return true;
 }
 
+void TUDPBlockSocket::FailAddress(std::string why)
+{
+    AddressError = std::move(why);
+    SetError(ErrBadAddress);
+}
+
+bool TUDPBlockSocket::Locate(const std::string& ip, const std::string& port, bool passive,
+                             TSocketAddress& address)
+{
+    // Binding to port 0 takes a free port; nothing is sent to port 0.
+    const int number = PortNumber(port);
+    if (number < (passive ? 0 : 1)) {
+        FailAddress(PortRangeError);
+        return false;
+    }
+    const TResolved found = THostResolver::Resolve(ip, number, SOCK_DGRAM, passive);
+    if (!found.Error.empty()) {
+        FailAddress(found.Error);
+        return false;
+    }
+    address = found.Addresses.front();
+    return EnsureSocket(address.Address.ss_family);
+}
+
 void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 {
-    sockaddr_storage local{};
-    socklen_t localLen = 0;
-    int result = Resolve(ip, port, true, local, localLen);
-    if (result != 0) {
-        GaiDesc = gai_strerror(result);
-        SetError(ErrBadAddress);
-        return;
-    }
-    if (!EnsureSocket(local.ss_family))
+    TSocketAddress local;
+    if (!Locate(ip, port, true, local))
         return;
     // Failing to enlarge the queue is no reason not to receive.
     const int queue = ReceiveQueueBytes;
     setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
-    if (bind(Fd, reinterpret_cast<sockaddr*>(&local), localLen) != 0) {
+    if (bind(Fd, reinterpret_cast<const sockaddr*>(&local.Address), local.Length) != 0) {
         SetError(errno);
         return;
     }
@@ -93,15 +77,12 @@ void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 
 void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
 {
-    int result = Resolve(ip, port, false, Remote, RemoteLen);
-    if (result != 0) {
-        RemoteLen = 0;
-        GaiDesc = gai_strerror(result);
-        SetError(ErrBadAddress);
+    RemoteLen = 0;
+    TSocketAddress remote;
+    if (!Locate(ip, port, false, remote))
         return;
-    }
-    if (!EnsureSocket(Remote.ss_family))
-        return;
+    Remote = remote.Address;
+    RemoteLen = remote.Length;
     SetError(0);
 }
 
@@ -207,7 +188,7 @@ std::string TUDPBlockSocket::LastErrorDesc() const
     case 0: return "OK";
     case ErrTimeout: return "Connection timed out";
     case ErrClosed: return "Socket closed";
-    case ErrBadAddress: return GaiDesc.empty() ? "Address not resolved" : GaiDesc;
+    case ErrBadAddress: return AddressError;
     default: return std::strerror(code);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A UDP socket on BSD sockets: bind to a local address and port, aim at a remote address and
-// port, receive one datagram with a time-out, send one datagram, close. Addresses are numeric
-// IPv4 or IPv6 texts (no name lookup, so nothing ever waits for a name server); ports are
-// decimal texts. Failures never throw: LastError is 0 after success and non-zero after a
-// failure or a receive that got no datagram in time (ErrTimeout), with LastErrorDesc.
+// port, receive one datagram with a time-out, send one datagram, close. Addresses are IPv4 or
+// IPv6 addresses or host names (THostResolver: a name is waited for a bounded time); ports are
+// decimal texts up to 65535, never wrapped. Failures never throw: LastError is 0 after success and non-zero
+// after a failure or a receive that got no datagram in time (ErrTimeout), with LastErrorDesc.
 //
 // Thread-safety: one thread receives while another may call CloseSocket, which ends a waiting
 // receive at once. Everything else is used by one thread at a time.
@@ -12,10 +12,12 @@
 #include <string_view>
 #include <sys/socket.h>
 
+struct TSocketAddress;
+
 class TUDPBlockSocket {
 public:
     static constexpr int ErrTimeout = 10060;
-    static constexpr int ErrBadAddress = 11001; // address or port text that does not resolve
+    static constexpr int ErrBadAddress = 11001; // address or port text that names no address
     static constexpr int ErrClosed = 10004;     // the socket was closed while or before receiving
 
     TUDPBlockSocket() = default;
@@ -24,7 +26,8 @@ public:
     TUDPBlockSocket& operator=(const TUDPBlockSocket&) = delete;
 
     // Binds to a local address of this computer ("0.0.0.0" for all) and port ("0" for a free
-    // one). A port in use or an address this computer does not have fails. A bound socket
+    // one). A port in use, an address this computer does not have, a name that does not
+    // resolve in time or a port beyond 65535 fails. A bound socket
     // receives, so it asks for a receive queue of ReceiveQueueBytes: a burst the reader cannot
     // take at once (another reader holds the decoder, the machine is busy) then waits instead
     // of being dropped. The system may grant less (net.core.rmem_max).
@@ -33,7 +36,7 @@ public:
     // The receive queue the system granted, in its own accounting; 0 without a socket.
     int ReceiveQueueSize() const;
     // Sets the remote address for SendString. No packet is exchanged, so this fails only on
-    // an address or port that does not resolve.
+    // an address that does not resolve (in time) or a port outside 1 to 65535.
     void Connect(const std::string& ip, const std::string& port);
     void SetRemote(const std::string& ip, const std::string& port) { Connect(ip, port); }
 
@@ -60,6 +63,10 @@ public:
 private:
     bool EnsureSocket(int family);
     void SetError(int code);
+    void FailAddress(std::string why);
+    // The address of ip and port, passive for binding, with the socket made for its family;
+    // false with the reason set when the texts name none.
+    bool Locate(const std::string& ip, const std::string& port, bool passive, TSocketAddress& address);
 
     bool SetReceiveWait(int timeoutMs);
 
@@ -68,5 +75,5 @@ private:
     std::atomic<bool> Closed{false};
     sockaddr_storage Remote{};
     socklen_t RemoteLen = 0;
-    std::string GaiDesc; // the name-resolution message behind ErrBadAddress
+    std::string AddressError; // the reason behind ErrBadAddress
 };

@@ -1,8 +1,24 @@
 #include "interfaces/uUDPPort.h"
 
+#include "interfaces/uHostResolver.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "protocol/uCutters.h"
 #include "protocol/uTerminal.h"
+
+namespace {
+
+// Why the socket of a UDP interface could not be opened, for the user: empty when it opened.
+// A port outside 1 to 65535 is refused before the socket sees it ("0" would bind any port).
+std::string OpenFailure(const char* kind, const std::string& ip, const std::string& port,
+                        const TUDPBlockSocket& socket)
+{
+    const std::string where = std::string(kind) + " " + ip + " Port " + port + ": ";
+    if (PortNumber(port) < 1)
+        return where + PortRangeError;
+    return socket.LastError == 0 ? "" : where + socket.LastErrorDesc();
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TUDPRecv
@@ -27,8 +43,9 @@ void TUDPRecv::Connect()
     Disconnect();
     Thread = new TUDPRecvThread(this);
     Thread->Socket = new TUDPBlockSocket();
-    Thread->Socket->Bind(IP, UdpPort);
-    Connected = Thread->Socket->LastError == 0;
+    if (PortNumber(UdpPort) >= 1)
+        Thread->Socket->Bind(IP, UdpPort);
+    ConnectDone(OpenFailure("UDP-Empfang", IP, UdpPort, *Thread->Socket));
 }
 
 void TUDPRecv::Start()
@@ -115,7 +132,7 @@ void TUDPSend::Connect()
         return;
     Socket = new TUDPBlockSocket();
     Socket->SetRemote(IP, UdpPort);
-    Connected = Socket->LastError == 0;
+    ConnectDone(OpenFailure("UDP-Senden", IP, UdpPort, *Socket));
     if (!Connected) {
         delete Socket;
         Socket = nullptr;

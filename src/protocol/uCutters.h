@@ -13,7 +13,8 @@ constexpr char BlankControl(char c)
 
 // The serial stream: a command starts at "#" and ends at the next ";"; characters outside a
 // command are dropped; a "#" inside a command is an ordinary character; a buffer that fills
-// all 255 positions without ";" is dropped and scanning resumes at the next "#".
+// all 255 positions without ";" is dropped and scanning resumes at the next "#". A command
+// that has not ended when the stream stops is never delivered.
 class TStreamCutter {
 public:
     static constexpr size_t Capacity = 255;
@@ -21,11 +22,6 @@ public:
     // Takes the next character (already blanked). True when it completed a command, which
     // Command() then holds until the next Feed.
     bool Feed(char c);
-    // The reader was asked to stop: a command being collected is completed with ";" (true,
-    // and Command() holds it); otherwise nothing happens.
-    bool Finish() { return Feed(';'); }
-    // A command is being collected.
-    bool Collecting() const { return Length > 0 && !Complete; }
     std::string_view Command() const { return {Buffer, Length}; }
     void Reset();
 

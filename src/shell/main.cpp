@@ -1,7 +1,9 @@
 // Program start: the command line, title "Orvento", the main window, the start-up routine, the
-// About box, a project named on the command line, the message loop. "--screenshots DIR" instead
-// drives the window through a few states, saves a picture of each into DIR and ends.
+// About box, a project named on the command line, the message loop. The window comes back at the
+// size and place it had when the program last ended. "--screenshots DIR" instead drives the
+// window, at its default size, through a few states, saves a picture of each into DIR and ends.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
+#include "shell/uWindowPlace.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -67,15 +70,19 @@ int main(int argc, char** argv)
     CatchCloseSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvento"));
+    QApplication::setDesktopFileName(QStringLiteral("orvento")); // its menu entry and icon
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
     InstallCloseSignals();
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();
     FormAbout = new TFormAbout;
+    const QString folder = line.ScreenshotFolder;
+    if (folder.isEmpty())
+        KeepWindowPlace(*MainForm);
     MainForm->show();
     ApplyCommandLine(line);
 
-    const QString folder = line.ScreenshotFolder;
     int result = 0;
     if (!folder.isEmpty())
         QTimer::singleShot(0, [&] { result = TakeScreenshots(folder) ? 0 : 1; QCoreApplication::quit(); });

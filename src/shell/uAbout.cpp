@@ -4,11 +4,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "shell/uVersion.h"
+
 TFormAbout* FormAbout = nullptr;
 
 namespace {
 const char* const AboutText =
-    "Version: V0.32\n"
+    "Version: V" ORVENTO_VERSION "\n"
     "Datum: 29.02.2016\n"
     "\n"
     "Orvento zeigt Werte und Zeichenketten an, die ein Gerät über eine serielle Schnittstelle "
@@ -31,7 +33,7 @@ TFormAbout::TFormAbout()
     titleFont.setPixelSize(30);
     titleFont.setBold(true);
     TitleLabel->setFont(titleFont);
-    TitleLabel->setText(QStringLiteral("Orvento V0.32 (Vorversion)"));
+    TitleLabel->setText(QStringLiteral("Orvento V" ORVENTO_VERSION " (Vorversion)"));
 
     Memo->setFrameShape(QFrame::NoFrame);
     Memo->setReadOnly(true);

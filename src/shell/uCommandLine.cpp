@@ -9,6 +9,7 @@
 #include "shell/uSheetSelect.h"
 #include "shell/uSignals.h"
 #include "shell/uTabBar.h"
+#include "shell/uVersion.h"
 
 namespace {
 const QCommandLineOption HelpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -69,7 +70,7 @@ QString UsageText()
 
 QString VersionText()
 {
-    return QStringLiteral("Orvento V0.32\n");
+    return QStringLiteral("Orvento V" ORVENTO_VERSION "\n");
 }
 
 void ApplyCommandLine(const TCommandLine& line)

@@ -18,7 +18,8 @@ struct TCommandLine {
 // file give Fail.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-// The text for --help, and the text for --version ("Orvento V0.32"), each ending in a newline.
+// The text for --help, and the text for --version ("Orvento V" and the version, today
+// "Orvento V0.32"), each ending in a newline.
 QString UsageText();
 QString VersionText();
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "instruments/uStretchPicture.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
+#include "shell/uFileDrop.h"
 #include "shell/uFill.h"
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
@@ -165,6 +167,7 @@ bool IsEnter(QEvent* event)
 TMainForm::TMainForm()
 {
     setWindowTitle(QStringLiteral("Orvento"));
+    setAcceptDrops(true);
     setFont(SegoeUi(15));
     SetBackground(this, Silver);
     resize(954, 463);
@@ -422,12 +425,12 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
-void TMainForm::RunProjectCommand(void (TFileHandling::*command)())
+void TMainForm::RunProjectCommand(const std::function<void(TFileHandling&)>& command)
 {
     if (!FileHandling)
         return;
     FinishEditing();
-    (FileHandling->*command)();
+    command(*FileHandling);
 }
 
 void TMainForm::FinishEditing()
@@ -548,6 +551,26 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (Terminal)
         Terminal->Disconnect();
     event->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedProjectFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedProjectFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so the program the file came from is not kept waiting
+    // while the project loads or a message box waits for an answer.
+    QMetaObject::invokeMethod(
+        this,
+        [file] { RunProjectCommand([&file](TFileHandling& handling) { handling.OpenFile(file); }); },
+        Qt::QueuedConnection);
 }
 
 // Enter in a manual-command field acts like its button and never reaches the field.

@@ -3,6 +3,7 @@
 // tool area with one page per sheet, the sheet area and the property area. It shows the
 // connection state for the channel table and hands its buttons to the units that act.
 #include <QWidget>
+#include <functional>
 
 #include "protocol/uTerminal.h"
 
@@ -94,8 +95,9 @@ public:
     void ManualSend();
     // "Werte löschen": every instrument forgets its shown value; channel values stay.
     void ResetValues();
-    // New, Open, Save as or Save of FileHandling, from an icon button or a shortcut.
-    static void RunProjectCommand(void (TFileHandling::*command)());
+    // A command of FileHandling (New, Open, Save as, Save, opening a dropped file), from an
+    // icon button, a shortcut or a drop. A field still being edited writes first.
+    static void RunProjectCommand(const std::function<void(TFileHandling&)>& command);
     // A property row or an interface-sheet field still being edited finishes and writes its
     // value, so that a sheet switch, a project command or closing acts on what the field shows.
     static void FinishEditing();
@@ -110,6 +112,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // An ".orvp" file dropped on the window is opened as "Öffnen" opens the chosen file; a drag
+    // of anything else is refused and changes nothing.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "shell/ProgramFixture.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+#include "RecorderFixture.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -36,30 +37,8 @@ std::vector<std::string> ReadLines(const std::string& path)
     return lines;
 }
 
-class FileRecTest : public ::testing::Test {
+class FileRecTest : public RecorderFixture {
 protected:
-    void SetUp() override
-    {
-        DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
-        ProjectFolder = Dir.path().toStdString() + "/";
-        Recorder = TIxFileRec::CreateOnSheet();
-    }
-
-    void TearDown() override
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-        ProjectFolder.clear();
-        DecimalSeparator = ',';
-    }
-
     // Values as the decoder delivers them: under the decoder lock.
     void Deliver(std::initializer_list<double> values)
     {
@@ -69,10 +48,6 @@ protected:
     }
 
     std::vector<std::string> Lines() { return ReadLines(ProjectFolder + "record.dat"); }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
-    TIxFileRec* Recorder = nullptr;
 };
 
 const std::regex DashedLine(R"(--- .+ .+ ---)");

@@ -19,7 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uHostResolver.h"
 #include "interfaces/uPorts.h"
 #include "protocol/uTerminal.h"
 
@@ -119,6 +121,19 @@ public:
     std::string SlavePath;
 };
 
+// Plays a serial driver for the duration of a test: a pseudo-terminal takes every rate, so a
+// driver that refuses one is played here.
+class TDriverStandIn {
+public:
+    explicit TDriverStandIn(std::function<int(int, const TLineSettings&, int&)> driver)
+    {
+        TBlockSerial::ApplyLine = std::move(driver);
+    }
+    ~TDriverStandIn() { TBlockSerial::ApplyLine = &ApplyLineSettings; }
+    TDriverStandIn(const TDriverStandIn&) = delete;
+    TDriverStandIn& operator=(const TDriverStandIn&) = delete;
+};
+
 // A plain UDP socket on 127.0.0.1 for the device side of a test.
 class TLoopbackUdp {
 public:
@@ -173,9 +188,37 @@ inline int FreeUdpPort()
     return probe.Port;
 }
 
+// True when this machine can bind a UDP socket to ::1.
+inline bool LoopbackV6Available()
+{
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in6 local{};
+    local.sin6_family = AF_INET6;
+    local.sin6_addr = in6addr_loopback;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    close(fd);
+    return bound;
+}
+
+// The name service of the interface tests: no query may leave the machine, so "localhost" goes
+// to the system's resolver (its hosts file) and any other name fails the test. Tests that
+// need a name that resolves, fails or is slow set THostResolver::Lookup themselves.
+inline TResolved OfflineLookup(const std::string& name, int port, int socketType, bool passive)
+{
+    if (name == "localhost")
+        return THostResolver::SystemLookup(name, port, socketType, passive);
+    ADD_FAILURE() << "a look-up of \"" << name << "\" would leave the machine";
+    TResolved refused;
+    refused.Error = "not looked up";
+    return refused;
+}
+
 // A fresh channel table per test, recording every decoded console command (channel 0: type
 // letter plus payload) and every character handed to the terminal view; message presentations
-// of the serial reader are recorded and closed at once. Every interface is destroyed after the test.
+// of the serial reader are recorded and closed at once; names are looked up offline only.
+// Every interface is destroyed after the test.
 class TInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -196,6 +239,8 @@ protected:
             }
             closed();
         };
+        THostResolver::Lookup = &OfflineLookup;
+        SavedNameWaitMs = THostResolver::WaitMs;
     }
 
     void TearDown() override
@@ -205,6 +250,8 @@ protected:
         Terminal = nullptr;
         TIxPort::TerminalAddChar = nullptr;
         TComPort::ShowMessage = &TComPort::ShowMessageBox;
+        THostResolver::Lookup = &THostResolver::SystemLookup;
+        THostResolver::WaitMs = SavedNameWaitMs;
     }
 
     std::vector<std::string> Console()
@@ -239,6 +286,7 @@ protected:
         return Terminal->Kanal[channel].Text;
     }
 
+    int SavedNameWaitMs = 0;
     std::mutex Mutex;
     std::vector<std::string> ConsoleLog;
     std::string TerminalText;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 #include "PortTestSupport.h"
@@ -11,6 +12,15 @@
 using namespace PortTest;
 
 namespace {
+
+// Opens the slave side of the pseudo-terminal and sets it to the rate, 8N1.
+void OpenAt(const TPty& pty, TBlockSerial& serial, int baud = 115200)
+{
+    ASSERT_TRUE(pty.Ok());
+    serial.Connect(pty.SlavePath);
+    serial.Config(baud, 8, 'N', 0, false, false);
+    ASSERT_EQ(serial.LastError, 0) << serial.LastErrorDesc();
+}
 
 struct TOpenCase {
     const char* Name;
@@ -40,7 +50,7 @@ TEST(BlockSerialTest, OpenAndConfigureReportTheFailingStep)
     }
 }
 
-TEST(BlockSerialTest, SettingsMapDataBitsParityAndStopBits)
+TEST(BlockSerialTest, LineFlagsMapDataBitsParityAndStopBitsInRawMode)
 {
     struct TCase {
         int Bits;
@@ -56,41 +66,118 @@ TEST(BlockSerialTest, SettingsMapDataBitsParityAndStopBits)
         {8, 'O', 2, CS8, PARENB | PARODD, true},
         {7, 'M', 0, CS7, PARENB | CMSPAR | PARODD, false},
         {8, 'S', 2, CS8, PARENB | CMSPAR, true},
+        {5, 'N', 1, CS5, 0, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(1, c.Parity) + std::to_string(c.Bits));
-        termios tio{};
-        tio.c_cflag = PARENB | PARODD | CSTOPB | CRTSCTS | CS5; // left-overs to be cleared
-        tio.c_iflag = IXON | IXOFF | ICRNL;
-        tio.c_lflag = ECHO | ICANON;
-        ASSERT_EQ(TBlockSerial::MakeSettings(tio, 921600, c.Bits, c.Parity, c.Stop, false, false), 0);
-        EXPECT_EQ(tio.c_cflag & CSIZE, c.Size);
-        EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CMSPAR), c.ParityFlags);
-        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.TwoStop);
-        EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
-        EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL), 0u);
-        EXPECT_EQ(tio.c_lflag & (ECHO | ICANON), 0u);
-        EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
-        EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B921600));
+        TLineFlags flags;
+        ASSERT_TRUE(MakeLineFlags({921600, c.Bits, c.Parity, c.Stop, false, false}, flags));
+        EXPECT_EQ(flags.Control & CSIZE, c.Size);
+        EXPECT_EQ(flags.Control & (PARENB | PARODD | CMSPAR), c.ParityFlags);
+        EXPECT_EQ((flags.Control & CSTOPB) != 0, c.TwoStop);
+        EXPECT_EQ(flags.Control & CRTSCTS, 0u);
+        EXPECT_NE(flags.Control & (CLOCAL | CREAD), 0u);
+        EXPECT_EQ(flags.Input, 0u);
+        EXPECT_EQ(flags.Output, 0u);
+        EXPECT_EQ(flags.Local, 0u);
+    }
+    TLineFlags flow;
+    ASSERT_TRUE(MakeLineFlags({9600, 8, 'N', 0, true, true}, flow));
+    EXPECT_EQ(flow.Input, static_cast<unsigned>(IXON | IXOFF));
+    EXPECT_NE(flow.Control & CRTSCTS, 0u);
+    EXPECT_FALSE(MakeLineFlags({9600, 9, 'N', 0, false, false}, flow));
+    EXPECT_FALSE(MakeLineFlags({9600, 8, 'X', 0, false, false}, flow));
+}
+
+TEST(BlockSerialTest, AnyPositiveRateIsSetOnTheLineWhateverItHeldBefore)
+{
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    // What an earlier user of the port may have left: a cooked line with two stop bits.
+    const int probe = open(pty.SlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    termios cooked{};
+    tcgetattr(probe, &cooked);
+    cooked.c_iflag |= ICRNL | IXON;
+    cooked.c_oflag |= OPOST;
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_cflag |= CSTOPB;
+    ASSERT_EQ(tcsetattr(probe, TCSANOW, &cooked), 0);
+
+    TBlockSerial serial;
+    serial.Connect(pty.SlavePath);
+    ASSERT_EQ(serial.LastError, 0);
+    for (int baud : {7200, 14400, 250000, 74880, 12345, 115200, 4000000}) {
+        SCOPED_TRACE(baud);
+        serial.Config(baud, 8, 'O', 0, false, false);
+        EXPECT_EQ(serial.LastError, 0) << serial.LastErrorDesc();
+        EXPECT_EQ(ReadLineBaud(probe), baud);
+    }
+    termios line{};
+    ASSERT_EQ(tcgetattr(probe, &line), 0);
+    EXPECT_EQ(line.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(line.c_cflag & CSTOPB, 0u);
+    EXPECT_NE(line.c_cflag & PARODD, 0u) << "odd parity reached the line";
+    close(probe);
+}
+
+TEST(BlockSerialTest, RatesBelowOneAndUnknownBitsOrParityAreRefusedWithoutTouchingTheLine)
+{
+    TPty pty;
+    TBlockSerial serial;
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial, 9600));
+    struct TCase {
+        int Baud;
+        int Bits;
+        char Parity;
+    };
+    for (const TCase& c : {TCase{0, 8, 'N'}, TCase{-9600, 8, 'N'}, TCase{19200, 9, 'N'}, TCase{19200, 8, 'X'}}) {
+        SCOPED_TRACE(std::to_string(c.Baud) + " " + std::to_string(c.Bits) + c.Parity);
+        serial.Config(c.Baud, c.Bits, c.Parity, 0, false, false);
+        EXPECT_EQ(serial.LastError, EINVAL);
+        EXPECT_NE(serial.LastErrorDesc().find(std::strerror(EINVAL)), std::string::npos) << serial.LastErrorDesc();
+        EXPECT_EQ(ReadLineBaud(serial.Handle()), 9600);
     }
 }
 
-TEST(BlockSerialTest, UnknownRateBitsOrParityAreRefused)
+TEST(BlockSerialTest, ARateTheDriverRefusesOrSetsFarOffFailsWithItsReason)
 {
-    termios tio{};
-    EXPECT_EQ(TBlockSerial::MakeSettings(tio, 12345, 8, 'N', 0, false, false), EINVAL);
-    EXPECT_EQ(TBlockSerial::MakeSettings(tio, 9600, 9, 'N', 0, false, false), EINVAL);
-    EXPECT_EQ(TBlockSerial::MakeSettings(tio, 9600, 8, 'X', 0, false, false), EINVAL);
+    struct TCase {
+        const char* Label;
+        int Error;  // what the driver call returns
+        int Actual; // the rate it reports
+        int Expected;
+        const char* Reason; // a part of the failure text
+    };
+    const TCase cases[] = {
+        {"the driver fails", EINVAL, 0, EINVAL, "74880 Baud 8E1: "},
+        {"the driver keeps its old rate", 0, 9600, EINVAL, "Baudrate 74880 vom Treiber nicht angenommen (eingestellt: 9600)"},
+        {"3.5 % off", 0, 77500, EINVAL, "eingestellt: 77500"},
+        {"the nearest rate it can make, 2.6 % off", 0, 76800, 0, "OK"},
+        {"exactly", 0, 74880, 0, "OK"},
+    };
+    TPty pty;
+    TBlockSerial serial;
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TDriverStandIn driver([&c](int, const TLineSettings&, int& actual) {
+            actual = c.Actual;
+            return c.Error;
+        });
+        serial.Config(74880, 8, 'E', 0, false, false);
+        EXPECT_EQ(serial.LastError, c.Expected);
+        EXPECT_NE(serial.LastErrorDesc().find(c.Reason), std::string::npos) << serial.LastErrorDesc();
+    }
 }
 
 TEST(BlockSerialTest, ReceivesEveryByteValueUnchangedAndTimesOutWhenIdle)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     std::string sent;
     for (int round = 0; round < 20; ++round)
@@ -114,11 +201,8 @@ TEST(BlockSerialTest, ReceivesEveryByteValueUnchangedAndTimesOutWhenIdle)
 TEST(BlockSerialTest, SendsTheExactBytes)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     serial.SendString("#5F1;\r\n");
     EXPECT_EQ(serial.LastError, 0);
@@ -131,11 +215,8 @@ TEST(BlockSerialTest, SendsTheExactBytes)
 TEST(BlockSerialTest, ClosedMasterReportsTheLostPort)
 {
     TPty pty;
-    ASSERT_TRUE(pty.Ok());
     TBlockSerial serial;
-    serial.Connect(pty.SlavePath);
-    serial.Config(115200, 8, 'N', 0, false, false);
-    ASSERT_EQ(serial.LastError, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     pty.CloseMaster();
     serial.RecvByte(1000);

@@ -3,6 +3,9 @@
 // lost port, and connecting a set of interfaces that cannot all be opened.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "PortTestSupport.h"
 #include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
@@ -125,23 +128,26 @@ TEST_F(ComPortTest, NumbersAndTextsReachTheChannelTable)
     EXPECT_EQ(Shown(), "") << "nothing is copied unless the interface shows in the terminal";
 }
 
-TEST_F(ComPortTest, AStopRequestCompletesTheCommandBeingCollected)
+TEST_F(ComPortTest, AStopRequestDropsTheCommandBeingCollected)
 {
+    // "#0F2076620;" half received when the user disconnects: the part that came is no value.
     TComPort* port = OpenPort();
-    Pty.Write("#0F7");
-    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F7"; }));
-    EXPECT_TRUE(Console().empty());
+    Pty.Write("#0F1;#0F2076");
+    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F1;#0F2076"; }));
+    EXPECT_EQ(Console(), std::vector<std::string>{"F1"});
     port->Disconnect();
-    EXPECT_EQ(Console(), std::vector<std::string>{"F7"});
+    EXPECT_EQ(Console(), std::vector<std::string>{"F1"}) << "the partial command is dropped";
     EXPECT_EQ(port->Thread, nullptr);
 }
 
 TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
 {
     // The reader took one block from the port but handed out only its first byte when the
-    // stop came: the rest is still decoded in order, the unfinished command ended with ';'.
+    // stop came: the complete commands in the rest are still decoded in order, the unfinished
+    // one at its end is dropped.
     TComPort port;
     port.PortName = Pty.SlavePath;
+    port.ShowInTerminal = true;
     port.Connect();
     ASSERT_TRUE(port.Connected);
     Pty.Write("x#0F7;#0F8;#0F9");
@@ -154,9 +160,23 @@ TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
     port.Thread->Terminate();
     port.Thread->CloseSerial();
     port.Thread->Execute(); // on this thread: nothing but the held bytes is left to read
-    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8", "F9"}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8"}));
+    EXPECT_EQ(Shown(), "#0F7;#0F8;#0F9") << "every held byte is still shown";
     EXPECT_FALSE(serial->Holding());
     port.Connected = false;
+}
+
+TEST_F(ComPortTest, APulledAdapterDropsTheCommandBeingCollected)
+{
+    // "#0F77" and then the adapter is gone: the connection control disconnects, and 77 is
+    // never decoded as if it had been received whole.
+    TComPort* port = OpenPort();
+    Pty.Write("#0F77");
+    ASSERT_TRUE(WaitUntil([this] { return Shown() == "#0F77"; }));
+    Pty.CloseMaster();
+    ASSERT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }));
+    TIxPort::DisconnectAll();
+    EXPECT_TRUE(Console().empty());
 }
 
 TEST_F(ComPortTest, SendWritesTheExactBytesOnlyWhileConnected)
@@ -266,8 +286,83 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
     EXPECT_FALSE(udp->Connected);
     EXPECT_EQ(udp->Thread, nullptr);
     EXPECT_EQ(probe->Connects, 0);
+    EXPECT_EQ(serial->GetFailureReason(), "");
+    EXPECT_EQ(udp->GetFailureReason(),
+              "UDP-Empfang 203.0.113.1 Port " + udp->UdpPort + ": " + std::strerror(EADDRNOTAVAIL));
+    EXPECT_EQ(probe->GetFailureReason(), "");
+
+    // A later attempt that fails earlier in the list leaves no old reason on the interfaces
+    // it never reached.
+    serial->PortName = "COM5";
+    EXPECT_FALSE(TIxPort::ConnectAll());
+    EXPECT_EQ(serial->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    EXPECT_EQ(udp->GetFailureReason(), "");
 
     // The port really was released: it opens again.
+    serial->PortName = Pty.SlavePath;
     serial->Connect();
     EXPECT_TRUE(serial->Connected);
+}
+
+TEST_F(ComPortTest, EveryParityConnectsOnEveryConnectAndReceives)
+{
+    // A pseudo-terminal has no parity: its driver drops the parity flag. That must not make
+    // the third connect differ from the first.
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    for (char parity : std::string("NEOMS")) {
+        port->Parity = parity;
+        for (int cycle = 1; cycle <= 4; ++cycle) {
+            SCOPED_TRACE(std::string("parity ") + parity + ", connect " + std::to_string(cycle));
+            port->Connect();
+            ASSERT_TRUE(port->Connected);
+            port->Start();
+            const std::string command = "#0F" + std::to_string(cycle) + ";";
+            Pty.Write(command);
+            EXPECT_TRUE(WaitUntil([&] { return ConsoleEndsWith(command.substr(2, command.size() - 3)); }));
+            port->Disconnect();
+            EXPECT_FALSE(port->Connected);
+        }
+    }
+}
+
+TEST_F(ComPortTest, AnyPositiveRateConnects)
+{
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    for (int baud : {7200, 14400, 250000, 74880, 12345, 115200}) {
+        SCOPED_TRACE(baud);
+        port->Baud = baud;
+        port->Connect();
+        EXPECT_TRUE(port->Connected);
+        port->Disconnect();
+    }
+}
+
+TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
+{
+    auto* port = new TComPort(); // "COM5" does not exist here
+    port->Connect();
+    EXPECT_FALSE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    port->Disconnect();
+    EXPECT_FALSE(port->GetFailureReason().empty()) << "kept after the release";
+
+    port->PortName = Pty.SlavePath;
+    port->Baud = 74880;
+    {
+        TDriverStandIn keepsItsRate([](int, const TLineSettings&, int& actual) {
+            actual = 115200;
+            return 0;
+        });
+        port->Connect();
+    }
+    EXPECT_FALSE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), "Port " + Pty.SlavePath +
+                                            ": Baudrate 74880 vom Treiber nicht angenommen (eingestellt: 115200)");
+    port->Disconnect();
+
+    port->Connect();
+    EXPECT_TRUE(port->Connected);
+    EXPECT_EQ(port->GetFailureReason(), "");
 }

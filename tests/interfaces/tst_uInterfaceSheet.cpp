@@ -272,7 +272,11 @@ TEST_F(InterfaceSheetTest, DeletingAConnectedInterfaceDisconnectsItFirst)
 {
     auto* recv = new TUDPRecv();
     recv->IP = "127.0.0.1";
-    recv->UdpPort = "0";
+    {
+        TUDPBlockSocket probe; // a port that is free now
+        probe.Bind("127.0.0.1", "0");
+        recv->UdpPort = std::to_string(probe.LocalPort());
+    }
     recv->Connect();
     ASSERT_TRUE(recv->Connected);
     recv->Start();

@@ -55,7 +55,12 @@ TEST(UDPBlockSocketTest, BadAddressesAndPortsFailWithANonZeroCode)
         {"127.0.0.1", "port", false},
         {"127.0.0.1", "", false},
         {"", "15005", false},
+        {"127.0.0.1", "0", false},          // no remote port
+        {"127.0.0.1", "65536", false},      // beyond 65535, not wrapped to 0
+        {"127.0.0.1", "112539", true},      // not wrapped to 47003
+        {"127.0.0.1", "4294967297", false}, // not wrapped to 1
     };
+    THostResolver::Lookup = &OfflineLookup;
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Ip) + ":" + c.Port + (c.Bind ? " bind" : " remote"));
         TUDPBlockSocket socket;
@@ -66,6 +71,7 @@ TEST(UDPBlockSocketTest, BadAddressesAndPortsFailWithANonZeroCode)
         EXPECT_NE(socket.LastError, 0);
         EXPECT_FALSE(socket.LastErrorDesc().empty());
     }
+    THostResolver::Lookup = &THostResolver::SystemLookup;
 }
 
 TEST(UDPBlockSocketTest, CloseFromAnotherThreadEndsAWaitingReceive)

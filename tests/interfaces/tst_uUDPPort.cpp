@@ -2,7 +2,11 @@
 // thread with the terminal view's copy, and one datagram per command from the send interface.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+
 #include "PortTestSupport.h"
+#include "interfaces/uHostResolver.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
 
@@ -36,6 +40,20 @@ protected:
     TLoopbackUdp Device;
     int ReceiverPort = 0;
 };
+
+// Connects a new interface of the kind to ip and port and destroys it again: the reason it
+// failed, empty when it connected.
+template <class TKind> std::string ConnectOnce(const std::string& ip, const std::string& portText)
+{
+    auto* port = new TKind();
+    port->IP = ip;
+    port->UdpPort = portText;
+    port->Connect();
+    const std::string reason = port->GetFailureReason();
+    EXPECT_EQ(port->Connected, reason.empty());
+    port->Destroy();
+    return reason;
+}
 
 struct TDatagramCase {
     const char* Label;
@@ -171,17 +189,144 @@ TEST_F(UDPPortTest, SendInterfaceDeliversExactlyOneDatagramPerCommand)
     EXPECT_FALSE(Device.Receive(got, 50)) << "nothing else arrived: " << got;
 }
 
-TEST_F(UDPPortTest, SendInterfaceFailsOnAnUnresolvableAddress)
+TEST_F(UDPPortTest, AnAddressThatNamesNoHostFailsTheConnectWithTheReason)
 {
+    THostResolver::Lookup = [](const std::string&, int, int, bool) {
+        TResolved unknown;
+        unknown.Error = "Name or service not known";
+        return unknown;
+    };
     const std::pair<const char*, const char*> cases[] = {
-        {"300.1.2.3", "15005"}, {"not an address", "15005"}, {"127.0.0.1", "x"}};
-    for (const auto& [ip, port] : cases) {
-        SCOPED_TRACE(std::string(ip) + ":" + port);
-        TUDPSend sender;
-        sender.IP = ip;
-        sender.UdpPort = port;
-        sender.Connect();
-        EXPECT_FALSE(sender.Connected);
-        EXPECT_EQ(sender.Socket, nullptr);
+        {"300.1.2.3", "keine gültige IP-Adresse"}, // no name server is asked about it
+        {"1.2.3.4.5", "keine gültige IP-Adresse"},
+        {"device.invalid", "Name or service not known"},
+        {"not an address", "Name or service not known"},
+        {"", "keine Adresse angegeben"},
+    };
+    for (const auto& [ip, reason] : cases) {
+        SCOPED_TRACE(ip);
+        EXPECT_EQ(ConnectOnce<TUDPSend>(ip, "15005"), "UDP-Senden " + std::string(ip) + " Port 15005: " + reason);
+        EXPECT_EQ(ConnectOnce<TUDPRecv>(ip, "15005"), "UDP-Empfang " + std::string(ip) + " Port 15005: " + reason);
+    }
+}
+
+TEST_F(UDPPortTest, AHostNameIsLookedUpAtConnectAndItsAddressUsed)
+{
+    std::atomic<int> lookups{0};
+    THostResolver::Lookup = [&lookups](const std::string& name, int port, int type, bool passive) {
+        ++lookups;
+        EXPECT_EQ(name, "device.example");
+        return THostResolver::SystemLookup("127.0.0.1", port, type, passive); // a literal: no query
+    };
+    auto* sender = new TUDPSend();
+    sender->IP = "device.example";
+    sender->UdpPort = std::to_string(Device.Port);
+    sender->Connect();
+    ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+    EXPECT_EQ(lookups, 1);
+    sender->Send("#7F3;");
+    sender->Send("#7F4;");
+    std::string got;
+    ASSERT_TRUE(Device.Receive(got, 1000));
+    EXPECT_EQ(got, "#7F3;");
+    ASSERT_TRUE(Device.Receive(got, 1000));
+    EXPECT_EQ(got, "#7F4;");
+    EXPECT_EQ(lookups, 1) << "looked up once per connect, not per command";
+}
+
+TEST_F(UDPPortTest, ASlowNameServiceFailsTheConnectWithinTheWaitAndLeavesNothingBehind)
+{
+    struct TSlowService {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        bool Released = false;
+        bool Returned = false;
+    };
+    auto service = std::make_shared<TSlowService>();
+    THostResolver::Lookup = [service](const std::string&, int, int, bool) {
+        std::unique_lock lock(service->Mutex);
+        service->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return service->Released; });
+        service->Returned = true;
+        service->Changed.notify_all();
+        return TResolved{}; // too late to matter
+    };
+    THostResolver::WaitMs = 200;
+    auto* sender = new TUDPSend();
+    sender->IP = "slow.example";
+    sender->UdpPort = "15005";
+    const auto start = TClock::now();
+    sender->Connect();
+    EXPECT_LT(TClock::now() - start, std::chrono::seconds(2)) << "the window is never held for long";
+    EXPECT_FALSE(sender->Connected);
+    EXPECT_EQ(sender->GetFailureReason(),
+              "UDP-Senden slow.example Port 15005: Zeitüberschreitung bei der Namensauflösung");
+
+    std::unique_lock lock(service->Mutex);
+    service->Released = true;
+    service->Changed.notify_all();
+    EXPECT_TRUE(service->Changed.wait_for(lock, std::chrono::seconds(5), [&] { return service->Returned; }));
+}
+
+TEST_F(UDPPortTest, PortsOutsideOneTo65535FailTheConnectWithTheirReason)
+{
+    for (const char* text : {"112539", "65536", "0", "4294967297", "99999999999999999999999", "-1", " 80"}) {
+        SCOPED_TRACE(text);
+        const std::string reason = " Port " + std::string(text) + ": Port nicht im Bereich 1 bis 65535";
+        EXPECT_EQ(ConnectOnce<TUDPRecv>("127.0.0.1", text), "UDP-Empfang 127.0.0.1" + reason);
+        EXPECT_EQ(ConnectOnce<TUDPSend>("127.0.0.1", text), "UDP-Senden 127.0.0.1" + reason);
+    }
+    for (const char* text : {"1", "65535"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ConnectOnce<TUDPSend>("127.0.0.1", text), "") << "connected";
+    }
+}
+
+TEST_F(UDPPortTest, LocalhostNamesTheLoopbackForReceivingAndSending)
+{
+    auto* receiver = new TUDPRecv();
+    receiver->IP = "localhost";
+    receiver->UdpPort = std::to_string(FreeUdpPort());
+    receiver->Connect();
+    ASSERT_TRUE(receiver->Connected) << receiver->GetFailureReason();
+    receiver->Start();
+    ReceiverPort = std::stoi(receiver->UdpPort);
+    Device.SendTo(ReceiverPort, "#5F12,5;"); // sent to 127.0.0.1
+    Sync();
+    EXPECT_DOUBLE_EQ(ChannelValue(5), 12.5);
+
+    auto* sender = new TUDPSend();
+    sender->IP = "localhost";
+    sender->UdpPort = std::to_string(Device.Port);
+    sender->Connect();
+    ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+    sender->Send("#6F1;");
+    std::string got;
+    ASSERT_TRUE(Device.Receive(got, 1000)); // arrives at 127.0.0.1
+    EXPECT_EQ(got, "#6F1;");
+}
+
+TEST_F(UDPPortTest, IPv6LiteralsWithAndWithoutBracketsCarryDatagrams)
+{
+    if (!LoopbackV6Available())
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    for (const char* ip : {"::1", "[::1]"}) {
+        SCOPED_TRACE(ip);
+        auto* receiver = new TUDPRecv();
+        receiver->IP = ip;
+        receiver->UdpPort = std::to_string(FreeUdpPort());
+        receiver->Connect();
+        ASSERT_TRUE(receiver->Connected) << receiver->GetFailureReason();
+        receiver->Start();
+        auto* sender = new TUDPSend();
+        sender->IP = ip;
+        sender->UdpPort = receiver->UdpPort;
+        sender->Connect();
+        ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+        sender->Send("#0Sv6;");
+        EXPECT_TRUE(WaitUntil([this] { return ConsoleEndsWith("Sv6"); }));
+        sender->Destroy();
+        receiver->Destroy();
+        std::lock_guard lock(Mutex);
+        ConsoleLog.clear();
     }
 }

@@ -44,21 +44,6 @@ TEST(StreamCutterTest, CutsTheSerialStreamIntoCommands)
     }
 }
 
-TEST(StreamCutterTest, StopRequestCompletesTheCommandBeingCollected)
-{
-    TStreamCutter cutter;
-    CutStream(cutter, "xx#5F1");
-    EXPECT_TRUE(cutter.Collecting());
-    ASSERT_TRUE(cutter.Finish());
-    EXPECT_EQ(cutter.Command(), "#5F1;");
-    EXPECT_FALSE(cutter.Collecting());
-    EXPECT_FALSE(cutter.Finish()); // nothing left to complete
-
-    TStreamCutter idle;
-    CutStream(idle, "abc#5F1;zz");
-    EXPECT_FALSE(idle.Finish());
-}
-
 TEST(StreamCutterTest, CommandsSplitOverReadsAreCutOnce)
 {
     TStreamCutter cutter;

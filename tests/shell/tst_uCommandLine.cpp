@@ -12,6 +12,7 @@
 #include "instruments/uIxNumericDisp.h"
 #include "shell/uCommandLine.h"
 #include "shell/uTabBar.h"
+#include "support/RunProcess.h"
 
 namespace {
 using Action = TCommandLine::TAction;
@@ -141,27 +142,9 @@ TEST_F(CommandLineApplyTest, NoFileKeepsTheStartingLayout)
 // --------------------------------------------------------------------------------------------
 // The program itself
 
-struct RunResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 RunResult RunProgram(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(ORVENTO_BINARY), arguments);
-    RunResult result;
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished();
-        return result;
-    }
-    result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    result.out = program.readAllStandardOutput();
-    result.err = program.readAllStandardError();
-    return result;
+    return RunProcess(QStringLiteral(ORVENTO_BINARY), arguments, environment);
 }
 
 // Without any display: help, version and a refused line need none.

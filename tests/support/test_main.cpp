@@ -1,6 +1,9 @@
 // main() of every test program: a QApplication on the offscreen platform (unless the caller
-// chose another), so that widget tests run headless, then GoogleTest.
+// chose another), so that widget tests run headless, then GoogleTest. Settings (the window's
+// place) go to a folder of this run, for this process and the programs it starts, never to the
+// user's own.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -36,6 +39,9 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir configHome;
+    if (configHome.isValid())
+        setenv("XDG_CONFIG_HOME", qPrintable(configHome.path()), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     DecimalSeparator = ',';

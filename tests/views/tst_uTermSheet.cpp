@@ -39,6 +39,14 @@ protected:
     QStringList Lines() const { return Sheet.Memo1->toPlainText().split('\n'); }
 };
 
+// A UDP port on 127.0.0.1 that was free a moment ago.
+std::string FreeLoopbackPort()
+{
+    TUDPBlockSocket probe;
+    probe.Bind("127.0.0.1", "0");
+    return std::to_string(probe.LocalPort());
+}
+
 // The i-th character of a stream whose every character follows from its predecessor.
 char StreamChar(long i)
 {
@@ -190,7 +198,7 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
     std::rotate(PortList.begin(), PortList.end() - 1, PortList.end());
     for (TUDPRecv* port : {first, second}) {
         port->IP = "127.0.0.1";
-        port->UdpPort = "0";
+        port->UdpPort = FreeLoopbackPort();
         port->Connect();
         ASSERT_TRUE(port->Connected);
         port->Start();

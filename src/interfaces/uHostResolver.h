@@ -1,0 +1,45 @@
+#pragma once
+// The address and port texts of an interface as socket addresses. Numeric IPv4 and IPv6
+// addresses (also written "[::1]") are taken at once; a host name goes to the system's resolver
+// on a helper thread, and the connect waits for it at most WaitMs, so a slow or unreachable
+// name server never freezes the window. Used by every interface that names a host.
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
+
+struct TSocketAddress {
+    sockaddr_storage Address{};
+    socklen_t Length = 0;
+};
+
+struct TResolved {
+    std::vector<TSocketAddress> Addresses; // IPv4 before IPv6; empty when Error is set
+    std::string Error;                     // why the text names no address; empty on success
+};
+
+class THostResolver {
+public:
+    // The addresses of host at port (0 to 65535) for sockets of socketType (SOCK_DGRAM,
+    // SOCK_STREAM); passive ones for binding. GUI thread: waits at most WaitMs for a name.
+    static TResolved Resolve(const std::string& host, int port, int socketType, bool passive);
+
+    // Looks a host name up. Runs on a helper thread, with a copy taken when the look-up starts.
+    // SystemLookup by default; tests replace it (GUI thread, while nothing connects) so that
+    // no query leaves the machine.
+    using TLookup = std::function<TResolved(const std::string& name, int port, int socketType, bool passive)>;
+    static TLookup Lookup;
+    // The system's resolver (hosts file, name servers, ...). Any thread.
+    static TResolved SystemLookup(const std::string& name, int port, int socketType, bool passive);
+
+    // The longest a connect waits for a name. A look-up still running then fails the connect
+    // and is left to end on its own. GUI thread.
+    static inline int WaitMs = 2000;
+};
+
+// A port text as a number: decimal digits only, 0 to 65535; -1 for anything else. "65536" and
+// "4294967297" are no ports, not ports 0 and 1.
+int PortNumber(const std::string& text);
+
+// The reason for an interface whose port is not one of 1 to 65535.
+inline constexpr const char* PortRangeError = "Port nicht im Bereich 1 bis 65535";

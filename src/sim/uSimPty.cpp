@@ -1,0 +1,154 @@
+#include "sim/uSimPty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+TPtyTransport::~TPtyTransport()
+{
+    if (Master >= 0)
+        close(Master);
+    if (!Link.empty())
+        unlink(Link.c_str());
+}
+
+bool TPtyTransport::Open(const std::string& link, std::string& error)
+{
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&Master, &slave, name, nullptr, nullptr) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+    close(slave); // from now on the terminal reports a hang-up until someone opens it
+    fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+    fcntl(Master, F_SETFD, FD_CLOEXEC);
+    SlavePath = name;
+    if (link.empty())
+        return true;
+    struct stat existing {};
+    if (lstat(link.c_str(), &existing) == 0) {
+        if (!S_ISLNK(existing.st_mode)) {
+            error = "cannot make the link " + link + ": a file of that name exists";
+            return false;
+        }
+        unlink(link.c_str());
+    }
+    if (symlink(SlavePath.c_str(), link.c_str()) != 0) {
+        error = "cannot make the link " + link + ": " + std::strerror(errno);
+        return false;
+    }
+    Link = link;
+    return true;
+}
+
+bool TPtyTransport::Listening()
+{
+    pollfd entry{Master, 0, 0};
+    const bool open = poll(&entry, 1, 0) >= 0 && !(entry.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (WasListening && !open)
+        HungUp();
+    WasListening = open;
+    return open;
+}
+
+void TPtyTransport::HungUp()
+{
+    // What the closed side did not take would reach the next reader out of date.
+    Queue.clear();
+    QueueStart = 0;
+    Cutter.Reset();
+}
+
+void TPtyTransport::Send(std::string_view command)
+{
+    if (!Listening() || Queued() + command.size() > QueueLimit) {
+        ++DroppedCount;
+        return;
+    }
+    ++CallCount;
+    Queue.append(command);
+    Flush();
+}
+
+size_t TPtyTransport::SendBatch(const TCommandBatch& batch, size_t first)
+{
+    if (!Listening())
+        return 0;
+    size_t taken = 0;
+    while (first + taken < batch.Count &&
+           Queued() + batch.Command(first + taken).size() <= QueueLimit)
+        ++taken;
+    if (taken == 0) {
+        Flush();
+        return 0;
+    }
+    ++CallCount;
+    const size_t begin = batch.Begin(first);
+    Queue.append(batch.Bytes + begin, batch.Ends[first + taken - 1] - begin);
+    Flush();
+    return taken;
+}
+
+void TPtyTransport::Flush()
+{
+    while (Queued() > 0) {
+        const ssize_t n = write(Master, Queue.data() + QueueStart, Queued());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // no room now (EAGAIN), or the other side is gone (Listening notices)
+        QueueStart += static_cast<size_t>(n);
+    }
+    if (QueueStart == Queue.size()) {
+        Queue.clear();
+        QueueStart = 0;
+    } else if (QueueStart > QueueLimit) {
+        Queue.erase(0, QueueStart);
+        QueueStart = 0;
+    }
+}
+
+void TPtyTransport::Receive(std::vector<std::string>& commands)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(Master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // nothing more now, or a hang-up (EIO), which Listening notices
+        for (ssize_t i = 0; i < n; ++i)
+            if (Cutter.Feed(BlankControl(buffer[i])))
+                commands.emplace_back(Cutter.Command());
+    }
+}
+
+long TPtyTransport::UnreadByOtherSide() const
+{
+    // The unread bytes are counted on the other side; a second, short-lived descriptor of
+    // it asks without taking anything.
+    const int slave = open(SlavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0)
+        return -1;
+    int unread = -1;
+    if (ioctl(slave, FIONREAD, &unread) != 0)
+        unread = -1;
+    close(slave);
+    return unread;
+}
+
+std::string TPtyTransport::Describe() const
+{
+    return "pseudo-terminal " + SlavePath + (Link.empty() ? "" : " (link " + Link + ")");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Replaying a recording of Orvento's file recorder. Its lines, in either layout:
+//   plain:        [number " "] [seconds " "] value           1 0,40 12,3
+//   spreadsheet:  [number ";"] [seconds ";"] value ";"       1;0,40;12,3;
+// with the recording system's decimal separator ("," or "."), a leading "sep=;" line in the
+// spreadsheet layout and a dashed line "--- date time ---" at the start of every recording
+// (appended recordings carry one each). The running number has digits only; the seconds
+// always have two decimals, which tells them apart when only one of the two is there.
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "sim/uSimSchedule.h"
+
+struct TRecordedValue {
+    int64_t LineNumber = 0; // 1-based line of the file
+    bool HasTime = false;
+    double Seconds = 0; // recording time, when HasTime
+    double Value = 0;
+};
+
+enum class TRecordedLine { Value, NoValue, Malformed };
+
+// What one line holds: a value, no value (empty, "sep=;", a dashed start line), or something
+// malformed, with why saying what is wrong.
+TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std::string& why);
+
+// The values of a recording, one at a time, read as the replay goes (a long recording is
+// never held whole). A malformed line is reported with its line number and passed over.
+class TRecordingReader {
+public:
+    explicit TRecordingReader(std::istream& in);
+    // The next value; false at the end of the file.
+    bool Next(TRecordedValue& value);
+    int64_t Skipped() const { return SkippedLines; }
+    std::function<void(int64_t lineNumber, const std::string& why)> Report;
+
+private:
+    std::istream& In;
+    int64_t LineNumber = 0;
+    int64_t SkippedLines = 0;
+};
+
+// The recording played onto one channel: a value with a time stamp falls due at its recorded
+// time (from the first time stamp on) divided by speed, a value without one 1/rate seconds
+// after the value before. Time stamps never make a value due before the one before it.
+class TReplaySource : public TSimSource {
+public:
+    TReplaySource(TRecordingReader& reader, int channel, double speed, double rate);
+    double NextDue() const override;
+    void Emit(double now, TCommandSink& sink) override;
+    bool Finite() const override { return true; }
+    int64_t Sent() const { return SentValues; }
+
+private:
+    void Advance();
+
+    TRecordingReader& Reader;
+    int Channel;
+    double Speed;
+    double Rate;
+    bool HasPending = false;
+    TRecordedValue Pending;
+    double PendingDue = 0;
+    bool Started = false;    // a value has been scheduled
+    double LastDue = 0;
+    bool HasTimeBase = false; // the first time stamp and the run time it fell due at
+    double BaseDue = 0;
+    double BaseSeconds = 0;
+    int64_t SentValues = 0;
+};
