@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "WidgetBenchMain.h"
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uPorts.h"
 #include "projects/uFileHandling.h"
@@ -18,6 +19,7 @@
 #include "shell/uAbout.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
+
 
 namespace {
 std::string DisplaySection(int index)
@@ -88,11 +90,5 @@ BENCHMARK(BM_LoadDisplays)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -22,12 +22,11 @@
 namespace {
 using MainPendingEditsTest = ProjectFixture;
 
+// The starting layout's numeric display.
 TIxNumericDisp* StartDisplay()
 {
-    for (TIxElementBase* element : ElementList)
-        if (auto* display = dynamic_cast<TIxNumericDisp*>(element))
-            return display;
-    return nullptr;
+    const auto displays = ProjectFixture::ElementsOf<TIxNumericDisp>();
+    return displays.empty() ? nullptr : displays.front();
 }
 
 void ClickTab(int index)
