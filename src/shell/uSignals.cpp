@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -15,17 +16,19 @@ namespace {
 // The handler only notes the request and writes one byte into this pipe; the GUI thread reads
 // it through a socket notifier and does the real work in whatever event loop runs.
 int SignalPipe[2] = {-1, -1};
-volatile sig_atomic_t SignalsSeen = 0;
+// Written by the handler on whichever thread the signal lands, read by the GUI thread: lock-free
+// atomics, which a signal handler may use.
+std::atomic<int> SignalsSeen{0};
 // Set from CatchCloseSignals until the main loop has ended; afterwards a signal ends the
 // program at once.
-volatile sig_atomic_t Graceful = 0;
+std::atomic<int> Graceful{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Any thread, in signal context: async-signal-safe calls only.
 extern "C" void OnCloseSignal(int signal)
 {
     const int savedErrno = errno;
-    const bool second = SignalsSeen > 0;
-    SignalsSeen = 1;
+    const bool second = SignalsSeen.exchange(1) > 0;
     if (second || !Graceful)
         _exit(128 + signal);
     const char byte = static_cast<char>(signal);
@@ -38,7 +41,7 @@ void Catch(int signal)
     struct sigaction action {};
     action.sa_handler = &OnCloseSignal;
     sigemptyset(&action.sa_mask);
-    // One handler at a time, so the count of signals seen needs no atomic increment.
+    // One handler at a time.
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     action.sa_flags = SA_RESTART;
