@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "WidgetBenchMain.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
 #include "shell/uAbout.h"
@@ -15,6 +16,7 @@
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+
 
 namespace {
 constexpr int DisplayCount = 100;
@@ -59,11 +61,5 @@ BENCHMARK(BM_RefreshPass100NumericDisplays)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,13 +1,16 @@
 // Runs arbitrary text through the formula lexer, parser and interpreter, as the dependency
 // build and a received number would. The text is cut to 255 characters like an instrument's
-// formula. Checks that a compiled formula refers only to its own tokens and that an
-// evaluation leaves the shared stack empty.
+// formula. Checks that a compiled formula refers only to its own tokens, that an evaluation
+// leaves the shared stack empty, and that the compiled code gives the interpreter's result.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "formula/UFormulaCode.h"
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
 #include "formula/UParser.h"
@@ -53,9 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const TToken* token : postfix)
         if (std::none_of(tokens.begin(), tokens.end(), [token](const auto& t) { return t.get() == token; }))
             std::abort();
-    volatile double result = TInterpreter::Interpret(postfix);
-    (void)result;
+    const double interpreted = TInterpreter::Interpret(postfix);
     if (UPNStack->Count != 0)
+        std::abort();
+    TFormulaCode code;
+    code.Build(postfix);
+    const double compiled = code.Evaluate();
+    const bool same = std::isnan(interpreted) ? std::isnan(compiled)
+                                              : std::bit_cast<uint64_t>(interpreted) == std::bit_cast<uint64_t>(compiled);
+    if (!same || UPNStack->Count != 0)
         std::abort();
     return 0;
 }

@@ -16,6 +16,7 @@
 TEditPanel* EditPanel = nullptr;
 std::vector<TEditComp*> EditComponentsList;
 int QtyMarked = 0;
+bool SnapshotsDeferred = false;
 std::array<TEditComp*, MaxMarked> Marked{};
 std::array<QWidget*, MaxMarked> MarkRects{};
 
@@ -208,7 +209,8 @@ TEditComp::TEditComp(TIxElement* target)
     EditComponentsList.push_back(this);
     setGeometry(target->geometry());
     BringPanelToFront();
-    Snapshot = target->grab();
+    if (!SnapshotsDeferred)
+        Snapshot = target->grab();
     if (EditPanel)
         show();
 }
@@ -329,6 +331,8 @@ void Refit(TEditComp* frame)
     // grab() paints the instrument's current state synchronously, so no pending paint
     // events have to be let through first.
     frame->setGeometry(frame->Target->geometry());
+    if (SnapshotsDeferred)
+        return;
     frame->Snapshot = frame->Target->grab();
     frame->update();
 }

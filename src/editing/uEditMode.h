@@ -65,6 +65,10 @@ void SetEditMode(bool on);
 bool InEditMode();
 // Refit on every frame.
 void RefitAll();
+// While set, frames follow their instruments' bounds but take no snapshot: loading a project
+// creates many instruments before they are shown, and a snapshot of an instrument not yet shown
+// lays out the whole window. The project commands end with RefitAll, which takes them all.
+extern bool SnapshotsDeferred;
 // Bounds of the frame's instrument and a fresh snapshot of it.
 void Refit(TEditComp* frame);
 // Places every mark ring 2 pixels around its frame and shows it.

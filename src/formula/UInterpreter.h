@@ -18,6 +18,9 @@ public:
 
 extern TUPNStack* UPNStack;
 
+// The postfix interpreter defines what a formula computes. Calculate runs the formula's
+// compiled code (TFormulaCode), which gives the same results and reports; the interpreter runs
+// the lists that the compiled code hands over because the parser cannot have made them.
 class TInterpreter {
 public:
     // Evaluates the postfix list on UPNStack; the result is the value popped last. Comparisons
@@ -27,7 +30,8 @@ public:
 };
 
 // Decoder side, on the decoding thread under the decoder lock:
-// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result.
+// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result,
+// computed by the formula's compiled code.
 void Calculate(TIxElementBase* element);
 // text instruments (InputKind 2, SourceValid) get SetText with their first channel's text.
 void CalculateText(TIxElementBase* element);

@@ -75,24 +75,32 @@ void TIxElement::GeometryChanged()
 
 void TIxElement::SetLeft(int value)
 {
+    if (value > MaxGeometry)
+        return;
     move(value, y());
     GeometryChanged();
 }
 
 void TIxElement::SetTop(int value)
 {
+    if (value > MaxGeometry)
+        return;
     move(x(), value);
     GeometryChanged();
 }
 
 void TIxElement::SetWidth(int value)
 {
+    if (value > MaxGeometry)
+        return;
     resize(value, height());
     GeometryChanged();
 }
 
 void TIxElement::SetHeight(int value)
 {
+    if (value > MaxGeometry)
+        return;
     resize(width(), value);
     GeometryChanged();
 }

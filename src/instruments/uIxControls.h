@@ -43,7 +43,8 @@ public:
     TEditComp* EditComp = nullptr;
 
     // Geometry accessors of the "Position" and "Abmaße" rows and the "position" and "size"
-    // entries: set the control, re-fit the edit frame and, in edit mode, redraw the marks.
+    // entries: set the control, re-fit the edit frame and, in edit mode, redraw the marks. A
+    // value above MaxGeometry, which no project file holds, is refused.
     int GetLeft() const { return x(); }
     void SetLeft(int value);
     int GetTop() const { return y(); }

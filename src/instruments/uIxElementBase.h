@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/UFormulaCode.h"
 #include "formula/ULexer.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uLists.h"
@@ -31,6 +32,7 @@ public:
     int InputKind = 0;     // 1 numeric formula, 2 string input, 3 output channel
     TTokenList Tokens;
     TPostfixList Postfix;
+    TFormulaCode Code; // built from Postfix by the dependency build; what Calculate evaluates
     bool SourceValid = false;
     TIntList Channels;
     bool Refreshed = false;

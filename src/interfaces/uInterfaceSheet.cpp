@@ -1,5 +1,6 @@
 #include "interfaces/uInterfaceSheet.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
@@ -443,6 +444,13 @@ bool TInterfaceSheet::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TInterfaceSheet::FinishEditing()
+{
+    QWidget* field = QApplication::focusWidget();
+    if (field && Notebook1->isAncestorOf(field))
+        Notebook1->setFocus(Qt::OtherFocusReason);
 }
 
 void TInterfaceSheet::BackgroundClick()

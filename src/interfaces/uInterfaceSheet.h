@@ -126,6 +126,9 @@ public:
     void ParamsUdpSendEditingDone();
     void UdpSendSettingUpdate();
     void Init() {}
+    // A settings field still being edited finishes and writes to its interface, as when the
+    // user leaves it: the focus moves to the settings area. GUI thread.
+    void FinishEditing();
 
     // Frame's height; the box column scrolls over it.
     void SetFrameHeight(int height);

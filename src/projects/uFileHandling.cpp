@@ -5,11 +5,14 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <algorithm>
+#include <cstdio>
 
+#include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uPorts.h"
 #include "projects/uFileLoader.h"
+#include "protocol/uTerminal.h"
 
 TFileHandling* FileHandling = nullptr;
 
@@ -62,6 +65,8 @@ TFileHandling::TFileHandling(QWidget* owner)
 
     RunDialog = RunPlatformDialog;
     ShowMessage = [this](const QString& text) {
+        // Also on standard error, for a run without a screen and for the log.
+        std::fprintf(stderr, "orvento: %s\n", text.toLocal8Bit().constData());
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
                         QMessageBox::Ok, Owner);
         box.exec();
@@ -94,6 +99,10 @@ void TFileHandling::SelectEditTab()
 void TFileHandling::NewProject()
 {
     TPropertyEditor::CloseEditor();
+    // The streams stop while every instrument still exists: a recorder writes the values it
+    // received since the last refresh before it goes.
+    if (Terminal)
+        Terminal->Disconnect();
     if (RunSheetBox)
         RunSheetBox->hide();
     TIxPort::FreeAll();
@@ -117,7 +126,9 @@ void TFileHandling::OpenFile(const QString& file)
     FileName = file.toStdString();
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
+    SnapshotsDeferred = true; // the edit sheet selected below takes them all
     TFileLoad::LoadFile(ok);
+    SnapshotsDeferred = false;
     if (!ok && ShowMessage)
         ShowMessage(QStringLiteral("Fehler beim Öffnen der Datei."));
     SelectEditTab();

@@ -21,8 +21,9 @@ public:
     QFileDialog* OpenDialog = nullptr; // "Öffnen": an existing "*.orvp" file
     QFileDialog* SaveDialog = nullptr; // "Speichern unter": default suffix "orvp", no overwrite question
 
-    // Closes the project: no interface and no instrument remain, FileName is empty, the edit
-    // sheet is selected. ProjectFolder stays.
+    // Closes the project: disconnects first (so every recorder writes what it received), then
+    // no interface and no instrument remain, FileName is empty, the edit sheet is selected.
+    // ProjectFolder stays.
     void NewProject();
     // Asks for a file; on a choice opens it as OpenFile does.
     void OpenProject();
@@ -42,7 +43,8 @@ public:
     // Runs a dialog and returns the chosen file, or an empty text when the user cancelled.
     // Defaults to the platform dialog; tests replace it.
     std::function<QString(QFileDialog& dialog)> RunDialog;
-    // Shows a modal message box with an OK button. Tests replace it.
+    // Shows a modal message box with an OK button and writes the text to standard error. Tests
+    // replace it.
     std::function<void(const QString& text)> ShowMessage;
 
     // The parent of all instruments on the run sheet: hidden while a project is closed, so that

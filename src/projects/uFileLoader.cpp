@@ -18,6 +18,7 @@ std::string ProjectFolder;
 
 std::function<void()> TFileLoad::CloseEditorHook;
 std::function<void(const std::string&)> TFileLoad::MessageHook;
+bool (*TFileLoad::StopRequested)() = nullptr;
 
 namespace {
 // The sections live until the program ends (or the next InitFileLoader); FileSets only lists them.
@@ -48,6 +49,25 @@ bool StartsWith(std::string_view s, std::string_view prefix)
 {
     return s.substr(0, prefix.size()) == prefix;
 }
+
+// Objects created by the running LoadFile.
+size_t LoadedObjects = 0;
+
+bool LoadStopRequested()
+{
+    return TFileLoad::StopRequested && TFileLoad::StopRequested();
+}
+
+// The first declared section whose key the line begins with; null for any other line.
+TFLSet* SectionOf(std::string_view line)
+{
+    if (line.empty() || line.front() != 'I')
+        return nullptr;
+    for (TFLSet* set : FileSets)
+        if (StartsWith(line, TrimRight(set->Name)))
+            return set;
+    return nullptr;
+}
 } // namespace
 
 void InitFileLoader()
@@ -65,6 +85,11 @@ void InitFileLoader()
 void TFileLoad::OpenWrite(bool& ok)
 {
     WriteFile = std::make_unique<QSaveFile>(FileNameAsQString());
+    // A shared project: the folder may refuse the temporary while the file itself is writable.
+    // Then the file is written in place (its permissions stay); everywhere else the new file
+    // replaces the old one only once it is complete. A symbolic link is followed, so its target
+    // is written and the link stays.
+    WriteFile->setDirectWriteFallback(true);
     ok = !FileName.empty() && WriteFile->open(QIODevice::WriteOnly);
     if (!ok)
         WriteFile.reset();
@@ -76,8 +101,13 @@ void TFileLoad::OpenRead(bool& ok)
     PushedBackLine.clear();
     ReadFile = std::make_unique<QFile>(FileNameAsQString());
     ok = !FileName.empty() && ReadFile->open(QIODevice::ReadOnly);
-    if (!ok)
+    if (!ok) {
         ReadFile.reset();
+        return;
+    }
+    // Some editors put a UTF-8 byte-order mark before the first line.
+    if (ReadFile->peek(3) == "\xEF\xBB\xBF")
+        ReadFile->skip(3);
 }
 
 bool TFileLoad::CloseFile()
@@ -181,24 +211,28 @@ void TFileLoad::LoadFile(bool& ok)
     OpenRead(ok);
     if (!ok)
         return;
+    LoadedObjects = 0;
+    bool limitReached = false;
     std::string line;
     bool more = true;
-    for (;;) {
+    while (!LoadStopRequested()) {
         ReadLine(line, more);
         if (!more)
             break;
-        if (line.empty() || line.front() != 'I')
+        TFLSet* set = SectionOf(line);
+        if (!set)
             continue;
-        for (TFLSet* set : FileSets) {
-            const std::string_view key = TrimRight(set->Name);
-            if (StartsWith(line, key)) {
-                set->LoadSet();
-                break;
-            }
+        if (LoadedObjects >= MaxLoadedObjects) {
+            limitReached = true;
+            break;
         }
+        set->LoadSet();
     }
     CurrentObject = nullptr;
     CloseFile();
+    // Only now, with the file closed: a message box lets events through.
+    if (limitReached)
+        ShowMessage(ObjectLimitMessage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,9 +259,22 @@ void TFLSet::Save()
 void TFLSet::LoadSet()
 {
     CurrentObject = CreateObject ? CreateObject() : nullptr;
+    ++LoadedObjects;
+    // The edit frame is fitted once, after the last entry, instead of after every entry.
+    auto* element = dynamic_cast<TIxElementBase*>(CurrentObject);
+    const bool wasLocked = element && element->FrameLocked;
+    if (element)
+        element->SetFrameLocked(true);
+    ApplyEntries();
+    if (element)
+        element->SetFrameLocked(wasLocked);
+}
+
+void TFLSet::ApplyEntries()
+{
     std::string line;
     bool ok = true;
-    for (;;) {
+    while (!LoadStopRequested()) {
         TFileLoad::ReadLine(line, ok);
         if (!ok)
             break;
@@ -386,8 +433,8 @@ bool ParseIntXY(std::string_view v, int32_t& x, int32_t& y)
     const size_t yEnd = DigitsEnd(v, yFirst);
     if (yFirst > v.size() || yEnd <= yFirst)
         return false;
-    return TextToInt(v.substr(xFirst, xEnd - xFirst), x)
-        && TextToInt(v.substr(yFirst, yEnd - yFirst), y);
+    return TextToInt(v.substr(xFirst, xEnd - xFirst), x) && x <= MaxGeometry
+        && TextToInt(v.substr(yFirst, yEnd - yFirst), y) && y <= MaxGeometry;
 }
 } // namespace
 

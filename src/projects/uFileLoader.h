@@ -39,6 +39,17 @@ extern std::string ProjectFolder;     // folder of the last opened or saved proj
 // Longest line the reader delivers; the rest of a longer line is dropped.
 constexpr size_t MaxLineLength = 64 * 1024;
 
+// Positions and sizes of instruments lie in 0..MaxGeometry pixels. The reader rejects a larger
+// number as it rejects a negative one, and the geometry setters refuse it, so that the property
+// panel can never save a file that does not load (nor an instrument that takes gigabytes).
+constexpr int32_t MaxGeometry = 8192;
+
+// Loading stops after this many objects (interfaces and instruments) with a message; the
+// objects created so far stay.
+constexpr size_t MaxLoadedObjects = 1000;
+inline const char* const ObjectLimitMessage =
+    "Die Projektdatei enthält mehr als 1000 Objekte. Nur die ersten 1000 wurden geladen.";
+
 // Starts an empty FileSets, freeing any sections declared before (tests start over this way).
 void InitFileLoader();
 
@@ -51,14 +62,20 @@ public:
 
     // Writes the whole project to FileName: every interface of PortList, then every element of
     // ElementList except sub-elements, each in list order. The previous file stays untouched
-    // until everything was written; ok is false when the file could not be written.
+    // until everything was written, unless only the file, not its folder, may be written (it is
+    // then written in place); ok is false when the file could not be written.
     static void SaveFile(bool& ok);
     // Adds the interfaces and instruments of FileName to the current project. Closes the
-    // property editor first. ok is false only when the file cannot be opened.
+    // property editor first. ok is false only when the file cannot be opened. A UTF-8 byte-order
+    // mark at the start is skipped. Loading stops early, keeping what it created, after
+    // MaxLoadedObjects objects (the message follows once the file is closed) or when
+    // StopRequested says so. It never runs pending events: no command can start in between.
     static void LoadFile(bool& ok);
 
     // The line layer over the one project file.
-    static void OpenWrite(bool& ok); // a fresh temporary beside FileName, renamed over it by CloseFile
+    // A fresh temporary beside FileName, renamed over it by CloseFile; FileName itself when its
+    // folder refuses the temporary but the file may be written.
+    static void OpenWrite(bool& ok);
     static void OpenRead(bool& ok);  // clears the pushed-back line
     static bool CloseFile();         // false when a file being written could not be completed
     static void WriteLine(std::string_view text);             // right-trimmed, then CR LF
@@ -70,6 +87,9 @@ public:
     static std::function<void()> CloseEditorHook;
     // Shows a message to the user; unset, the message goes to the log.
     static std::function<void(const std::string&)> MessageHook;
+    // Asked before every line while loading: true ends the loading there (the program is
+    // asked to end). Any thread may make it true; it is read on the GUI thread.
+    static bool (*StopRequested)();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +158,7 @@ public:
     void ReadValue(std::string& line) override;
 };
 
-// "x=" X " y=" Y; both numbers are set or neither.
+// "x=" X " y=" Y; both numbers are set or neither, and only when both lie in 0..MaxGeometry.
 class TFLEIntXY : public TFLEintrag {
 public:
     using TFLEintrag::TFLEintrag;
@@ -219,7 +239,8 @@ public:
 
     // Writes the header and every entry for CurrentObject.
     void Save();
-    // Creates a fresh object and applies the entry lines up to the next header or the end.
+    // Creates a fresh object and applies the entry lines up to the next header or the end; an
+    // element's edit frame is fitted once, after the last entry.
     void LoadSet();
 
     template <class T, class Get, class Set>
@@ -267,6 +288,9 @@ public:
     }
 
 private:
+    // The entry lines of the section being loaded, given to CurrentObject.
+    void ApplyEntries();
+
     template <class Entry, class T, class V, class Get, class Set>
     TFLSet& Add(std::string_view key, Get get, Set set)
     {

@@ -65,10 +65,14 @@ int main(int argc, char** argv)
                              "'xvfb-run scripts/run.sh' or 'QT_QPA_PLATFORM=offscreen scripts/run.sh'\n");
         return 1;
     }
+    // From here on a close signal is never lost: it stops a project being loaded, closes a
+    // box shown at start-up and keeps the main loop from starting.
+    CatchCloseSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvento"));
     QApplication::setDesktopFileName(QStringLiteral("orvento")); // its menu entry and icon
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
+    InstallCloseSignals();
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();
@@ -77,15 +81,21 @@ int main(int argc, char** argv)
     if (folder.isEmpty())
         KeepWindowPlace(*MainForm);
     MainForm->show();
-    InstallCloseSignals(MainForm);
     ApplyCommandLine(line);
 
     int result = 0;
     if (!folder.isEmpty())
         QTimer::singleShot(0, [&] { result = TakeScreenshots(folder) ? 0 : 1; QCoreApplication::quit(); });
-    const int loopResult = app.exec();
+    const int loopResult = CloseRequested() ? 0 : app.exec();
+    // A signal handled before the loop could start has closed the window already; closing
+    // again only disconnects once more, which does nothing.
+    if (CloseRequested())
+        MainForm->close();
+    EndCloseSignals();
     ShutDown();
     delete FormAbout;
     FormAbout = nullptr;
+    if (CloseRequested())
+        return 0;
     return folder.isEmpty() ? loopResult : result;
 }

@@ -7,6 +7,7 @@
 #include "projects/uFileHandling.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
+#include "shell/uSignals.h"
 #include "shell/uTabBar.h"
 #include "shell/uVersion.h"
 
@@ -75,9 +76,10 @@ QString VersionText()
 void ApplyCommandLine(const TCommandLine& line)
 {
     // A full name, as the Open dialog gives: the project folder is taken from it.
-    if (!line.ProjectFile.isEmpty())
+    if (!line.ProjectFile.isEmpty() && !CloseRequested())
         FileHandling->OpenFile(QFileInfo(line.ProjectFile).absoluteFilePath());
-    if (line.Connect) {
+    // The program is asked to end: it neither connects nor records.
+    if (line.Connect && !CloseRequested()) {
         TabBar->SelectTab(TSheetSelect::TabRun);
         MainForm->ButtonConnect->click();
     }

@@ -27,6 +27,6 @@ QString VersionText();
 constexpr int ExitUsage = 2;
 
 // Opens the project file as the Open command does and connects when asked; a file that cannot
-// be opened is reported and the program goes on with an empty project on the edit sheet.
-// GUI thread, after StartUp.
+// be opened is reported and the program goes on with an empty project on the edit sheet. Once
+// a close signal arrived it neither opens nor connects. GUI thread, after StartUp.
 void ApplyCommandLine(const TCommandLine& line);

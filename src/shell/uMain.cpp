@@ -411,14 +411,19 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
-// A property row still being edited writes its value first, so that Save writes what the
-// panel shows.
 void TMainForm::RunProjectCommand(const std::function<void(TFileHandling&)>& command)
 {
     if (!FileHandling)
         return;
-    TPropertyEditor::FinishEditing();
+    FinishEditing();
     command(*FileHandling);
+}
+
+void TMainForm::FinishEditing()
+{
+    TPropertyEditor::FinishEditing();
+    if (InterfaceSheet)
+        InterfaceSheet->FinishEditing();
 }
 
 QPushButton* TMainForm::AddButtonOf(int kindCode) const
@@ -534,6 +539,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    FinishEditing();
     if (Terminal)
         Terminal->Disconnect();
     event->accept();

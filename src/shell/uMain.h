@@ -92,8 +92,11 @@ public:
     // "Werte löschen": every instrument forgets its shown value; channel values stay.
     void ResetValues();
     // A command of FileHandling (New, Open, Save as, Save, opening a dropped file), from an
-    // icon button, a shortcut or a drop.
+    // icon button, a shortcut or a drop. A field still being edited writes first.
     static void RunProjectCommand(const std::function<void(TFileHandling&)>& command);
+    // A property row or an interface-sheet field still being edited finishes and writes its
+    // value, so that a sheet switch, a project command or closing acts on what the field shows.
+    static void FinishEditing();
 
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;

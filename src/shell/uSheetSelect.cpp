@@ -38,6 +38,8 @@ void HideSheets(std::initializer_list<QWidget*> sheets)
 
 void TSheetSelect::TabChange(TTabBar* sender)
 {
+    // The field being edited belongs to the sheet shown so far.
+    TMainForm::FinishEditing();
     MainForm->Notebook1->setCurrentIndex(sender->ActiveTab);
     switch (sender->ActiveTab) {
     case TabRun:

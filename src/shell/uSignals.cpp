@@ -1,42 +1,39 @@
 #include "shell/uSignals.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "projects/uFileLoader.h"
+
 namespace {
-// The handler only writes one byte into this pipe; the GUI thread reads it through a socket
-// notifier and does the real work in its own event loop.
+// The handler only notes the request and writes one byte into this pipe; the GUI thread reads
+// it through a socket notifier and does the real work in whatever event loop runs.
 int SignalPipe[2] = {-1, -1};
-volatile sig_atomic_t SignalsSeen = 0;
-// Set while a message loop is there to close the window; after it ended a signal ends the
+// Written by the handler on whichever thread the signal lands, read by the GUI thread: lock-free
+// atomics, which a signal handler may use.
+std::atomic<int> SignalsSeen{0};
+// Set from CatchCloseSignals until the main loop has ended; afterwards a signal ends the
 // program at once.
-volatile sig_atomic_t LoopRunning = 0;
+std::atomic<int> Graceful{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Any thread, in signal context: async-signal-safe calls only.
 extern "C" void OnCloseSignal(int signal)
 {
     const int savedErrno = errno;
-    const bool second = SignalsSeen > 0;
-    SignalsSeen = 1;
-    if (second || !LoopRunning)
+    const bool second = SignalsSeen.exchange(1) > 0;
+    if (second || !Graceful)
         _exit(128 + signal);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
     errno = savedErrno;
-}
-
-bool OpenPipe()
-{
-    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) == 0)
-        return true;
-    SignalPipe[0] = SignalPipe[1] = -1;
-    return false;
 }
 
 void Catch(int signal)
@@ -44,36 +41,72 @@ void Catch(int signal)
     struct sigaction action {};
     action.sa_handler = &OnCloseSignal;
     sigemptyset(&action.sa_mask);
-    // One handler at a time, so the count of signals seen needs no atomic increment.
+    // One handler at a time.
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
 
-// GUI thread: the first signal arrived; close the window as its close button would.
-void CloseOnSignal(QPointer<QWidget> window)
+// Closes the modal boxes from the top down; a box that does not close is left to the loop's end.
+void CloseModalBoxes()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->reject();
+        else
+            box->close();
+        if (QApplication::activeModalWidget() == box)
+            return;
+    }
+}
+
+// GUI thread, inside any event loop: the first signal arrived. The boxes close, the windows
+// close as their close buttons would, and every running loop ends; main() then skips or leaves
+// the main loop.
+void CloseOnSignal()
 {
     char bytes[16];
     while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (window)
-        window->close();
-    // Also leaves a modal dialog's loop, and the main loop if another window keeps it running.
-    QCoreApplication::quit();
+    CloseModalBoxes();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
 }
 } // namespace
 
-void InstallCloseSignals(QWidget* mainWindow)
+void CatchCloseSignals()
 {
-    if (SignalPipe[0] >= 0 || !OpenPipe())
+    if (SignalPipe[0] >= 0)
+        return;
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        SignalPipe[0] = SignalPipe[1] = -1;
+        return;
+    }
+    Graceful = 1;
+    Catch(SIGINT);
+    Catch(SIGTERM);
+    TFileLoad::StopRequested = &CloseRequested;
+}
+
+void InstallCloseSignals()
+{
+    if (SignalPipe[0] < 0)
         return;
     auto* app = QCoreApplication::instance();
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, app);
-    QPointer<QWidget> window(mainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [window] { CloseOnSignal(window); });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { LoopRunning = 0; });
-    LoopRunning = 1;
-    Catch(SIGINT);
-    Catch(SIGTERM);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] { CloseOnSignal(); });
+}
+
+bool CloseRequested()
+{
+    return SignalsSeen > 0;
+}
+
+void EndCloseSignals()
+{
+    Graceful = 0;
 }

@@ -104,7 +104,9 @@ public:
         for (const auto& [name, value] : extraEnvironment)
             env.insert(name, value);
         Process.setProcessEnvironment(env);
-        Process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Process.setProcessChannelMode(CaptureErrors ? QProcess::ForwardedOutputChannel
+                                                    : QProcess::ForwardedChannels);
+        Process.setReadChannel(QProcess::StandardError);
         Process.start(QStringLiteral(ORVENTO_BINARY),
                       {QString::fromStdString(projectPath), QStringLiteral("--connect")});
         return Process.waitForStarted(10000);
@@ -123,6 +125,27 @@ public:
     bool ExitedNormally() const { return Process.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return Process.exitCode(); }
 
+    // Set before Start: standard error is kept for WaitForError instead of passed through.
+    bool CaptureErrors = false;
+
+    // Waits until the program has written the text to standard error (CaptureErrors).
+    bool WaitForError(const std::string& text, std::chrono::milliseconds timeout)
+    {
+        return WaitUntil(
+            [&] {
+                Process.waitForReadyRead(1);
+                Errors += Process.readAllStandardError().toStdString();
+                return Errors.find(text) != std::string::npos;
+            },
+            timeout);
+    }
+
+    // Waits until the program is gone, at most the given time.
+    bool WaitForExitWithin(std::chrono::milliseconds timeout)
+    {
+        return Process.waitForFinished(static_cast<int>(timeout.count()));
+    }
+
     // Waits until the recording to path has begun, as long as the program runs.
     bool WaitForRecording(const std::string& path)
     {
@@ -133,6 +156,7 @@ public:
 
 private:
     QProcess Process;
+    std::string Errors;
 };
 
 } // namespace e2e

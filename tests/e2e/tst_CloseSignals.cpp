@@ -1,7 +1,11 @@
-// SIGINT and SIGTERM close the running program the normal way; a second signal during the
-// shutdown ends it at once.
+// SIGINT and SIGTERM close the running program the normal way, also while it still loads its
+// project or shows a box at start-up; a second signal during the shutdown ends it at once.
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ProgramRun.h"
 
@@ -16,6 +20,29 @@ char ProcessState(pid_t pid)
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+// The read position of the process in the file at path while it has the file open; -1 when not.
+long OpenFilePosition(pid_t pid, const std::string& path)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    if (!dir)
+        return -1;
+    long position = -1;
+    while (dirent* entry = readdir(dir)) {
+        char target[4096];
+        const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0 || std::string(target, static_cast<size_t>(n)) != path)
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry->d_name);
+        std::string key;
+        if (info >> key >> position && key == "pos:")
+            break;
+        position = -1;
+    }
+    closedir(dir);
+    return position;
 }
 
 struct CloseSignalTest : ::testing::TestWithParam<int> {
@@ -47,8 +74,6 @@ TEST_P(CloseSignalTest, ClosesTheWindowDisconnectsAndEndsWithStatusZero)
     EXPECT_EQ(ReadLines(RecordPath).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, CloseSignalTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "Sigint" : "Sigterm"; });
 
 TEST_F(CloseSignalTest, ASecondSignalBeforeTheCloseIsHandledEndsTheProgramAtOnce)
 {
@@ -67,3 +92,54 @@ TEST_F(CloseSignalTest, ASecondSignalBeforeTheCloseIsHandledEndsTheProgramAtOnce
 }
 
 } // namespace
+
+// With "--connect", a signal that arrives while the project still loads (long before the
+// message loop runs) stops the loading: the program neither connects nor records, and ends
+// with status 0.
+TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZero)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const std::string project = QDir(Dir.path()).canonicalPath().toStdString() + "/big.orvp";
+    RecordPath = Dir.filePath(QStringLiteral("r.dat")).toStdString();
+    // A numeric display with a great many entry lines, then the recorder.
+    std::string display = "IXNUMERICDISP\n";
+    for (int i = 0; i < 500000; ++i)
+        display += "framewidth 2\ndenom \"Anzeige\"\n";
+    WriteProject(project, display, RecordPath);
+    const long size = static_cast<long>(QFileInfo(QString::fromStdString(project)).size());
+
+    ASSERT_TRUE(Program.Start(project));
+    // Caught while reading: stopped there, the program gets the signal in the middle of loading.
+    long position = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (position = OpenFilePosition(Program.Pid(), project)) >= 0 || !Program.Running(); },
+                          std::chrono::seconds(30)));
+    Program.Signal(SIGSTOP);
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(Program.Pid()) == 'T'; }, std::chrono::seconds(10)));
+    position = OpenFilePosition(Program.Pid(), project);
+    ASSERT_GE(position, 0) << "the project had loaded before the signal could be sent";
+    ASSERT_LT(position, size);
+    Program.Signal(SIGTERM);
+    Program.Signal(SIGCONT);
+
+    ASSERT_TRUE(Program.WaitForExitWithin(std::chrono::seconds(30)));
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_EQ(Program.ExitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(RecordPath)));
+}
+
+// The box "Fehler beim Öffnen der Datei." shown at start-up closes on a signal, and the program
+// ends with status 0 instead of waiting for a window that is gone.
+TEST_P(CloseSignalTest, ASignalWhileTheStartUpErrorBoxIsOpenClosesItAndEndsWithStatusZero)
+{
+    ASSERT_TRUE(Dir.isValid());
+    Program.CaptureErrors = true;
+    ASSERT_TRUE(Program.Start(Dir.filePath(QStringLiteral("fehlt.orvp")).toStdString()));
+    ASSERT_TRUE(Program.WaitForError("Fehler beim Öffnen der Datei.", std::chrono::seconds(30)));
+    Program.Signal(GetParam());
+    ASSERT_TRUE(Program.WaitForExitWithin(std::chrono::seconds(30)));
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_EQ(Program.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, CloseSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return info.param == SIGINT ? "Sigint" : "Sigterm"; });

@@ -32,6 +32,7 @@ public:
     }
     static TTestElement* Create() { return new TTestElement; }
 
+    int FrameFits = 0; // how often the edit frame was fitted
     int Left = 3, Top = 4, Width = 5, Height = 6;
     int FrameWidth = 1;
     double Factor = 1.5;
@@ -64,6 +65,10 @@ public:
     bool GetSource1Active() const { return Source1Active; }
     void SetSource1Active(bool v) { Source1Active = v; }
 
+protected:
+    void FitEditFrame() override { ++FrameFits; }
+
+public:
     static void BuildFileSet()
     {
         using T = TTestElement;
@@ -185,6 +190,7 @@ protected:
         TTestElement::OnDestroy = nullptr;
         TFileLoad::CloseEditorHook = nullptr;
         TFileLoad::MessageHook = nullptr;
+        TFileLoad::StopRequested = nullptr;
         DestroyAllProjectObjects();
         FileName.clear();
         ProjectFolder.clear();

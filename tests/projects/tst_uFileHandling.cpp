@@ -1,6 +1,8 @@
 // The project commands New, Open, Save as and Save, driven through the dialog seam with real
 // files, and the folder part of a file name.
 #include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 
@@ -252,4 +254,36 @@ TEST_F(FileHandlingTest, ElementWithoutSectionIsReportedThroughTheMessageBox)
     Handling->SaveProjectAs();
     EXPECT_EQ(Messages, QStringList{"IxFileLoadSet not assigned in Unit uInit!"});
     EXPECT_EQ(ReadBytes(PathOf("p.orvp")), "");
+}
+
+// A click on "Neu" that arrives while a file loads waits in the event queue: loading never lets
+// pending events through, so no command starts on a half-loaded project.
+TEST_F(FileHandlingTest, ACommandArrivingWhileAFileLoadsRunsOnlyAfterTheLoading)
+{
+    WriteBytes(PathOf("three.orvp"), "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTELEM\r\nIXTESTELEM\r\n");
+    static TFileHandling* handling = nullptr;
+    static bool posted = false;
+    static size_t elementsWhenNewRan = 0;
+    handling = Handling.get();
+    posted = false;
+    elementsWhenNewRan = 0;
+    // Asked before every line: the first time, the user's click is queued.
+    TFileLoad::StopRequested = [] {
+        if (!posted) {
+            posted = true;
+            QTimer::singleShot(0, [] {
+                elementsWhenNewRan = ElementList.size();
+                handling->NewProject();
+            });
+        }
+        return false;
+    };
+
+    Handling->OpenFile(PathOf("three.orvp"));
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(ObjectsOf<TTestElement>().size(), 3u);
+    EXPECT_EQ(elementsWhenNewRan, 0u); // not yet run
+
+    EXPECT_TRUE(QTest::qWaitFor([] { return ElementList.empty(); }, 2000));
+    EXPECT_EQ(elementsWhenNewRan, 3u);
 }

@@ -1,8 +1,15 @@
 // The project file: what is written for each entry kind, what is accepted on reading, how
 // sections are recognised, and that saving never damages the previous file.
 #include <QDir>
+#include <QFileInfo>
+#include <chrono>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "ProjectTestObjects.h"
 #include "protocol/uTerminal.h"
@@ -26,6 +33,65 @@ bool Save()
     bool ok = false;
     TFileLoad::SaveFile(ok);
     return ok;
+}
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// The user the unprivileged part of a test runs as when the tests run as root.
+constexpr uid_t Nobody = 65534;
+
+// Runs the save in a child process that has dropped root's rights (root may write into any
+// folder), or in this process for an ordinary user. Fails the test on a child that hangs.
+bool SaveAsUnprivilegedUser()
+{
+    if (geteuid() != 0)
+        return Save();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0
+                          && setresuid(Nobody, Nobody, Nobody) == 0;
+        _exit(dropped ? (Save() ? 0 : 1) : 2);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the saving child hung";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not drop root's rights";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder the saving user may read but not write, holding the project file, which that user
+// may write (a shared project) or not.
+QString ReadOnlyFolderWithProject(const QTemporaryDir& dir, bool fileWritable, std::string_view bytes)
+{
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    QDir().mkdir(folder);
+    const QString path = folder + QStringLiteral("/project.orvp");
+    WriteBytes(path, bytes);
+    const QByteArray file = QFile::encodeName(path);
+    if (geteuid() == 0) {
+        // root owns the folder; the child saves as nobody.
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        if (fileWritable) {
+            EXPECT_EQ(::chown(file.constData(), Nobody, Nobody), 0);
+        }
+        ::chmod(file.constData(), 0640);
+    } else {
+        ::chmod(file.constData(), fileWritable ? 0640 : 0440);
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+    }
+    return path;
 }
 } // namespace
 
@@ -192,6 +258,11 @@ TEST_F(FileLoaderTest, ReadsAcceptedValuesAndKeepsDefaultsForRejectedOnes)
         {"position x=5 z=6", pos, "3,4"},
         {"position X=5 y=6", pos, "3,4"},
         {"position x= y=6", pos, "3,4"},
+        {"position x=8192 y=8192", pos, "8192,8192"}, // MaxGeometry
+        {"position x=8193 y=50", pos, "3,4"},
+        {"position x=50 y=8193", pos, "3,4"},
+        {"position x=2147483647 y=2147483647", pos, "3,4"},
+        {"position x=99999999999 y=1", pos, "3,4"},
         {"shown false", shown, "F"},
         {"shown falsehood", shown, "F"},
         {"shown FALSE", shown, "T"},
@@ -305,6 +376,10 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         {"LF line ends, no final line end", "IXTESTPORT\nport \"L\"\nIXTESTCHART\ndenom \"c\"", "P:L C:c"},
         {"section at the very end without entries", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTPORT", "P:COM5 E:a"},
         {"no recognised section", "Orvento\r\nsize x=1 y=2\r\n", ""},
+        {"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBFIXTESTPORT\r\nport \"B\"\r\n",
+         "P:B"},
+        {"byte-order mark before a later section",
+         "IXTESTPORT\r\n\xEF\xBB\xBFIXTESTELEM\r\ndenom \"x\"\r\n", "P:COM5"},
     };
     for (const StructureCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -324,6 +399,83 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         EXPECT_EQ(seen, c.Expected);
         DestroyAllProjectObjects();
     }
+}
+
+TEST_F(FileLoaderTest, AnElementsEditFrameIsFittedOnceAfterItsEntriesNotPerEntry)
+{
+    std::string bytes = "IXTESTELEM\r\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "denom \"n" + std::to_string(i) + "\"\r\nsource \"#" + std::to_string(i) + "\"\r\n";
+    bytes += "IXTESTELEM\r\ndenom \"second\"\r\n";
+    WriteBytes(ProjectPath, bytes);
+    bool ok = false;
+    Load(ok);
+    ASSERT_TRUE(ok);
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0]->ElemName, "n499");
+    EXPECT_EQ(elements[0]->FrameFits, 1);
+    EXPECT_EQ(elements[1]->FrameFits, 1);
+    EXPECT_FALSE(elements[0]->FrameLocked);
+    // Afterwards every setter fits the frame again.
+    elements[0]->SetElemName("after");
+    EXPECT_EQ(elements[0]->FrameFits, 2);
+}
+
+TEST_F(FileLoaderTest, LoadingStopsAtTheObjectLimitWithAMessageAfterTheFileIsClosed)
+{
+    std::string bytes;
+    for (size_t i = 0; i < MaxLoadedObjects / 2; ++i)
+        bytes += "IXTESTPORT\r\nIXTESTELEM\r\n";
+    bytes += "IXTESTPORT\r\nport \"one too many\"\r\n";
+    WriteBytes(ProjectPath, bytes);
+    std::vector<std::string> messages;
+    bool fileClosed = false;
+    TFileLoad::MessageHook = [&](const std::string& text) {
+        messages.push_back(text);
+        // The file is closed: reading gives nothing.
+        std::string line;
+        bool more = true;
+        TFileLoad::ReadLine(line, more);
+        fileClosed = !more;
+    };
+    bool ok = false;
+    Load(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PortList.size() + ElementList.size(), MaxLoadedObjects);
+    EXPECT_EQ(messages, std::vector<std::string>{ObjectLimitMessage});
+    EXPECT_TRUE(fileClosed);
+
+    // Exactly the limit loads without a word.
+    DestroyAllProjectObjects();
+    messages.clear();
+    WriteBytes(ProjectPath, bytes.substr(0, bytes.rfind("IXTESTPORT")));
+    Load(ok);
+    EXPECT_EQ(PortList.size() + ElementList.size(), MaxLoadedObjects);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileLoaderTest, AStopRequestEndsLoadingAtTheNextLineKeepingWhatWasCreated)
+{
+    static int linesAsked = 0;
+    linesAsked = 0;
+    TFileLoad::StopRequested = [] { return ++linesAsked > 3; };
+    WriteBytes(ProjectPath, "IXTESTELEM\r\ndenom \"a\"\r\nframewidth 3\r\nshown false\r\n"
+                            "IXTESTPORT\r\n");
+    bool ok = false;
+    Load(ok);
+    TFileLoad::StopRequested = nullptr;
+    EXPECT_TRUE(ok);
+    const auto elements = ObjectsOf<TTestElement>();
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->ElemName, "a");
+    EXPECT_EQ(elements[0]->FrameWidth, 3);
+    EXPECT_TRUE(elements[0]->Shown); // the line after the request was not read
+    EXPECT_TRUE(PortList.empty());
+    EXPECT_EQ(elements[0]->FrameFits, 1);
+    // The file is closed again: the next load reads it from the start.
+    Load(ok);
+    EXPECT_EQ(PortList.size(), 1u);
 }
 
 TEST_F(FileLoaderTest, LoadingClosesTheEditorFirstAndAMissingFileCreatesNothing)
@@ -418,6 +570,67 @@ TEST_F(FileLoaderTest, SaveThatFailsWhileWritingKeepsThePreviousFile)
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadBytes(ProjectPath), previous);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"project.orvp"});
+}
+
+TEST_F(FileLoaderTest, SavingKeepsTheFilesPermissions)
+{
+    new TTestChart;
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(ProjectPath, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(ProjectPath).constData(), mode), 0);
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(ReadBytes(ProjectPath), "IXTESTCHART\r\ndenom \"\"\r\n");
+        EXPECT_EQ(ModeOf(ProjectPath), mode);
+    }
+}
+
+TEST_F(FileLoaderTest, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = Dir.filePath(QStringLiteral("real/target.orvp"));
+    WriteBytes(target, "old");
+    new TTestChart;
+    const struct {
+        const char* name;
+        QString linkTo; // as written into the link
+    } links[] = {{"absolute link", target}, {"relative link", QStringLiteral("real/target.orvp")}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const QString linkPath = Dir.filePath(QStringLiteral("link.orvp"));
+        QFile::remove(linkPath);
+        ASSERT_EQ(::symlink(QFile::encodeName(link.linkTo).constData(),
+                            QFile::encodeName(linkPath).constData()), 0);
+        WriteBytes(target, "old");
+        FileName = linkPath.toStdString();
+        ASSERT_TRUE(Save());
+        EXPECT_TRUE(QFileInfo(linkPath).isSymLink());
+        EXPECT_EQ(QFile::symLinkTarget(linkPath), target);
+        EXPECT_EQ(ReadBytes(target), "IXTESTCHART\r\ndenom \"\"\r\n");
+        EXPECT_EQ(QDir(Dir.filePath(QStringLiteral("real"))).entryList(QDir::Files),
+                  QStringList{"target.orvp"});
+    }
+}
+
+TEST_F(FileLoaderTest, SavingIntoAFolderTheUserCannotWriteWritesTheWritableFileInPlace)
+{
+    new TTestChart;
+    const QString path = ReadOnlyFolderWithProject(Dir, true, "IXTESTELEM\r\ndenom \"a much longer old project\"\r\n");
+    FileName = path.toStdString();
+    EXPECT_TRUE(SaveAsUnprivilegedUser());
+    EXPECT_EQ(ReadBytes(path), "IXTESTCHART\r\ndenom \"\"\r\n");
+    EXPECT_EQ(ModeOf(path), mode_t(0640));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"project.orvp"});
+}
+
+TEST_F(FileLoaderTest, SavingWhereNeitherFolderNorFileIsWritableFailsAndKeepsTheFile)
+{
+    new TTestChart;
+    const std::string previous = "IXTESTELEM\r\ndenom \"old\"\r\n";
+    const QString path = ReadOnlyFolderWithProject(Dir, false, previous);
+    FileName = path.toStdString();
+    EXPECT_FALSE(SaveAsUnprivilegedUser());
+    EXPECT_EQ(ReadBytes(path), previous);
 }
 
 TEST_F(FileLoaderTest, SectionAndEntryKeysAreCutToSixteenCharacters)

@@ -52,6 +52,7 @@ public:
         Tokens.push_back(std::make_unique<TOperatorToken>(TestOpPlus));
         for (auto& token : Tokens)
             Postfix.push_back(token.get());
+        Code.Build(Postfix);
         Channels.Add(channel);
         InputKind = 1;
         SourceValid = true;

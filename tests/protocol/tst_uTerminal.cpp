@@ -187,6 +187,7 @@ TEST_F(ChannelTableTest, FormulaOverTwoChannelsUsesTheValueStoredForTheOther)
     sum->Tokens.push_back(std::make_unique<TOperatorToken>(TestOpPlus));
     for (auto& token : sum->Tokens)
         sum->Postfix.push_back(token.get());
+    sum->Code.Build(sum->Postfix);
     sum->InputKind = 1;
     sum->SourceValid = true;
     Terminal->AddDependant(5, sum);
@@ -562,6 +563,7 @@ TEST_F(ConnectionTest, ChannelValuesSurviveDisconnectingAndConnectingAgain)
     // Second operand: channel 6 instead of the constant.
     sum->Tokens[1] = std::make_unique<TChannelToken>(6);
     sum->Postfix[1] = sum->Tokens[1].get();
+    sum->Code.Build(sum->Postfix);
     Terminal->AddDependant(6, sum);
 
     Terminal->Connect();

@@ -104,6 +104,7 @@ TEST_F(DecoderThreadsTest, TwoReadersAndTheRefreshPassNeverOverlapAndLoseNoUpdat
         TCheckingElement* e = elements.back().get();
         e->Tokens.push_back(std::make_unique<TChannelToken>(channel));
         e->Postfix.push_back(e->Tokens.back().get());
+        e->Code.Build(e->Postfix);
         e->Channels.Add(channel);
         e->InputKind = text ? 2 : 1;
         e->SourceValid = true;

@@ -8,12 +8,12 @@
 #include <QPushButton>
 
 #include "ProjectFixture.h"
-#include "interfaces/PortTestSupport.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
+#include "interfaces/PortTestSupport.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
 #include "shell/IconButton.h"
@@ -108,6 +108,12 @@ TEST_F(MainProjectsTest, SaveAsThenOpenInASecondRunGivesTheSameProject)
     EXPECT_EQ(recorder->RecFileName, "werte.csv");
     EXPECT_TRUE(recorder->CsvFormat);
     EXPECT_TRUE(recorder->TimeStamp);
+    // Every edit frame lies on its instrument and shows it.
+    ASSERT_EQ(EditComponentsList.size(), 2u);
+    for (const TEditComp* frame : EditComponentsList) {
+        EXPECT_EQ(frame->geometry(), frame->Target->geometry());
+        EXPECT_EQ(frame->Snapshot.size(), frame->Target->size());
+    }
 
     // Saving the opened project again writes the same file.
     Click(MainForm->IconButton4);
@@ -299,4 +305,73 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         Terminal->Disconnect();
     }
     EXPECT_EQ(ElementList.size(), 1u); // the opened project's display
+}
+
+// "Neu" and "Öffnen" while connected disconnect before the project goes: the file recorder
+// writes every value received up to that moment, also those still waiting for the next refresh.
+TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheRecording)
+{
+    const QString other = PathOf(QStringLiteral("other.orvp"));
+    QFile empty(other);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const struct {
+        const char* name;
+        TIconButton* TMainForm::*button;
+    } commands[] = {{"New", &TMainForm::IconButton1}, {"Open", &TMainForm::IconButton2}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        Click(MainForm->IconButton1);
+        PortTest::TLoopbackUdp device;
+        auto* udp = new TUDPRecv;
+        udp->IP = "127.0.0.1";
+        udp->UdpPort = std::to_string(PortTest::FreeUdpPort());
+        TIxFileRec* recorder = TIxFileRec::CreateOnSheet();
+        recorder->SetSource("#5");
+        const QString record = PathOf(QStringLiteral("record-%1.dat").arg(command.name));
+        recorder->SetRecFileName(record.toStdString());
+        TabBar->SelectTab(0);
+        MainForm->ButtonConnect->click();
+        ASSERT_TRUE(Terminal->Connected);
+
+        constexpr int Count = 40;
+        {
+            TDecoderLock lock(Terminal); // channel values outlive a project
+            Terminal->Kanal[5].Value = 0;
+        }
+        for (int i = 1; i <= Count; ++i)
+            device.SendTo(std::stoi(udp->UdpPort), "#5F" + std::to_string(i) + ";");
+        // The last value has been decoded; the next refresh is up to 400 ms away.
+        ASSERT_TRUE(PortTest::WaitUntil([] {
+            TDecoderLock lock(Terminal);
+            return Terminal->Kanal[5].Value == Count;
+        }, std::chrono::seconds(5)));
+        NextChoice = other;
+        Click(MainForm->*command.button);
+
+        EXPECT_FALSE(Terminal->Connected);
+        std::string expected;
+        for (int i = 1; i <= Count; ++i)
+            expected += std::to_string(i) + " " + std::to_string(i) + "\n";
+        const std::string recorded = Bytes(record).toStdString();
+        const size_t startLineEnd = recorded.find('\n'); // the dashed start line
+        ASSERT_NE(startLineEnd, std::string::npos);
+        EXPECT_EQ(recorded.substr(startLineEnd + 1), expected);
+    }
+}
+
+// A file of endless interface sections loads its first MaxLoadedObjects objects and says so.
+TEST_F(MainProjectsTest, OpeningAFileWithMoreObjectsThanTheLimitLoadsTheFirstAndSaysSo)
+{
+    const QString path = PathOf(QStringLiteral("endless.orvp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 20000; ++i)
+        file.write("IXUDPSEND\r\nip \"127.0.0.1\"\r\nport \"15005\"\r\n");
+    file.close();
+    NextChoice = path;
+    Click(MainForm->IconButton2);
+    EXPECT_EQ(PortList.size(), MaxLoadedObjects);
+    EXPECT_EQ(Messages, std::vector<QString>{QString::fromUtf8(ObjectLimitMessage)});
+    EXPECT_EQ(TabBar->ActiveTab, 1);
 }

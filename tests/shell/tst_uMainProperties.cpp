@@ -14,6 +14,7 @@
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
+#include "shell/IconButton.h"
 #include "shell/uTabBar.h"
 
 namespace {
@@ -207,4 +208,41 @@ TEST_F(MainPropertiesTest, DeletingTheShownInstrumentClosesThePanel)
     QTest::mouseClick(MainForm->ButtonDelete, Qt::LeftButton);
     EXPECT_FALSE(PanelProperties->isVisible());
     EXPECT_EQ(StartDisplay(), nullptr);
+}
+
+// Positions and sizes above MaxGeometry cannot be entered, so the panel never makes a project
+// whose file would not load; MaxGeometry itself is taken and loads again.
+TEST_F(MainPropertiesTest, PositionAndSizeRowsRefuseNumbersAboveTheLargestAFileHolds)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    const auto pairRow = [](const QString& caption) -> TEEEPaarFeld* {
+        for (TEEEintrag* row : Listings.at(2)->Rows)
+            if (auto* pair = dynamic_cast<TEEEPaarFeld*>(row); pair && pair->Caption == caption)
+                return pair;
+        return nullptr;
+    };
+    TEEEPaarFeld* position = pairRow(QStringLiteral("Position"));
+    TEEEPaarFeld* size = pairRow(QStringLiteral("Abmaße"));
+    ASSERT_TRUE(position && size);
+    const QRect before = display->geometry();
+    const QString tooLarge = QString::number(MaxGeometry + 1);
+    for (QLineEdit* edit : {position->Edit1, position->Edit2, size->Edit1, size->Edit2}) {
+        TypeInto(edit, tooLarge);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_EQ(display->geometry(), before);
+
+    TypeInto(position->Edit1, QString::number(MaxGeometry));
+    QTest::keyClick(position->Edit1, Qt::Key_Return);
+    TypeInto(size->Edit2, QString::number(MaxGeometry));
+    QTest::keyClick(size->Edit2, Qt::Key_Return);
+    EXPECT_EQ(display->geometry(), QRect(MaxGeometry, before.y(), before.width(), MaxGeometry));
+
+    NextChoice = PathOf(QStringLiteral("largest.orvp"));
+    QTest::mouseClick(MainForm->IconButton3, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(ElementList.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TIxElement*>(ElementList[0])->geometry(),
+              QRect(MaxGeometry, before.y(), before.width(), MaxGeometry));
 }

@@ -1,0 +1,397 @@
+#include "formula/UFormulaCode.h"
+
+#include "formula/UArithmetic.h"
+#include "formula/UInterpreter.h"
+#include "protocol/uTerminal.h"
+
+namespace {
+using TInstruction = TFormulaCode::TInstruction;
+using enum TFormulaCode::TOpCode;
+
+TInstruction Instruction(TFormulaCode::TOpCode op)
+{
+    TInstruction instruction;
+    instruction.Op = op;
+    return instruction;
+}
+
+// The formula as a tree, built from the postfix list with its constant parts folded.
+struct TNode {
+    enum TKind { Constant, Channel, Operator, Function } Kind = Constant;
+    double Value = 0;      // Constant
+    int Id = 0;            // channel number, operator id or function id
+    std::vector<int> Args; // operands in formula order: left and right, or the arguments
+    bool IsLeaf() const { return Kind == Constant || Kind == Channel; }
+};
+
+// Turns a postfix list into a tree by replaying it on a stack of nodes, as the interpreter
+// would on its stack of values. Fails on every list that the interpreter would not end with
+// exactly one value in a regular way.
+class TTreeBuilder {
+public:
+    std::vector<TNode> Nodes;
+
+    // The root node, or -1 when the list is not regular.
+    int Build(const TPostfixList& postfix)
+    {
+        if (postfix.size() > static_cast<size_t>(TUPNStack::Capacity))
+            return -1;
+        for (const TToken* token : postfix)
+            if (!Take(*token))
+                return -1;
+        return Stack.size() == 1 ? Stack.back() : -1;
+    }
+
+private:
+    std::vector<int> Stack;
+
+    int Add(TNode node)
+    {
+        Nodes.push_back(std::move(node));
+        return static_cast<int>(Nodes.size()) - 1;
+    }
+    bool Push(int node)
+    {
+        if (Stack.size() >= static_cast<size_t>(TUPNStack::Capacity))
+            return false;
+        Stack.push_back(node);
+        return true;
+    }
+    bool PushConstant(double value) { return Push(Add({TNode::Constant, value, 0, {}})); }
+
+    // The last n nodes of the stack, taken off in formula order.
+    std::vector<int> PopArgs(int n)
+    {
+        std::vector<int> args(Stack.end() - n, Stack.end());
+        Stack.resize(Stack.size() - n);
+        return args;
+    }
+
+    bool Take(const TToken& token)
+    {
+        switch (token.Kind) {
+        case tkInt: return PushConstant(static_cast<const TIntToken&>(token).Value);
+        case tkReal: return PushConstant(static_cast<const TRealToken&>(token).Value);
+        case tkChannel: {
+            const int channel = static_cast<const TChannelToken&>(token).Channel;
+            return channel >= 0 && channel < 1000 && Push(Add({TNode::Channel, 0, channel, {}}));
+        }
+        case tkOperator: return TakeOperator(static_cast<const TOperatorToken&>(token).OperatorId);
+        case tkFunction: return TakeFunction(static_cast<const TFunctionToken&>(token));
+        default: return false;
+        }
+    }
+
+    bool TakeOperator(int operatorId)
+    {
+        if (Stack.size() < 2 || !HasOperatorRule(operatorId))
+            return false;
+        std::vector<int> args = PopArgs(2);
+        const TNode& a = Nodes[args[0]];
+        const TNode& b = Nodes[args[1]];
+        // A division by a constant zero is reported at every evaluation, so it stays.
+        const bool foldable = a.Kind == TNode::Constant && b.Kind == TNode::Constant
+            && !(operatorId == opDivide && b.Value == 0.0);
+        if (foldable) {
+            double value = 0;
+            ApplyOperator(operatorId, a.Value, b.Value, value);
+            return PushConstant(value);
+        }
+        return Push(Add({TNode::Operator, 0, operatorId, std::move(args)}));
+    }
+
+    bool TakeFunction(const TFunctionToken& token)
+    {
+        if (token.FunctionId == fnPi)
+            return token.ArgCount == 0 && PushConstant(FormulaPi);
+        if (token.FunctionId != fnMin && token.FunctionId != fnMax)
+            return false;
+        if (token.ArgCount < 1 || static_cast<size_t>(token.ArgCount) > Stack.size())
+            return false;
+        std::vector<int> args = PopArgs(token.ArgCount);
+        bool constant = true;
+        for (int arg : args)
+            constant = constant && Nodes[arg].Kind == TNode::Constant;
+        if (constant) {
+            double value = Nodes[args.back()].Value;
+            for (auto it = args.rbegin() + 1; it != args.rend(); ++it)
+                value = token.FunctionId == fnMin ? MinStep(value, Nodes[*it].Value) : MaxStep(value, Nodes[*it].Value);
+            return PushConstant(value);
+        }
+        return Push(Add({TNode::Function, 0, token.FunctionId, std::move(args)}));
+    }
+};
+
+// Writes the instructions of a tree: each node leaves its value in the top register. Every
+// node's code starts with a load, so a pending push of the register goes into that load; only
+// the formula's first instruction loads without a push.
+class TEmitter {
+public:
+    TEmitter(const std::vector<TNode>& nodes, std::vector<TInstruction>& code) : Nodes(nodes), Code(code) {}
+
+    void Emit(int index)
+    {
+        const TNode& node = Nodes[index];
+        switch (node.Kind) {
+        case TNode::Constant:
+        case TNode::Channel:
+            Append(PushPending ? (node.Kind == TNode::Constant ? PushConst : PushChannel)
+                               : (node.Kind == TNode::Constant ? LoadConst : LoadChannel),
+                   node);
+            PushPending = false;
+            break;
+        case TNode::Operator: EmitOperator(node); break;
+        case TNode::Function: EmitExtremum(node); break;
+        }
+    }
+
+private:
+    const std::vector<TNode>& Nodes;
+    std::vector<TInstruction>& Code;
+    bool PushPending = false;
+
+    void Append(TFormulaCode::TOpCode op, const TNode& operand)
+    {
+        TInstruction instruction = Instruction(op);
+        if (operand.Kind == TNode::Constant)
+            instruction.Constant = operand.Value;
+        else
+            instruction.Number = operand.Id;
+        Code.push_back(instruction);
+    }
+    void Append(TFormulaCode::TOpCode op, int number = 0)
+    {
+        TInstruction instruction = Instruction(op);
+        instruction.Number = number;
+        Code.push_back(instruction);
+    }
+
+    // left <op> right: for + - * / ^ with a leaf on the right, the leaf's value is part of the
+    // operator's instruction; for + - * / with a leaf on the left, likewise (+ and * take the
+    // same instruction either way round); otherwise, and for the comparisons, the left value
+    // waits on the stack while the right one is computed.
+    void EmitOperator(const TNode& node)
+    {
+        const TNode& left = Nodes[node.Args[0]];
+        const TNode& right = Nodes[node.Args[1]];
+        if (Code.empty() && left.IsLeaf() && right.IsLeaf() && EmitStartingPair(node.Id, left, right))
+            return;
+        if (right.IsLeaf() && node.Id >= opPlus && node.Id <= opPower) {
+            Emit(node.Args[0]);
+            EmitWithRightOperand(node.Id, right);
+        } else if (left.IsLeaf() && node.Id >= opPlus && node.Id <= opDivide) {
+            Emit(node.Args[1]);
+            EmitWithLeftOperand(node.Id, left);
+        } else {
+            Emit(node.Args[0]);
+            PushPending = true;
+            Emit(node.Args[1]);
+            Append(StackForm(node.Id));
+        }
+    }
+
+    // The formula's leftmost operation as its first instruction, when it is + - * / between a
+    // channel and a constant or two channels (two constants are folded already); false for
+    // the other cases, a division by the constant 0 among them.
+    bool EmitStartingPair(int operatorId, const TNode& left, const TNode& right)
+    {
+        const bool leftChannel = left.Kind == TNode::Channel;
+        const bool rightChannel = right.Kind == TNode::Channel;
+        if (!leftChannel && !rightChannel)
+            return false;
+        TInstruction instruction;
+        instruction.Number = leftChannel ? left.Id : right.Id;
+        if (leftChannel && rightChannel)
+            instruction.Second = right.Id;
+        else
+            instruction.Constant = leftChannel ? right.Value : left.Value;
+        switch (operatorId) {
+        case opPlus: instruction.Op = rightChannel && leftChannel ? AddChannelChannel : AddChannelConst; break;
+        case opTimes: instruction.Op = rightChannel && leftChannel ? MulChannelChannel : MulChannelConst; break;
+        case opMinus:
+            instruction.Op = !leftChannel ? SubConstChannel : rightChannel ? SubChannelChannel : SubChannelConst;
+            break;
+        case opDivide:
+            if (leftChannel && !rightChannel && right.Value == 0.0)
+                return false;
+            instruction.Op = !leftChannel ? DivConstChannel : rightChannel ? DivChannelChannel : DivChannelConst;
+            break;
+        default: return false;
+        }
+        Code.push_back(instruction);
+        return true;
+    }
+
+    void EmitWithRightOperand(int operatorId, const TNode& right)
+    {
+        const bool constant = right.Kind == TNode::Constant;
+        switch (operatorId) {
+        case opPlus: Append(constant ? AddConst : AddChannel, right); return;
+        case opMinus: Append(constant ? SubConst : SubChannel, right); return;
+        case opTimes: Append(constant ? MulConst : MulChannel, right); return;
+        case opDivide:
+            if (constant && right.Value == 0.0)
+                Append(DivZero);
+            else
+                Append(constant ? DivConst : DivChannel, right);
+            return;
+        default: // opPower
+            if (!constant)
+                Append(PowChannel, right);
+            else if (right.Value >= 1.0 && right.Value <= MaxMultipliedExponent && std::trunc(right.Value) == right.Value)
+                Append(PowInt, static_cast<int>(right.Value));
+            else
+                Append(PowConst, right);
+            return;
+        }
+    }
+
+    void EmitWithLeftOperand(int operatorId, const TNode& left)
+    {
+        const bool constant = left.Kind == TNode::Constant;
+        switch (operatorId) {
+        case opPlus: Append(constant ? AddConst : AddChannel, left); return;
+        case opTimes: Append(constant ? MulConst : MulChannel, left); return;
+        case opMinus: Append(constant ? RSubConst : RSubChannel, left); return;
+        default: Append(constant ? RDivConst : RDivChannel, left); return;
+        }
+    }
+
+    // min/max: the arguments in order, all but the last waiting on the stack.
+    void EmitExtremum(const TNode& node)
+    {
+        for (size_t i = 0; i < node.Args.size(); ++i) {
+            if (i > 0)
+                PushPending = true;
+            Emit(node.Args[i]);
+        }
+        if (node.Args.size() > 1)
+            Append(node.Id == fnMin ? MinS : MaxS, static_cast<int>(node.Args.size()));
+    }
+
+    static TFormulaCode::TOpCode StackForm(int operatorId)
+    {
+        switch (operatorId) {
+        case opPlus: return AddS;
+        case opMinus: return SubS;
+        case opTimes: return MulS;
+        case opDivide: return DivS;
+        case opPower: return PowS;
+        case opEqual: return EqualS;
+        case opNotEqual: return NotEqualS;
+        case opLessEqual: return LessEqualS;
+        case opLess: return LessS;
+        case opGreaterEqual: return GreaterEqualS;
+        default: return GreaterS;
+        }
+    }
+};
+
+const TPostfixList EmptyList;
+} // namespace
+
+TFormulaCode::TFormulaCode()
+{
+    Clear();
+}
+
+void TFormulaCode::Clear()
+{
+    First = Instruction(Reference);
+    First.List = &EmptyList;
+    Rest.clear();
+}
+
+void TFormulaCode::Build(const TPostfixList& postfix)
+{
+    TTreeBuilder tree;
+    const int root = tree.Build(postfix);
+    std::vector<TInstruction> code;
+    if (root >= 0) {
+        TEmitter(tree.Nodes, code).Emit(root);
+    } else {
+        code.push_back(Instruction(Reference));
+        code.back().List = &postfix;
+    }
+    First = code.front();
+    Rest.assign(code.begin() + 1, code.end());
+    if (!Rest.empty())
+        Rest.push_back(Instruction(Return));
+}
+
+double TFormulaCode::Evaluate() const
+{
+    const TKanal* kanal = Terminal->Kanal.data();
+    double top;
+    switch (First.Op) {
+    case LoadConst: top = First.Constant; break;
+    case LoadChannel: top = kanal[First.Number].Value; break;
+    case AddChannelConst: top = kanal[First.Number].Value + First.Constant; break;
+    case AddChannelChannel: top = kanal[First.Number].Value + kanal[First.Second].Value; break;
+    case SubChannelConst: top = kanal[First.Number].Value - First.Constant; break;
+    case SubConstChannel: top = First.Constant - kanal[First.Number].Value; break;
+    case SubChannelChannel: top = kanal[First.Number].Value - kanal[First.Second].Value; break;
+    case MulChannelConst: top = kanal[First.Number].Value * First.Constant; break;
+    case MulChannelChannel: top = kanal[First.Number].Value * kanal[First.Second].Value; break;
+    case DivChannelConst: top = kanal[First.Number].Value / First.Constant; break;
+    case DivConstChannel: top = FormulaDivide(First.Constant, kanal[First.Number].Value); break;
+    case DivChannelChannel: top = FormulaDivide(kanal[First.Number].Value, kanal[First.Second].Value); break;
+    default: return TInterpreter::Interpret(*First.List); // Reference
+    }
+    if (Rest.empty())
+        return top;
+    return Continue(Rest.data(), top);
+}
+
+double TFormulaCode::Continue(const TInstruction* ip, double top)
+{
+    const TKanal* kanal = Terminal->Kanal.data();
+    double* stack = UPNStack->Items; // in use from index 1, as TUPNStack does
+    int count = 0;                   // values on the stack below the top register
+    for (;; ++ip) {
+        switch (ip->Op) {
+        case PushConst: stack[++count] = top; top = ip->Constant; break;
+        case PushChannel: stack[++count] = top; top = kanal[ip->Number].Value; break;
+
+        case AddS: top = stack[count--] + top; break;
+        case AddConst: top = top + ip->Constant; break;
+        case AddChannel: top = top + kanal[ip->Number].Value; break;
+        case SubS: top = stack[count--] - top; break;
+        case SubConst: top = top - ip->Constant; break;
+        case SubChannel: top = top - kanal[ip->Number].Value; break;
+        case RSubConst: top = ip->Constant - top; break;
+        case RSubChannel: top = kanal[ip->Number].Value - top; break;
+        case MulS: top = stack[count--] * top; break;
+        case MulConst: top = top * ip->Constant; break;
+        case MulChannel: top = top * kanal[ip->Number].Value; break;
+        case DivS: top = FormulaDivide(stack[count--], top); break;
+        case DivConst: top = top / ip->Constant; break;
+        case DivChannel: top = FormulaDivide(top, kanal[ip->Number].Value); break;
+        case RDivConst: top = FormulaDivide(ip->Constant, top); break;
+        case RDivChannel: top = FormulaDivide(kanal[ip->Number].Value, top); break;
+        case DivZero: top = DivideByZero(); break;
+        case PowS: top = FormulaPower(stack[count--], top); break;
+        case PowConst: top = FormulaPower(top, ip->Constant); break;
+        case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
+        case PowInt: top = PowerByMultiplication(top, ip->Number); break;
+
+        case EqualS: top = stack[count--] == top ? 1.0 : 0.0; break;
+        case NotEqualS: top = stack[count--] != top ? 1.0 : 0.0; break;
+        case LessEqualS: top = stack[count--] <= top ? 1.0 : 0.0; break;
+        case LessS: top = stack[count--] < top ? 1.0 : 0.0; break;
+        case GreaterEqualS: top = stack[count--] >= top ? 1.0 : 0.0; break;
+        case GreaterS: top = stack[count--] > top ? 1.0 : 0.0; break;
+
+        case MinS:
+            for (int i = 1; i < ip->Number; ++i)
+                top = MinStep(top, stack[count--]);
+            break;
+        case MaxS:
+            for (int i = 1; i < ip->Number; ++i)
+                top = MaxStep(top, stack[count--]);
+            break;
+
+        default: return top; // Return; the first instruction's forms never come here
+        }
+    }
+}
