@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/uConvert.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
-#include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxKinds.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
@@ -22,11 +22,17 @@
 
 namespace {
 
-// An instrument with every entry kind, including keys that begin with other keys.
+// A stand-in instrument for the kinds not built yet, with every entry kind (including keys that
+// begin with other keys) and a hidden sub-element that is never saved.
 class TFuzzElement : public TIxElementBase {
 public:
-    inline static TFLSet* Set = nullptr;
-    TFuzzElement() { FileSet = Set; }
+    TFuzzElement()
+    {
+        Sub = new TIxElementBase;
+        Sub->IsSubElement = true;
+    }
+    ~TFuzzElement() override { Sub->Destroy(); }
+    TIxElementBase* Sub = nullptr;
     int Left = 0, Top = 0, Width = 100, Height = 40, Frame = 1;
     double Factor = 1.0;
     bool Shown = true, Active = false;
@@ -57,53 +63,46 @@ public:
     void SetSource1(const std::string& v) { Source1 = CutText(v, 255); }
 };
 
-// An instrument that owns a hidden sub-element, which is never saved.
-class TFuzzChart : public TIxElementBase {
-public:
-    inline static TFLSet* Set = nullptr;
-    TFuzzChart()
-    {
-        FileSet = Set;
-        Sub = new TFuzzElement;
-        Sub->IsSubElement = true;
-    }
-    ~TFuzzChart() override { Sub->Destroy(); }
-    TFuzzElement* Sub = nullptr;
-};
+// The stand-in's section under the key of a kind not built yet; its objects know it as their
+// section.
+void DeclareStandIn(const char* key)
+{
+    using T = TFuzzElement;
+    auto declared = std::make_shared<TFLSet*>(nullptr);
+    TFLSet& section = DeclareSection(key, [declared] {
+        auto* element = new T;
+        element->FileSet = *declared;
+        return element;
+    });
+    *declared = &section;
+    section.String<T>("denom", &T::GetElemName, &T::SetElemName)
+        .String<T>("source", &T::GetSource, &T::SetSource)
+        .IntXY<T>("position", &T::GetLeft, &T::SetLeft, &T::GetTop, &T::SetTop)
+        .IntXY<T>("size", &T::GetWidth, &T::SetWidth, &T::GetHeight, &T::SetHeight)
+        .Font<T>("font", &T::GetFont, &T::SetFont)
+        .Color<T>("bckGndColor", &T::GetColor, &T::SetColor)
+        .Integer<T>("framewidth", &T::GetFrame, &T::SetFrame)
+        .Real<T>("factor", &T::GetFactor, &T::SetFactor)
+        .Bool<T>("shown", &T::GetShown, &T::SetShown)
+        .String<T>("source1", &T::GetSource1, &T::SetSource1)
+        .Bool<T>("source1Active", &T::GetActive, &T::SetActive);
+}
 
-// Every section the loader is fuzzed with, in start-up order: interfaces first, then
-// instruments. The program's own sections are declared by their classes, as the start-up
-// routine does; the stand-ins above keep the keys of the instrument classes not built yet
-// ("IXMULTITIMECHART", "IXREMOTELABEL") and the entry kinds and sub-elements only those use.
-// Each stand-in gives way to its class's own declaration when the class arrives.
+// Every section the loader is fuzzed with, in start-up order: the interfaces', then one per
+// instrument kind of the kind list: the kind's own section where it is built, the stand-in's
+// under its key where it is not.
 void DeclareLoaderSections()
 {
     InitFileLoader();
     TComPort::BuildFileSet();
     TUDPRecv::BuildFileSet();
     TUDPSend::BuildFileSet();
-    TIxNumericDisp::BuildFileSet();
-    {
-        using T = TFuzzChart;
-        T::Set = &DeclareSection("IXMULTITIMECHART", [] { return new T; })
-                      .String<T>("denom", &T::GetElemName, &T::SetElemName);
+    for (const TIxKind& kind : IxKinds) {
+        if (kind.Built())
+            DeclareIxSection(kind);
+        else
+            DeclareStandIn(kind.Section);
     }
-    {
-        using T = TFuzzElement;
-        T::Set = &DeclareSection("IXREMOTELABEL", [] { return new T; })
-                      .String<T>("denom", &T::GetElemName, &T::SetElemName)
-                      .String<T>("source", &T::GetSource, &T::SetSource)
-                      .IntXY<T>("position", &T::GetLeft, &T::SetLeft, &T::GetTop, &T::SetTop)
-                      .IntXY<T>("size", &T::GetWidth, &T::SetWidth, &T::GetHeight, &T::SetHeight)
-                      .Font<T>("font", &T::GetFont, &T::SetFont)
-                      .Color<T>("bckGndColor", &T::GetColor, &T::SetColor)
-                      .Integer<T>("framewidth", &T::GetFrame, &T::SetFrame)
-                      .Real<T>("factor", &T::GetFactor, &T::SetFactor)
-                      .Bool<T>("shown", &T::GetShown, &T::SetShown)
-                      .String<T>("source1", &T::GetSource1, &T::SetSource1)
-                      .Bool<T>("source1Active", &T::GetActive, &T::SetActive);
-    }
-    TIxFileRec::BuildFileSet();
 }
 
 void CloseProject()

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "editing/uPropertyEditor.h"
-#include "instruments/uColors.h"
+#include "widgets/uWidgetLook.h"
 #include "instruments/uIxControls.h"
 
 TEditPanel* EditPanel = nullptr;

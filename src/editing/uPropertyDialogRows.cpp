@@ -8,7 +8,7 @@
 #include "editing/uPropertyRows.h"
 #include "editing/uRowControls.h"
 #include "editing/uRowDialogs.h"
-#include "instruments/uColors.h"
+#include "widgets/uWidgetLook.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
-#include "instruments/uColors.h"
+#include "widgets/uWidgetLook.h"
 
 namespace {
 std::optional<uint32_t> PlatformColorDialog(uint32_t initial, QWidget* parent)

@@ -1,13 +1,17 @@
 #pragma once
 // TIxElement: the widget of every instrument on the run sheet, on top of the widget-free
-// TIxElementBase. Also the sheet the instruments live on, the rectangle shape several
-// instruments draw their frame with, and the font value at the widget boundary.
+// TIxElementBase, and the sheet the instruments live on.
 #include <QFrame>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/uFontValue.h"
 #include "instruments/uIxElementBase.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 class TEditComp;
 
@@ -15,12 +19,23 @@ class TEditComp;
 // start-up routine (tests set their own). GUI thread.
 extern QWidget* InstrumentSheet;
 
+// A new instrument of class T on InstrumentSheet, shown: what every kind's CreateOnSheet does.
+// GUI thread.
+template <class T>
+T* NewOnSheet()
+{
+    auto* element = new T(InstrumentSheet);
+    element->show();
+    return element;
+}
+
 class TIxElement : public QFrame, public TIxElementBase {
     Q_OBJECT
 public:
     // Parent := owner (the instrument sheet); painted $008000 without bevel; bounds 0.
     explicit TIxElement(QWidget* owner);
-    // Leaves every list before the widget goes, then frees the edit frame.
+    // Leaves every list before the widget goes, then destroys its sub-elements and frees the
+    // edit frame.
     ~TIxElement() override;
 
     // The element's selection frame in edit mode; created by each class constructor through
@@ -39,6 +54,22 @@ public:
     int GetHeight() const { return height(); }
     void SetHeight(int value);
 
+    // Sub-elements carry further formulas of an instrument (the multi time chart's curves 2 to
+    // 4): plain elements, children of this one and 0 x 0 pixels in size, with IsSubElement set,
+    // Refreshed off, InputKind 1 and the given formula. They join ElementList after the
+    // elements before them, so the dependency build compiles and registers them like any
+    // element, and they receive SetValue; they are never saved nor shown in the editor, and
+    // this element destroys them when it goes. The owner reads their Value in its copy step.
+    // GUI thread.
+    TIxElement* AddSubElement(const std::string& source);
+    std::vector<TIxElement*> SubElements;
+
+    // For kinds that show from their own SetValue instead of the alive tick (the LED): asks
+    // the GUI thread to Refresh this element (copy under the decoder lock, then show), in the
+    // order of arrival. Requests made before that Refresh ran merge into it, so a flood of
+    // values costs one queued call. Any thread; the decoder calls it under the decoder lock.
+    void PostRefresh();
+
 protected:
     // Class constructors call this once their child controls exist.
     void CreateEditFrame();
@@ -46,26 +77,6 @@ protected:
 
 private:
     void GeometryChanged();
+
+    std::atomic<bool> RefreshPosted{false};
 };
-
-// A rectangle filling its parent, drawn with a pen and a brush; the pen lies inside the bounds.
-class TShape : public QWidget {
-public:
-    explicit TShape(QWidget* parent);
-
-    uint32_t BrushColor = 0xFFFFFF; // 0x00BBGGRR
-    uint32_t PenColor = 0x000000;
-    int PenWidth = 1;               // 0 draws a one-pixel line
-    Qt::PenJoinStyle PenJoin = Qt::MiterJoin;
-
-    void SetBrushColor(uint32_t color);
-    void SetPenColor(uint32_t color);
-    void SetPenWidth(int width);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// Font value <-> widget font and text colour (the colour lives in the widget's palette).
-TFontValue FontValueOf(const QWidget* widget);
-void ApplyFontValue(QWidget* widget, const TFontValue& font);

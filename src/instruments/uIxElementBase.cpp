@@ -54,6 +54,24 @@ void TIxElementBase::SetText(std::string_view text)
     ValueIsNumber = false;
 }
 
+void TIxElementBase::TakeSnapshot()
+{
+    Shown.Value = Value;
+    Shown.Text = Text; // keeps its storage once it is large enough
+    Shown.IsNumber = ValueIsNumber;
+}
+
+void TIxElementBase::Refresh()
+{
+    if (Terminal) {
+        TDecoderLock lock(this);
+        TakeSnapshot();
+    } else {
+        TakeSnapshot(); // headless tools without a channel table: no reader can deliver
+    }
+    ShowSnapshot();
+}
+
 void TIxElementBase::UpdateEditFrame()
 {
     if (!FrameLocked)
@@ -78,6 +96,20 @@ void TIxElementBase::SetSource(const std::string& source)
 {
     Source = CutText(source, 255);
     SourceChanged();
+    UpdateEditFrame();
+}
+
+void TIxElementBase::SetShowName(bool show)
+{
+    ShowName = show;
+    UpdateCaption();
+    UpdateEditFrame();
+}
+
+void TIxElementBase::SetShowSource(bool show)
+{
+    ShowSource = show;
+    UpdateCaption();
     UpdateEditFrame();
 }
 

@@ -42,14 +42,40 @@ public:
     double Value = 0.0;
     std::string Text;
     bool ValueIsNumber = false;
+    // The delivered state as the last copy step took it; the show step reads only this.
+    // GUI thread.
+    struct TDelivered {
+        double Value = 0.0;
+        std::string Text;
+        bool IsNumber = false;
+    };
+    TDelivered Shown;
     bool FrameLocked = false;
+    // The name and the formula in the instrument's caption, for the kinds whose name or formula
+    // row has a "Zeigen" box; the others leave them alone. GUI thread.
+    bool ShowName = false;
+    bool ShowSource = false;
 
     // Delivery from the decoder: on the decoding thread, under the decoder lock. Store only.
     virtual void SetValue(double value);
     virtual void SetText(std::string_view text);
 
-    // GUI thread. Refresh runs under the decoder lock when the alive tick calls it.
-    virtual void Refresh() {}
+    // The refresh, in two steps on the GUI thread. The alive tick runs the copy step of every
+    // refreshed instrument under the decoder lock, releases it, then runs their show steps, so
+    // no widget call, repaint or replot ever holds up a reader thread.
+    //
+    // Copy step, under the decoder lock: copy what the readers delivered into what the show
+    // step reads (the base copies Value, Text and ValueIsNumber into Shown). No widget call.
+    virtual void TakeSnapshot();
+    // Show step, outside the decoder lock: show the copy (set a text, update(), queue a
+    // replot). Reads only what TakeSnapshot copied, never Value or Text.
+    virtual void ShowSnapshot() {}
+    // Both steps at once, for an instrument's own constructor, setters and ResetValue and for
+    // the tests: the copy under the decoder lock of Terminal (when there is one), then the
+    // show. Not while this thread holds the decoder lock.
+    void Refresh();
+
+    // GUI thread.
     virtual void ResetValue() {}
     virtual void StreamStart() {}
     virtual void StreamStop() {}
@@ -65,6 +91,11 @@ public:
     void SetElemName(const std::string& name);
     std::string GetSource() const { return Source; }
     void SetSource(const std::string& source);
+    // Accessors of the show flags: store, UpdateCaption, UpdateEditFrame. GUI thread.
+    bool GetShowName() const { return ShowName; }
+    void SetShowName(bool show);
+    bool GetShowSource() const { return ShowSource; }
+    void SetShowSource(bool show);
 
 protected:
     // The widget layer re-fits the element's edit frame here.

@@ -41,10 +41,15 @@ int64_t CurrentTick()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t TIxFileRec::Now()
+{
+    return Clock ? Clock() : CurrentTick();
+}
+
 TIxFileRec::TIxFileRec(QWidget* owner)
     : TIxElement(owner)
 {
-    Kind = 10;
+    Kind = KindCode;
     TypeName = "IxFileRec";
     InputKind = 1;
     Refreshed = true;
@@ -53,6 +58,8 @@ TIxFileRec::TIxFileRec(QWidget* owner)
     FileSet = ClassFileSet;
     resize(100, 40);
     ElemName = "Rekorder";
+    ShowName = true;
+    ShowSource = true;
 
     Frame = new TShape(this);
     Frame->setGeometry(rect());
@@ -70,13 +77,6 @@ TIxFileRec::~TIxFileRec()
 {
     if (OutFile)
         std::fclose(OutFile);
-}
-
-TIxFileRec* TIxFileRec::CreateOnSheet()
-{
-    auto* recorder = new TIxFileRec(InstrumentSheet);
-    recorder->show();
-    return recorder;
 }
 
 void TIxFileRec::resizeEvent(QResizeEvent* event)
@@ -110,20 +110,6 @@ void TIxFileRec::SourceChanged()
     UpdateCaption();
 }
 
-void TIxFileRec::SetShowName(bool show)
-{
-    ShowName = show;
-    UpdateCaption();
-    UpdateEditFrame();
-}
-
-void TIxFileRec::SetShowSource(bool show)
-{
-    ShowSource = show;
-    UpdateCaption();
-    UpdateEditFrame();
-}
-
 void TIxFileRec::SetRecFileName(const std::string& name)
 {
     RecFileName = name;
@@ -149,12 +135,16 @@ void TIxFileRec::SetValue(double value)
     std::lock_guard guard(BufferLock);
     if (!Recording)
         return;
-    Filling.push_back({CurrentTick() - StartTick, value});
+    Filling.push_back({Now() - StartTick, value});
 }
 
-void TIxFileRec::Refresh()
+void TIxFileRec::TakeSnapshot()
 {
     TakeFilled();
+}
+
+void TIxFileRec::ShowSnapshot()
+{
     if (WriteQueued || Pending.empty())
         return;
     WriteQueued = true;
@@ -229,12 +219,12 @@ void TIxFileRec::StreamStart()
         return; // nothing shown, nothing recorded until the next successful start
     std::lock_guard guard(BufferLock);
     if (append) {
-        StartTick = CurrentTick() - PausedTime;
+        StartTick = Now() - PausedTime;
     } else {
         AppendNext = true;
         LineNumber = 0;
         PausedTime = 0;
-        StartTick = CurrentTick();
+        StartTick = Now();
         if (CsvFormat)
             WriteLine("sep=;");
     }
@@ -258,7 +248,7 @@ void TIxFileRec::StreamStop()
     WritePending();
     if (!OutFile)
         return;
-    PausedTime = CurrentTick() - StartTick;
+    PausedTime = Now() - StartTick;
     std::fclose(OutFile); // an error while closing is ignored
     OutFile = nullptr;
 }

@@ -19,12 +19,14 @@ public:
     explicit TIxFileRec(QWidget* owner);
     ~TIxFileRec() override;
 
+    static constexpr int KindCode = 10;
     // A new recorder on InstrumentSheet, shown. GUI thread.
-    static TIxFileRec* CreateOnSheet();
-    static inline TFLSet* ClassFileSet = nullptr;
-    // The property rows (kind 10) and the "IXFILEREC" section, declared once at start-up.
+    static TIxFileRec* CreateOnSheet() { return NewOnSheet<TIxFileRec>(); }
+    // The property rows and the entries of the project-file section, built once at start-up
+    // (uIxFileRecListing, uIxFileRecFileSet); the section itself is declared by the kind list.
     static void BuildEditorListing();
-    static void BuildFileSet();
+    static void BuildFileSet(TFLSet& section);
+    static inline TFLSet* ClassFileSet = nullptr;
 
     // One recorded value: milliseconds of recording time (without the disconnected periods)
     // and the value.
@@ -37,8 +39,6 @@ public:
     QLabel* CaptionLabel = nullptr;
     QLabel* FileLabel = nullptr;
     std::string RecFileName = "record.dat";
-    bool ShowSource = true;
-    bool ShowName = true;
     bool AppendNext = false;
     int64_t LineNumber = 0;
     int64_t PausedTime = 0;
@@ -50,10 +50,12 @@ public:
     // Decoding thread, under the decoder lock: stores the value and queues a sample while the
     // file is open; with no open file the value has no destination and is not queued.
     void SetValue(double value) override;
-    // GUI thread: takes every queued sample over for writing. The alive tick calls this under
-    // the decoder lock, so the lines are written just after the tick, outside the lock, and a
-    // large batch never holds up the reader threads. StreamStop writes at once.
-    void Refresh() override;
+    // Copy step, GUI thread under the decoder lock: the buffer switch, which takes every
+    // queued sample over for writing (the decoder lock keeps it apart from SetValue).
+    void TakeSnapshot() override;
+    // Show step, GUI thread: posts the writing of what was taken over, so the lines are written
+    // just after the tick and a large batch never lengthens it. StreamStop writes at once.
+    void ShowSnapshot() override;
     void ResetValue() override;
     void StreamStart() override;
     void StreamStop() override;
@@ -65,13 +67,13 @@ public:
     std::string RecordingPath() const;
     bool IsRecording() const { return OutFile != nullptr; }
 
+    // The millisecond counter recording time is measured with (CurrentTick); tests set their
+    // own. Set while nothing records; read on the decoding thread and the GUI thread.
+    static inline int64_t (*Clock)() = nullptr;
+
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetRecFileName() const { return RecFileName; }
     void SetRecFileName(const std::string& name);
-    bool GetShowName() const { return ShowName; }
-    void SetShowName(bool show);
-    bool GetShowSource() const { return ShowSource; }
-    void SetShowSource(bool show);
     bool GetCsvFormat() const { return CsvFormat; }
     void SetCsvFormat(bool csv) { CsvFormat = csv; }
     bool GetNumbering() const { return Numbering; }
@@ -83,9 +85,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The reader thread fills Filling; Refresh swaps it with the drained Pending under
-    // BufferLock and writes Pending outside it. Both grow as needed, so no value that reaches
-    // an open file is lost, and in steady state neither allocates.
+    // The reader thread fills Filling; the copy step swaps it with the drained Pending under
+    // BufferLock, and Pending is written afterwards, outside both locks. Both grow as needed,
+    // so no value that reaches an open file is lost, and in steady state neither allocates.
     std::mutex BufferLock;
     std::vector<TSample> Filling; // under BufferLock
     bool Recording = false;       // under BufferLock: a file is open and takes samples
@@ -95,6 +97,8 @@ private:
     std::FILE* OutFile = nullptr; // GUI thread
     std::string LineText;         // reused line buffer
 
+    // Clock, or CurrentTick when none is set. Any thread.
+    static int64_t Now();
     // GUI thread.
     void TakeFilled();
     void WritePending();

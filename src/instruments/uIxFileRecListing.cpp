@@ -1,7 +1,7 @@
 // The property rows of the file recorder, in the order the property panel shows them.
-#include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
+#include "instruments/uIxRows.h"
 
 namespace {
 const char* const Description =
@@ -16,26 +16,15 @@ const char* const Description =
 void TIxFileRec::BuildEditorListing()
 {
     using T = TIxFileRec;
-    RegisterListing(new TEEListing, 10);
-    TEEETitel::Add("Dateirekorder");
-    TEEELinie::Add();
-    TEEEZeichenUAuswahl::Add<T>("Name", "Zeigen", &T::GetElemName, &T::SetElemName,
-                                &T::GetShowName, &T::SetShowName);
-    TEEEEingangUAuswahl::Add<T>(&T::GetSource, &T::SetSource, &T::GetShowSource,
-                                &T::SetShowSource);
-    TEEELinie::Add();
-    TEEEIntPaar::Add<T>("Position", "X =", "Y =", &T::GetLeft, &T::SetLeft, &T::GetTop,
-                        &T::SetTop);
-    TEEEIntPaar::Add<T>("Abmaße", "Breite", "Höhe", &T::GetWidth, &T::SetWidth, &T::GetHeight,
-                        &T::SetHeight);
-    TEEELinie::Add();
+    BeginListing(KindCode, "Dateirekorder");
+    AddNameRow();
+    AddInputRow();
+    AddGeometryRows();
     TEEEDateiauswahl::Add<T>("Dateiname", &T::GetRecFileName, &T::SetRecFileName);
     TEEELinie::Add();
     TEEEAuswahlFeld::Add<T>("Nummerierung", "Aufzeichnen", &T::GetNumbering, &T::SetNumbering);
     TEEEAuswahlFeld::Add<T>("Zeitstempel", "Aufzeichnen", &T::GetTimeStamp, &T::SetTimeStamp);
     TEEELinie::Add();
     TEEEAuswahlFeld::Add<T>("Dateiformat", "csv-kompatibel", &T::GetCsvFormat, &T::SetCsvFormat);
-    TEEELinie::Add();
-    TEEEBeschreibung::Add(220, QString::fromUtf8(Description));
-    TEEELinie::Add();
+    EndListing(220, QString::fromUtf8(Description));
 }

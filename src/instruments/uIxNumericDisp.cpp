@@ -47,7 +47,7 @@ int MeasureTextHeight(const QFont& font)
 TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     : TIxElement(owner)
 {
-    Kind = 2;
+    Kind = KindCode;
     InputKind = 1;
     TypeName = "IxNumericDisp";
     FileSet = ClassFileSet;
@@ -74,13 +74,6 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     Refresh();
 }
 
-TIxNumericDisp* TIxNumericDisp::CreateOnSheet()
-{
-    auto* display = new TIxNumericDisp(InstrumentSheet);
-    display->show();
-    return display;
-}
-
 void TIxNumericDisp::resizeEvent(QResizeEvent* event)
 {
     TIxElement::resizeEvent(event);
@@ -99,12 +92,12 @@ void TIxNumericDisp::LayoutLabels()
     ValueLabel->setGeometry(fw + w, fw, std::max(0, width() - 2 * fw - w), innerHeight);
 }
 
-void TIxNumericDisp::Refresh()
+void TIxNumericDisp::ShowSnapshot()
 {
-    if (!ValueIsNumber)
+    if (!Shown.IsNumber)
         return;
     std::string text;
-    if (!ValueToText(Value, text))
+    if (!ValueToText(Shown.Value, text))
         return;
     // More places than a double can fill only pad zeros; the cap keeps an absurd setting
     // from building a text of gigabytes.
@@ -120,10 +113,9 @@ void TIxNumericDisp::ResetValue()
     if (Terminal) {
         TDecoderLock lock(this);
         Value = 0.0;
-        Refresh();
-        return;
+    } else {
+        Value = 0.0;
     }
-    Value = 0.0;
     Refresh();
 }
 
@@ -147,20 +139,6 @@ void TIxNumericDisp::SetUnitText(const std::string& unit)
 {
     UnitText = CutText(unit, MaxUnitChars);
     Refresh();
-    UpdateEditFrame();
-}
-
-void TIxNumericDisp::SetShowName(bool show)
-{
-    ShowName = show;
-    UpdateCaption();
-    UpdateEditFrame();
-}
-
-void TIxNumericDisp::SetShowSource(bool show)
-{
-    ShowSource = show;
-    UpdateCaption();
     UpdateEditFrame();
 }
 

@@ -17,12 +17,14 @@ class TIxNumericDisp : public TIxElement {
 public:
     explicit TIxNumericDisp(QWidget* owner);
 
+    static constexpr int KindCode = 2;
     // A new display on InstrumentSheet, shown. GUI thread.
-    static TIxNumericDisp* CreateOnSheet();
+    static TIxNumericDisp* CreateOnSheet() { return NewOnSheet<TIxNumericDisp>(); }
     // The class's property rows, built once at start-up (uIxNumericDispListing).
     static void BuildEditorListing();
-    // Declares the "IXNUMERICDISP" section of project files (once, at start-up).
-    static void BuildFileSet();
+    // The entries of its project-file section, in the order they are written (once, at
+    // start-up; uIxNumericDispFileSet). The section itself is declared by the kind list.
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
@@ -33,11 +35,10 @@ public:
     bool FixedDecimals = false;
     int FrameWidth = 6;
     std::string UnitText; // at most 10 characters
-    bool ShowName = false;
     bool ShowUnit = false;
-    bool ShowSource = false;
 
-    void Refresh() override;
+    // Show step: the copied value as text with the decimals and the unit. GUI thread.
+    void ShowSnapshot() override;
     // Value := 0, then Refresh. GUI thread, not under the decoder lock (it takes it).
     void ResetValue() override;
     void UpdateCaption() override;
@@ -49,10 +50,6 @@ public:
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetUnitText() const { return UnitText; }
     void SetUnitText(const std::string& unit);
-    bool GetShowName() const { return ShowName; }
-    void SetShowName(bool show);
-    bool GetShowSource() const { return ShowSource; }
-    void SetShowSource(bool show);
     bool GetShowUnit() const { return ShowUnit; }
     void SetShowUnit(bool show);
     int GetDecimals() const { return Decimals; }

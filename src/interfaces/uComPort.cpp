@@ -1,8 +1,5 @@
 #include "interfaces/uComPort.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QMetaObject>
 #include <chrono>
 
 #include "interfaces/uBlockSerial.h"
@@ -12,25 +9,7 @@
 // ---------------------------------------------------------------------------------------------
 // TComPort
 
-TMessagePresenter TComPort::ShowMessage = &TComPort::ShowMessageBox;
-
-void TComPort::ShowMessageBox(const std::string& text, std::function<void()> closed)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        closed();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app,
-        [text, closed] {
-            QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                            QString::fromStdString(text), QMessageBox::Ok);
-            box.exec();
-            closed();
-        },
-        Qt::QueuedConnection);
-}
+TMessagePresenter TComPort::ShowMessage;
 
 TComPort::TComPort()
 {

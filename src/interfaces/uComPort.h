@@ -58,10 +58,10 @@ public:
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
-    // Presents the reader's "LastError:" messages. The default hands a modal message box to
-    // the GUI thread; tests replace it. Set on the GUI thread while no interface is connected.
+    // Presents the reader's "LastError:" messages; unset, the reader shows nothing. The program
+    // sets the shell's modal message box (uPortMessages), tests their own recorder. Set on the
+    // GUI thread while no interface is connected; called on the reader thread.
     static TMessagePresenter ShowMessage;
-    static void ShowMessageBox(const std::string& text, std::function<void()> closed);
 
     // How long Connect lets a freshly opened port settle.
     static constexpr int SettleMs = 100;

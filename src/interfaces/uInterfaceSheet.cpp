@@ -20,13 +20,12 @@
 #include <cstring>
 
 #include "common/uConvert.h"
-#include "instruments/uColors.h"
-#include "instruments/uIxControls.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
-#include "views/uAnchorArea.h"
-#include "views/uViewLook.h"
+#include "widgets/uAnchorArea.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 using namespace uInterfaceSheet;
 

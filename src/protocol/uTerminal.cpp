@@ -1,6 +1,8 @@
 #include "protocol/uTerminal.h"
 
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/uConvert.h"
 #include "formula/UInterpreter.h"
@@ -60,13 +62,23 @@ void TTerminal::RemoveDependant(TIxElementBase* element)
 
 void TTerminal::LockDecoder(const void* owner)
 {
+    // Only this thread can have stored its own id, so the check needs no lock.
+    if (DecoderThread.load() == std::this_thread::get_id()) {
+        std::fprintf(stderr,
+                     "orvento: the decoder lock was taken again by the thread that holds it "
+                     "(owner %p, asked by %p)\n",
+                     DecoderOwner.load(), owner);
+        std::abort();
+    }
     DecoderMutex.lock();
+    DecoderThread.store(std::this_thread::get_id());
     DecoderOwner.store(owner);
 }
 
 void TTerminal::UnlockDecoder()
 {
     DecoderOwner.store(nullptr);
+    DecoderThread.store(std::thread::id());
     DecoderMutex.unlock();
 }
 
@@ -148,12 +160,14 @@ void TTerminal::Connect()
     if (Connected || ConnectInProgress)
         return;
     ConnectInProgress = true;
+    ConnectAbandoned = false;
     if (View) {
         View->ShowConnectionState(TConnectionState::Connecting);
         View->ProcessPendingMessages();
     }
-    TIxPort::ConnectAll();
-    Connected = AllConnected;
+    // A handler run just now may have disconnected (a sheet switch, New, Open, closing the
+    // window): then no interface is opened.
+    Connected = !ConnectAbandoned && TIxPort::ConnectAll();
     ConnectInProgress = false;
     if (View)
         View->UpdateStatusFrames();
@@ -186,6 +200,8 @@ void TTerminal::ConnectionRound()
 
 void TTerminal::Disconnect()
 {
+    if (ConnectInProgress)
+        ConnectAbandoned = true;
     if (!Connected)
         return;
     TIxPort::DisconnectAll();
@@ -207,12 +223,16 @@ void TTerminal::Send(std::string_view command)
 
 void TTerminal::AliveTick()
 {
+    // By index: the list is not changed by a refresh, but never walk a stale iterator.
     {
+        // Copy step, under the decoder lock: only the copies the readers must not disturb.
         TDecoderLock lock(*this, this);
-        // By index: the list is not changed by a refresh, but never walk a stale iterator.
         for (size_t i = 0; i < RefreshList.size(); ++i)
-            RefreshList[i]->Refresh();
+            RefreshList[i]->TakeSnapshot();
     }
+    // Show step, outside it: the readers decode while the instruments draw their copies.
+    for (size_t i = 0; i < RefreshList.size(); ++i)
+        RefreshList[i]->ShowSnapshot();
     ToggleAlive();
 }
 

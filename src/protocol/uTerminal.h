@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "protocol/uLists.h"
 
@@ -55,6 +56,7 @@ public:
     bool Connected = false;                       // GUI thread
     QTimer* AliveTimer = nullptr;                 // 400 ms, runs AliveTick while connected
     std::atomic<const void*> DecoderOwner{nullptr};
+    std::atomic<std::thread::id> DecoderThread{}; // the thread holding the decoder lock; none when free
     bool AliveState = false;
 
     // Receives the commands of channel 0 as type letter plus payload ("F12,3" of "#0F12,3;").
@@ -69,7 +71,9 @@ public:
     void ClearDependants();                                    // caller holds the decoder lock
     void RemoveDependant(TIxElementBase* element);             // takes the decoder lock itself
 
-    // Decoder lock: one holder at a time; owner is recorded in DecoderOwner. Any thread.
+    // Decoder lock: one holder at a time; owner is recorded in DecoderOwner and its thread in
+    // DecoderThread. A thread that asks for the lock it already holds stops the program with a
+    // message instead of deadlocking (checked in every build). Any thread.
     void LockDecoder(const void* owner);
     void UnlockDecoder();
 
@@ -82,11 +86,16 @@ public:
 
     // Connection control, GUI thread. Connect returns once connected: the connection loop then
     // runs as the 10 ms LoopTimer round (terminal view refresh, lost-interface watch) until
-    // Disconnect, so the GUI thread keeps its own event loop. AliveTick's refresh pass and
-    // RemoveDependant hold the decoder lock with the table itself as the owner.
+    // Disconnect, so the GUI thread keeps its own event loop. Connect lets pending events through
+    // once before it opens the interfaces; a Disconnect from a handler run there ("Trennen", a
+    // sheet switch, New, Open, closing the window) abandons the connect, and a second Connect
+    // returns at once. AliveTick's copy step and RemoveDependant hold the decoder lock with the
+    // table itself as the owner.
     void Connect();
     void Disconnect();
     void Send(std::string_view command);
+    // The 400 ms refresh: the copy step of every instrument of RefreshList under the decoder
+    // lock, then their show steps outside it, then the heartbeat.
     void AliveTick();
     void ToggleAlive();
     void StartStreams();
@@ -96,6 +105,7 @@ private:
     std::mutex DecoderMutex;
     QTimer* LoopTimer = nullptr; // the 10 ms round of the connection loop
     bool ConnectInProgress = false;
+    bool ConnectAbandoned = false; // a Disconnect came while Connect let pending events through
     void ConnectionRound();
 };
 

@@ -10,7 +10,7 @@
 #include "formula/ULexer.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
+#include "instruments/uIxKinds.h"
 #include "instruments/uIxNumericDisp.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
@@ -21,6 +21,7 @@
 #include "protocol/uTerminal.h"
 #include "shell/uFill.h"
 #include "shell/uMain.h"
+#include "shell/uPortMessages.h"
 #include "shell/uRunSheet.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
@@ -120,7 +121,7 @@ void BuildInterfaceFileSets()
 // A fresh program has exactly one interface: a serial one with its defaults.
 void CreateDefaultInterface()
 {
-    TComPort::ShowMessage = &TComPort::ShowMessageBox;
+    TComPort::ShowMessage = &ShowPortMessageBox;
     new TComPort;
     InterfaceSheet->Notebook1->hide();
 }
@@ -140,7 +141,7 @@ void RemoveViewHooks()
     TIxPort::BeforeFreeAll = nullptr;
     TIxPort::AfterFreeAll = nullptr;
     TIxPort::TerminalAddChar = nullptr;
-    TComPort::ShowMessage = &TComPort::ShowMessageBox;
+    TComPort::ShowMessage = nullptr;
     TComPort::ClassFileSet = nullptr;
     TUDPRecv::ClassFileSet = nullptr;
     TUDPSend::ClassFileSet = nullptr;
@@ -200,13 +201,9 @@ void StartUp()
     RefreshList.clear();
     InitFormulaTables();
     UPNStack = new TUPNStack;
-    // Listings, then sections, each in the order gauge, numeric display, time chart, multi time
-    // chart, remote label, string send, push button, LED, file recorder; the other classes join
-    // as they arrive.
-    TIxNumericDisp::BuildEditorListing();
-    TIxFileRec::BuildEditorListing();
-    TIxNumericDisp::BuildFileSet();
-    TIxFileRec::BuildFileSet();
+    // Listings, then sections, each in the order of the kind list.
+    BuildIxListings();
+    DeclareIxSections();
 
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
@@ -247,6 +244,7 @@ void ShutDown()
     FileHandling = nullptr;
     FileName.clear();
     ProjectFolder.clear();
+    ForgetIxSections();
     for (auto& [kind, listing] : Listings)
         delete listing;
     Listings.clear();

@@ -17,18 +17,15 @@
 #include "common/uConvert.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
+#include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
-#include "instruments/uIxNumericDisp.h"
-#include "instruments/uIxStringSend.h"
+#include "instruments/uIxKinds.h"
+#include "instruments/uStretchPicture.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
-#include "instruments/uColors.h"
-#include "instruments/uIxControls.h"
-#include "instruments/uStretchPicture.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
 #include "shell/uFileDrop.h"
@@ -36,6 +33,8 @@
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -63,14 +62,6 @@ QFont SegoeUi(int pixelHeight)
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(pixelHeight);
     return font;
-}
-
-void SetBackground(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 // The small grey caption under a group of controls, centred over the group's width.
@@ -169,13 +160,13 @@ TMainForm::TMainForm()
     setWindowTitle(QStringLiteral("Orvento"));
     setAcceptDrops(true);
     setFont(SegoeUi(15));
-    SetBackground(this, Silver);
+    SetBackground(this, clSilver);
     resize(954, 463);
 
     BuildTopBar();
 
     Notebook1 = new QStackedWidget(this);
-    SetBackground(Notebook1, ColorToQColor(15000804));
+    SetBackground(Notebook1, 15000804);
     BuildPageRun();
     BuildPageEdit();
     BuildPageConsole();
@@ -233,7 +224,7 @@ void TMainForm::BuildTopBar()
 void TMainForm::BuildPageRun()
 {
     PageRun = new QWidget;
-    SetBackground(PageRun, ColorToQColor(15066597));
+    SetBackground(PageRun, 15066597);
     Notebook1->addWidget(PageRun);
 
     ButtonConnect = Button(PageRun, QStringLiteral("Verbinden"), QRect(8, 6, 96, 28));
@@ -277,17 +268,10 @@ void TMainForm::BuildPageEdit()
     GroupLabel(PageEdit, 0, 96, QStringLiteral("Bearbeiten"));
     GroupSeparator(PageEdit, 96);
 
-    QPushButton** adds[] = {&ButtonAddAnalogDisp, &ButtonAddNumericDisp, &ButtonAddTimeChart,
-                            &ButtonAddMultiTimeChart, &ButtonAddRemoteLabel, &ButtonAddStringSend,
-                            &ButtonAddButton, &ButtonAddLed, &ButtonAddFileRec};
-    const char* captions[] = {"+ Analoganzeige", "+ Digitalanzeige", "+ Zeitdiagramm",
-                              "+ Mehrfachzeitdia", "+ Fernanzeige", "+ Zeichenausgabe",
-                              "+ Taster", "+ Leuchtdiode", "+ Dateischreiber"};
-    for (int i = 0; i < 9; ++i) {
-        const int column = i / 3;
-        const int row = i % 3;
-        *adds[i] = Button(PageEdit, QString::fromUtf8(captions[i]),
-                          QRect(104 + column * 158, 3 + row * 23, 154, 22));
+    for (const TIxKind& kind : IxKinds) {
+        QPushButton*& button = AddButtons[kind.AddColumn][kind.AddRow];
+        button = Button(PageEdit, QString::fromUtf8(kind.AddCaption),
+                        QRect(104 + kind.AddColumn * 158, 3 + kind.AddRow * 23, 154, 22));
     }
     GroupLabel(PageEdit, 97, 481, QStringLiteral("Instrumente Hinzufügen"));
     GroupSeparator(PageEdit, 578);
@@ -391,9 +375,11 @@ void TMainForm::ConnectHandlers()
         connect(button, &QPushButton::clicked, this, [] { Terminal->Connect(); });
     for (QPushButton* button : {ButtonDisconnect, ButtonDisconnect1, ButtonDisconnect2})
         connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
-    // The other add buttons are wired as their instruments arrive.
-    connect(ButtonAddNumericDisp, &QPushButton::clicked, this, [] { TIxNumericDisp::CreateOnSheet(); });
-    connect(ButtonAddFileRec, &QPushButton::clicked, this, [] { TIxFileRec::CreateOnSheet(); });
+    // The button of a kind that is not built yet does nothing.
+    for (const TIxKind& kind : IxKinds)
+        if (kind.Built())
+            connect(AddButtons[kind.AddColumn][kind.AddRow], &QPushButton::clicked, this,
+                    [create = kind.CreateOnSheet] { create(); });
     connect(ButtonDelete, &QToolButton::clicked, this, [] { DeleteMarked(); });
     connect(ButtonValReset, &QPushButton::clicked, this, &TMainForm::ResetValues);
     connect(BitBtnRecvSimu, &QToolButton::clicked, this, &TMainForm::ManualReceive);
@@ -438,6 +424,12 @@ void TMainForm::FinishEditing()
     TPropertyEditor::FinishEditing();
     if (InterfaceSheet)
         InterfaceSheet->FinishEditing();
+}
+
+QPushButton* TMainForm::AddButtonOf(int kindCode) const
+{
+    const TIxKind* kind = FindIxKind(kindCode);
+    return kind ? AddButtons[kind->AddColumn][kind->AddRow] : nullptr;
 }
 
 void TMainForm::MakeSimuGlyphs()

@@ -52,15 +52,11 @@ public:
     TShape* PanelSendSimu;
 
     QToolButton* ButtonDelete;
-    QPushButton* ButtonAddAnalogDisp;
-    QPushButton* ButtonAddNumericDisp;
-    QPushButton* ButtonAddTimeChart;
-    QPushButton* ButtonAddMultiTimeChart;
-    QPushButton* ButtonAddRemoteLabel;
-    QPushButton* ButtonAddStringSend;
-    QPushButton* ButtonAddButton;
-    QPushButton* ButtonAddLed;
-    QPushButton* ButtonAddFileRec;
+    // The "Instrumente Hinzufügen" buttons in their 3 x 3 grid, [column][row]: one per
+    // instrument kind, at the place and with the caption the kind list gives it.
+    QPushButton* AddButtons[3][3] = {};
+    // The add button of the kind with the code (null for an unknown code).
+    QPushButton* AddButtonOf(int kindCode) const;
 
     TShape* StatusFrame1;
     QCheckBox* CheckBoxConsole;

@@ -6,11 +6,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <string>
+#include <utility>
 
-#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
-#include "views/uAnchorArea.h"
 #include "views/uViewLook.h"
+#include "widgets/uAnchorArea.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 TCons* Cons = nullptr;
 TConsoleSheet* ConsoleSheet = nullptr;
@@ -59,9 +61,40 @@ void TCons::AddText(std::string_view text)
     const char kind = text.front();
     if (kind != 'F' && kind != 'S' && kind != 'f' && kind != 's')
         return;
-    // A queued call per text keeps the order of arrival and costs the decoder only a copy.
-    QMetaObject::invokeMethod(
-        Receiver, [this, copy = std::string(text)] { ShowText(copy); }, Qt::QueuedConnection);
+    // The decoder pays a copy; the GUI thread's event queue holds one wake-up at most.
+    bool wake = false;
+    {
+        std::lock_guard guard(PendingLock);
+        if (Pending.size() >= MaxPending) {
+            Pending.pop_front();
+            ++LeftOut;
+        }
+        Pending.emplace_back(text);
+        wake = !WakePosted;
+        WakePosted = true;
+    }
+    if (wake)
+        QMetaObject::invokeMethod(Receiver, [this] { ShowPending(); }, Qt::QueuedConnection);
+}
+
+void TCons::ShowPending()
+{
+    std::deque<std::string> texts;
+    size_t leftOut = 0;
+    {
+        std::lock_guard guard(PendingLock);
+        texts.swap(Pending);
+        leftOut = std::exchange(LeftOut, 0);
+        WakePosted = false;
+    }
+    if (leftOut > 0) {
+        if (!Sheet->Memo1->document()->lastBlock().text().isEmpty())
+            NewLine();
+        AppendToLastLine(QStringLiteral("[%1 Texte ausgelassen]").arg(leftOut));
+        NewLine();
+    }
+    for (const std::string& text : texts)
+        ShowText(text);
 }
 
 void TCons::ShowText(std::string_view text)
@@ -149,9 +182,7 @@ void TCons::Clear()
 
 uint32_t TCons::StatusColor() const
 {
-    if (!Active.load())
-        return StatusOffColor;
-    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
+    return ViewStatusColor(Active.load());
 }
 
 void TCons::UpdateStatusFrame()

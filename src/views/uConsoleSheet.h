@@ -7,7 +7,10 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 class QPlainTextEdit;
@@ -42,7 +45,9 @@ public:
 
     // One command of channel 0 as type letter plus payload ("F12,3", "SEins\n"). Any thread
     // (the decoder's, under the decoder lock, or the GUI thread): checks Active here and hands
-    // the text to the GUI thread, which shows the texts in the order they arrived.
+    // the text to the GUI thread, which shows the texts in the order they arrived. At most
+    // MaxPending texts wait for the GUI thread, with one wake-up posted for all of them; a
+    // flood beyond drops the oldest, and the view then says how many were left out.
     void AddText(std::string_view text);
 
     // GUI thread.
@@ -56,10 +61,19 @@ public:
 
     // The view keeps this many lines at most.
     static constexpr int MaxLines = 201;
+    // Texts that wait for the GUI thread at most.
+    static constexpr size_t MaxPending = 1000;
 
 private:
+    // GUI thread: shows every waiting text, after a line on the texts left out.
+    void ShowPending();
     // GUI thread: splits the payload at "\n", CR and LF and writes the parts.
     void ShowText(std::string_view text);
+
+    std::mutex PendingLock;
+    std::deque<std::string> Pending; // under PendingLock: texts in the order they arrived
+    size_t LeftOut = 0;              // under PendingLock: dropped since the last ShowPending
+    bool WakePosted = false;         // under PendingLock: a ShowPending is on its way
 
     TConsoleSheet* Sheet;
     // Receives the texts on the GUI thread; a child of the view, so that texts still on their
@@ -73,8 +87,3 @@ void ConnectConsoleInput(TTerminal& terminal, TCons& console);
 // The program's console and its sheet, created by the start-up routine.
 extern TCons* Cons;
 extern TConsoleSheet* ConsoleSheet;
-
-// Status frame colours of the console and terminal pages (0x00BBGGRR).
-constexpr uint32_t StatusConnectedColor = 0x0000FF00;
-constexpr uint32_t StatusActiveColor = 0x0000FFFF;
-constexpr uint32_t StatusOffColor = 0x00828282;

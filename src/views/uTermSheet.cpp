@@ -7,9 +7,10 @@
 
 #include "interfaces/uPorts.h"
 #include "protocol/uTerminal.h"
-#include "views/uAnchorArea.h"
 #include "views/uConsoleSheet.h"
 #include "views/uViewLook.h"
+#include "widgets/uAnchorArea.h"
+#include "widgets/uWidgetLook.h"
 
 TTerm* Term = nullptr;
 TTerminalSheet* TerminalSheet = nullptr;
@@ -91,9 +92,7 @@ void TTerm::Clear()
 
 uint32_t TTerm::StatusColor() const
 {
-    if (!Active.load())
-        return StatusOffColor;
-    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
+    return ViewStatusColor(Active.load());
 }
 
 void TTerm::UpdateStatusFrame()

@@ -2,21 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QPalette>
-#include <QWidget>
 
-void SetBackground(QWidget* widget, uint32_t bgr)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(bgr));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-uint32_t BackgroundOf(const QWidget* widget)
-{
-    return QColorToColor(widget->palette().color(QPalette::Window));
-}
+#include "protocol/uTerminal.h"
 
 QFont FixedViewFont()
 {
@@ -27,4 +14,11 @@ QFont FixedViewFont()
         font.setPixelSize(17);
     }
     return font;
+}
+
+uint32_t ViewStatusColor(bool active)
+{
+    if (!active)
+        return StatusOffColor;
+    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
 }

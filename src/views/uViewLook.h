@@ -1,17 +1,17 @@
 #pragma once
-// Small look helpers of the sheets: colours of the model (0x00BBGGRR) on widgets, and the
-// fixed-width font of the console and terminal views.
+// The look the console and terminal views share: their fixed-width font and the colour rule
+// of their pages' status frames.
 #include <QFont>
-
-#include "instruments/uColors.h"
 #include <cstdint>
-
-class QWidget;
-
-// Fills the widget's background with the colour.
-void SetBackground(QWidget* widget, uint32_t bgr);
-// The colour SetBackground gave the widget.
-uint32_t BackgroundOf(const QWidget* widget);
 
 // "Lucida Console" 17 pixels high, or the system's fixed-width font where it is missing.
 QFont FixedViewFont();
+
+// Status frame colours of the console and terminal pages (0x00BBGGRR).
+constexpr uint32_t StatusConnectedColor = 0x0000FF00;
+constexpr uint32_t StatusActiveColor = 0x0000FFFF;
+constexpr uint32_t StatusOffColor = 0x00828282;
+
+// The status frame of a view that is switched on or off: green while on and the channel table
+// (Terminal) is connected, yellow while on, grey while off. GUI thread.
+uint32_t ViewStatusColor(bool active);

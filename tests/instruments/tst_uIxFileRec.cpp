@@ -8,13 +8,12 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <chrono>
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "common/uConvert.h"
 #include "projects/uFileHandling.h"
@@ -51,6 +50,13 @@ protected:
 };
 
 const std::regex DashedLine(R"(--- .+ .+ ---)");
+
+// The recorder's millisecond counter in the tests that set the time themselves.
+std::atomic<int64_t> FakeNow{0};
+int64_t FakeClock()
+{
+    return FakeNow.load();
+}
 
 TEST_F(FileRecTest, ANewRecordingStartsWithTheDashedLineAndNumbersEachValue)
 {
@@ -109,11 +115,16 @@ TEST_F(FileRecTest, ReconnectingAppendsAndContinuesNumberAndTimeWithoutTheGap)
 {
     Recorder->SetTimeStamp(true);
     DecimalSeparator = '.';
+    TIxFileRec::Clock = &FakeClock;
+    FakeNow = 1000;
     Recorder->StreamStart();
+    FakeNow += 40;
     Deliver({1});
+    FakeNow += 10;
     Recorder->StreamStop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // disconnected for a while
+    FakeNow += 600; // disconnected for a while
     Recorder->StreamStart();
+    FakeNow += 50;
     Deliver({2});
     Recorder->StreamStop();
 
@@ -253,7 +264,7 @@ protected:
 
 TEST_F(FileRecProgramTest, TheRecorderIsHiddenOnTheRunSheetAndShownOnTheEditSheet)
 {
-    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxFileRec::KindCode), Qt::LeftButton);
     auto* recorder = dynamic_cast<TIxFileRec*>(ElementList.back());
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->isVisible());

@@ -6,7 +6,8 @@
 
 #include "common/uConvert.h"
 #include "editing/uEditMode.h"
-#include "instruments/uColors.h"
+#include "widgets/uWidgetLook.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
 
@@ -17,24 +18,11 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        Sheet->resize(640, 480);
-        InstrumentSheet = Sheet.get();
-        Sheet->show();
+        Host.Sheet.show();
         Display = TIxNumericDisp::CreateOnSheet();
     }
 
-    void TearDown() override
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-        DecimalSeparator = ',';
-    }
+    void TearDown() override { DecimalSeparator = ','; }
 
     std::string Shown(double value)
     {
@@ -43,7 +31,7 @@ protected:
         return Display->ValueLabel->text().toStdString();
     }
 
-    std::unique_ptr<QWidget> Sheet;
+    TInstrumentHost Host;
     TIxNumericDisp* Display = nullptr;
 };
 
@@ -52,7 +40,7 @@ TEST_F(NumericDispTest, StartsAsATwoHundredByFiftyBoxShowingZero)
     EXPECT_EQ(Display->Kind, 2);
     EXPECT_EQ(Display->InputKind, 1);
     EXPECT_TRUE(Display->Refreshed);
-    EXPECT_EQ(Display->parentWidget(), Sheet.get());
+    EXPECT_EQ(Display->parentWidget(), &Host.Sheet);
     EXPECT_EQ(Display->geometry(), QRect(0, 0, 200, 50));
     EXPECT_EQ(Display->ValueLabel->text(), "0");
     EXPECT_EQ(Display->CaptionLabel->text(), "");

@@ -1,67 +1,24 @@
 // The numeric display in project files: every setting survives a save and a load.
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QWidget>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 
 #include "common/uConvert.h"
+#include "instruments/InstrumentTestHost.h"
+#include "instruments/uIxKinds.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class NumericDispFileSetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        InstrumentSheet = Sheet.get();
-        InitFileLoader();
-        TIxNumericDisp::BuildFileSet();
-    }
+    void SetUp() override { DecimalSeparator = ','; }
 
-    void TearDown() override
-    {
-        CloseProject();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-        TIxNumericDisp::ClassFileSet = nullptr;
-        InitFileLoader();
-    }
+    static void CloseProject() { TInstrumentHost::DestroyElements(); }
+    std::string Save(const std::string& name) { return Project.Save(name); }
 
-    static void CloseProject()
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-    }
-
-    std::string Save(const std::string& name)
-    {
-        FileName = Dir.filePath(QString::fromStdString(name)).toStdString();
-        bool ok = false;
-        TFileLoad::SaveFile(ok);
-        EXPECT_TRUE(ok);
-        return ReadBytes(FileName);
-    }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<QWidget> Sheet;
+    TProjectHost Project;
 };
 
 TEST_F(NumericDispFileSetTest, WritesItsEntriesInOrderWithTheDefaults)

@@ -6,6 +6,7 @@
 
 #include "common/uConvert.h"
 #include "editing/PropertyTestHost.h"
+#include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
 
@@ -43,27 +44,14 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = ',';
-        Terminal = new TTerminal;
-        Sheet = std::make_unique<QWidget>();
-        Sheet->resize(640, 480);
-        InstrumentSheet = Sheet.get();
         TIxNumericDisp::BuildEditorListing();
         Display = TIxNumericDisp::CreateOnSheet();
         TPropertyEditor::ShowElement(Display);
     }
-    void TearDown() override
-    {
-        while (!ElementList.empty())
-            ElementList.back()->Destroy();
-        Sheet.reset();
-        InstrumentSheet = nullptr;
-        delete Terminal;
-        Terminal = nullptr;
-    }
     TEEEintrag* Row(size_t index) const { return Listings.at(2)->Rows.at(index); }
 
     TPropertyHost Host;
-    std::unique_ptr<QWidget> Sheet;
+    TInstrumentHost Instruments;
     TIxNumericDisp* Display = nullptr;
 };
 

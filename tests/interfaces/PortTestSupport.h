@@ -249,7 +249,7 @@ protected:
         delete Terminal;
         Terminal = nullptr;
         TIxPort::TerminalAddChar = nullptr;
-        TComPort::ShowMessage = &TComPort::ShowMessageBox;
+        TComPort::ShowMessage = nullptr;
         THostResolver::Lookup = &THostResolver::SystemLookup;
         THostResolver::WaitMs = SavedNameWaitMs;
     }

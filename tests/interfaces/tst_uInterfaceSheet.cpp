@@ -11,14 +11,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "instruments/uColors.h"
-#include "instruments/uIxControls.h"
+#include "widgets/uWidgetLook.h"
+#include "widgets/uShape.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
-#include "views/uViewLook.h"
+#include "widgets/uWidgetLook.h"
 
 using namespace uInterfaceSheet;
 

@@ -3,7 +3,6 @@
 // port; destroying an open interface and disconnecting everything end every reader cleanly.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "PortTestSupport.h"
@@ -16,7 +15,8 @@ using namespace PortTest;
 namespace {
 
 // A text instrument on one channel. SetText runs on a reader thread under the decoder lock;
-// Refresh runs on the GUI thread under the same lock and checks it never sees a torn update.
+// the refresh's copy step runs on the GUI thread under the same lock and checks it never sees
+// a torn update.
 class TProbeElement : public TIxElementBase {
 public:
     explicit TProbeElement(int channel)
@@ -36,7 +36,7 @@ public:
         Last = number;
         LastCopy = Last; // written together with Last under the lock
     }
-    void Refresh() override
+    void TakeSnapshot() override
     {
         ++Refreshes;
         Consistent = Consistent && LastCopy == Last &&
@@ -101,7 +101,8 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     TIxPort::StartAll();
 
     constexpr long SerialCommands = 20000;
-    std::thread serialDevice([&] {
+    // The device threads are stopped and joined however the test ends, also by a failed ASSERT.
+    std::jthread serialDevice([&] {
         std::string burst;
         for (long n = 1; n <= SerialCommands; ++n) {
             burst += "noise#5SS" + std::to_string(n) + ";";
@@ -112,11 +113,10 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
         }
         pty.Write(burst);
     });
-    std::atomic<bool> flooding{true};
-    std::thread udpDevice([&] {
+    std::jthread udpDevice([&](std::stop_token flooding) {
         TLoopbackUdp device;
         const int port = std::stoi(udp->UdpPort);
-        for (long n = 1; flooding; ++n) {
+        for (long n = 1; !flooding.stop_requested(); ++n) {
             device.SendTo(port, "#6SU" + std::to_string(n) + ";");
             if (n % 64 == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -124,7 +124,7 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     });
     // What the serial interface sends is read back whole on the device side.
     std::string expectedSent;
-    std::thread sentReader([&] { expectedSent = pty.Read(200 * 6, 10000); });
+    std::jthread sentReader([&] { expectedSent = pty.Read(200 * 6, 10000); });
 
     for (int i = 0; i < 200; ++i) {
         Terminal->AliveTick();
@@ -146,7 +146,7 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     udp->Destroy();
     EXPECT_EQ(PortList.size(), 1u);
     const long udpAfterDestroy = ReceivedBy(udpProbe);
-    flooding = false;
+    udpDevice.request_stop();
     udpDevice.join();
 
     TIxPort::DisconnectAll();
@@ -175,11 +175,11 @@ TEST_F(PortsThreadsTest, RepeatedConnectAndDisconnectUnderTrafficLeavesNoReaderB
     udp->IP = "127.0.0.1";
     udp->UdpPort = std::to_string(FreeUdpPort());
 
-    std::atomic<bool> flooding{true};
-    std::thread devices([&] {
+    // Stopped and joined however the test ends, also by a failed ASSERT.
+    std::jthread devices([&](std::stop_token flooding) {
         TLoopbackUdp device;
         const int port = std::stoi(udp->UdpPort);
-        for (long n = 1; flooding; ++n) {
+        for (long n = 1; !flooding.stop_requested(); ++n) {
             device.SendTo(port, "#6SU" + std::to_string(n) + ";");
             if (n % 32 == 0) {
                 pty.TryWrite("#0F1;#0F2;"); // the port may be closed just now
@@ -199,7 +199,7 @@ TEST_F(PortsThreadsTest, RepeatedConnectAndDisconnectUnderTrafficLeavesNoReaderB
         EXPECT_EQ(udp->Thread, nullptr);
         before = ReceivedBy(probe);
     }
-    flooding = false;
+    devices.request_stop();
     devices.join();
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
     EXPECT_GE(before, 8);

@@ -16,7 +16,7 @@
 constexpr int TestOpPlus = 12;
 
 // An instrument that writes each delivery and refresh into a shared log as "<tag>=<value>",
-// "<tag>:<text>" or "<tag>!" (refresh), and can count its calls.
+// "<tag>:<text>" or "<tag>!" (the refresh's copy step), and can count its calls.
 class TRecordingElement : public TIxElementBase {
 public:
     TRecordingElement(std::string tag, std::vector<std::string>* log) : Tag(std::move(tag)), Log(log) {}
@@ -33,8 +33,9 @@ public:
         if (Log)
             Log->push_back(Tag + ":" + std::string(text));
     }
-    void Refresh() override
+    void TakeSnapshot() override
     {
+        TIxElementBase::TakeSnapshot();
         ++Refreshes;
         RefreshOwner = Terminal->DecoderOwner.load();
         if (Log)

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <optional>
+#include <thread>
 
 #include "interfaces/uPorts.h"
 #include "protocol/TerminalFixture.h"
@@ -228,6 +230,31 @@ TEST_F(ChannelTableTest, RemoveDependantKeepsTheOrderOfTheOthers)
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
 }
 
+TEST_F(ChannelTableTest, TakingTheDecoderLockTwiceOnOneThreadStopsTheProgramInsteadOfHanging)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TDecoderLock outer(this);
+            TDecoderLock inner(Terminal);
+        },
+        "decoder lock was taken again by the thread that holds it");
+    // Another thread waits for the lock as before and gets it once it is free.
+    std::atomic<bool> decoded{false};
+    std::optional<TDecoderLock> held;
+    held.emplace(this);
+    std::thread reader([&] {
+        TDecoderLock lock(&decoded);
+        Terminal->Decode("#5F1;");
+        decoded = true;
+    });
+    EXPECT_EQ(Terminal->DecoderThread.load(), std::this_thread::get_id());
+    held.reset();
+    reader.join();
+    EXPECT_TRUE(decoded.load());
+    EXPECT_EQ(Terminal->DecoderThread.load(), std::thread::id());
+}
+
 // Counts heap allocations of this thread while Counting is set.
 namespace {
 thread_local bool Counting = false;
@@ -337,7 +364,7 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
     while (!condition()) {
         if (clock.elapsed() > milliseconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(5);
     }
     return true;
 }
@@ -426,7 +453,7 @@ TEST_F(ConnectionTest, InterfaceThatCannotBeOpenedReturnsToDisconnectedAndStopsS
     EXPECT_EQ(Streaming->StreamStarts, 0);
     EXPECT_FALSE(Terminal->AliveTimer->isActive());
     const int rounds = View.TerminalRefreshes;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTest::qWait(50); // five rounds of a connection loop, were one running
     EXPECT_EQ(View.TerminalRefreshes, rounds); // no connection loop runs
 }
 
@@ -455,6 +482,24 @@ TEST_F(ConnectionTest, VerbindenClickedWhileConnectingOpensTheInterfacesOnce)
     EXPECT_TRUE(Terminal->Connected);
 }
 
+TEST_F(ConnectionTest, DisconnectFromAHandlerRunWhileConnectingOpensNoInterface)
+{
+    TTestPort* port = AddPort("p");
+    View.DuringProcessing = [] { Terminal->Disconnect(); }; // "Trennen", a sheet switch, New, ...
+    Terminal->Connect();
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(port->Connects, 0);
+    EXPECT_EQ(port->Starts, 0);
+    EXPECT_EQ(Streaming->StreamStarts, 0);
+    EXPECT_FALSE(Terminal->AliveTimer->isActive());
+    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Disconnected}));
+
+    View.DuringProcessing = nullptr; // the next "Verbinden" connects as usual
+    Terminal->Connect();
+    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_EQ(port->Connects, 1);
+}
+
 TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedElementOnce)
 {
     TTestPort* port = AddPort("p");
@@ -476,7 +521,7 @@ TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedEleme
     EXPECT_EQ(View.StatusFrameUpdates, 2);
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
     const int rounds = View.TerminalRefreshes;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTest::qWait(50); // five rounds of a connection loop, were one running
     EXPECT_EQ(View.TerminalRefreshes, rounds); // the connection loop has ended
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "protocol/TerminalFixture.h"
@@ -27,8 +28,9 @@ public:
     ~TExclusiveSection() { Inside.fetch_sub(1); }
 };
 
-// Stores like any instrument, checking that deliveries and refreshes never overlap, and counts
-// deliveries in a plain (unsynchronised) counter that only the decoder lock protects.
+// Stores like any instrument, checking that deliveries and the refresh's copy steps never
+// overlap, and counts deliveries in a plain (unsynchronised) counter that only the decoder lock
+// protects.
 class TCheckingElement : public TIxElementBase {
 public:
     void SetValue(double value) override
@@ -45,7 +47,7 @@ public:
         TIxElementBase::SetText(text);
         ++Deliveries;
     }
-    void Refresh() override
+    void TakeSnapshot() override
     {
         TExclusiveSection section;
         Shown = Value;
@@ -154,4 +156,72 @@ TEST_F(DecoderThreadsTest, TwoReadersAndTheRefreshPassNeverOverlapAndLoseNoUpdat
     EXPECT_EQ(textB->ShownText, std::to_string(Count));
     EXPECT_EQ(five->Shown, Count);
     EXPECT_EQ(five->Refreshes, passes + 1);
+}
+
+namespace {
+// Waits for the condition, at most the given time; true if it held.
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// An instrument whose show step takes its time: it lets a reader thread decode a batch of
+// commands meanwhile (waiting for them with a deadline) and notes what it shows.
+class TSlowElement : public TRecordingElement {
+public:
+    using TRecordingElement::TRecordingElement;
+    void ShowSnapshot() override
+    {
+        ShowRunning = true;
+        ReaderDecodedMeanwhile =
+            WaitUntil([this] { return ReaderDone.load(); }, std::chrono::seconds(3));
+        ShownValue = Shown.Value;
+        ShowRunning = false;
+    }
+    std::atomic<bool> ShowRunning{false};
+    std::atomic<bool> ReaderDone{false};
+    bool ReaderDecodedMeanwhile = false;
+    double ShownValue = -1;
+};
+} // namespace
+
+TEST_F(DecoderThreadsTest, AReaderDecodesWhileTheRefreshShowsAndTheSnapshotIsShown)
+{
+    TSlowElement slow("slow", nullptr);
+    slow.CompileChannelPlus(5, 0);
+    slow.Refreshed = true;
+    Terminal->AddDependant(5, &slow);
+    RebuildRefreshList();
+    DecodeLocked("#5F1;");
+
+    int readerOwner = 0;
+    std::jthread reader([&](std::stop_token stop) {
+        if (!WaitUntil([&] { return slow.ShowRunning.load() || stop.stop_requested(); },
+                       std::chrono::seconds(3)))
+            return;
+        for (int i = 2; i <= 100; ++i) {
+            TDecoderLock lock(&readerOwner);
+            Terminal->Decode("#5F" + std::to_string(i) + ";");
+        }
+        slow.ReaderDone = true;
+    });
+    Terminal->AliveTick(); // copies 1, then shows it while the reader decodes 2 to 100
+    reader.join();
+
+    EXPECT_TRUE(slow.ReaderDecodedMeanwhile) << "the reader waited for the show step";
+    EXPECT_EQ(slow.ShownValue, 1.0) << "the show step showed the copy, not the live value";
+    {
+        TDecoderLock lock(this);
+        EXPECT_EQ(slow.Value, 100.0);
+    }
+    Terminal->AliveTick();
+    EXPECT_EQ(slow.ShownValue, 100.0);
+    EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
 }

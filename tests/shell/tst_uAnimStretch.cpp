@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "instruments/uIxStringSend.h"
+#include "instruments/uAnim.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uStretchPicture.h"
 

@@ -29,6 +29,7 @@
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
+#include "views/uViewLook.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <QPushButton>
 
@@ -11,10 +12,12 @@
 #include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
-#include "interfaces/PortTestSupport.h"
-#include "interfaces/uUDPPort.h"
 #include "instruments/uIxNumericDisp.h"
+#include "interfaces/PortTestSupport.h"
+#include "interfaces/uPorts.h"
+#include "interfaces/uUDPPort.h"
 #include "shell/IconButton.h"
+#include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
 
 namespace {
@@ -33,8 +36,8 @@ void Click(TIconButton* button)
 void BuildProject()
 {
     QTest::mouseClick(MainForm->IconButton1, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseClick(MainForm->ButtonAddNumericDisp, Qt::LeftButton);
-    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxNumericDisp::KindCode), Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxFileRec::KindCode), Qt::LeftButton);
     ASSERT_EQ(ElementList.size(), 2u);
     auto* display = dynamic_cast<TIxNumericDisp*>(ElementList[0]);
     auto* recorder = dynamic_cast<TIxFileRec*>(ElementList[1]);
@@ -258,6 +261,50 @@ TEST_F(MainProjectsTest, SavingWhereNoFileCanBeMadeReportsItAndKeepsTheName)
               std::vector<QString>{QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden.")});
     EXPECT_EQ(FileName, unwritable.toStdString());
     EXPECT_EQ(ElementList.size(), before);
+}
+
+// "Verbinden" lets pending events through before it opens the interfaces. Whatever a handler
+// run there does, the program ends consistent: after a sheet switch to "Bearbeiten", New, Open
+// or closing the window no interface is open and the status reads "Getrennt"; a second
+// "Verbinden" opens the interfaces once.
+TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
+{
+    const QString project = PathOf(QStringLiteral("p.orvp"));
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("IXNUMERICDISP\r\ndenom \"Geladen\"\r\n");
+    }
+    const struct {
+        const char* Name;
+        std::function<void()> Handler;
+        bool ConnectedAfter;
+    } cases[] = {
+        {"Bearbeiten", [] { TabBar->SelectTab(TSheetSelect::TabEdit); }, false},
+        {"Neu", [] { Click(MainForm->IconButton1); }, false},
+        {"Öffnen", [] { Click(MainForm->IconButton2); }, false},
+        {"Verbinden", [] { QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton); }, true},
+        {"Schließen", [] { MainForm->close(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIxPort::FreeAll();
+        auto* port = new TUDPRecv;
+        port->IP = "127.0.0.1";
+        port->UdpPort = std::to_string(PortTest::FreeUdpPort());
+        TabBar->SelectTab(TSheetSelect::TabRun);
+        NextChoice = project;
+        QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
+        QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+
+        EXPECT_EQ(Terminal->Connected, c.ConnectedAfter);
+        for (TIxPort* p : PortList)
+            EXPECT_EQ(p->Connected, c.ConnectedAfter);
+        EXPECT_EQ(MainForm->StatusLabel->text(),
+                  c.ConnectedAfter ? QStringLiteral("Verbunden") : QStringLiteral("Getrennt"));
+        Terminal->Disconnect();
+    }
+    EXPECT_EQ(ElementList.size(), 1u); // the opened project's display
 }
 
 // "Neu" and "Öffnen" while connected disconnect before the project goes: the file recorder

@@ -162,13 +162,13 @@ TEST_F(MainPropertiesTest, ClickOnTheBackgroundWritesThePendingEditAndClosesTheP
 TEST_F(MainPropertiesTest, ClickOnAnotherFrameWritesThePendingEditToTheFirstAndShowsTheOther)
 {
     TIxNumericDisp* first = StartDisplay();
-    QTest::mouseClick(MainForm->ButtonAddNumericDisp, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxNumericDisp::KindCode), Qt::LeftButton);
     auto* second = dynamic_cast<TIxNumericDisp*>(ElementList.back());
     ASSERT_TRUE(second && second != first);
     second->SetLeft(400);
     second->SetTop(200);
     second->SetElemName("Zwei");
-    QTest::mouseClick(MainForm->ButtonAddFileRec, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxFileRec::KindCode), Qt::LeftButton);
     auto* recorder = dynamic_cast<TIxFileRec*>(ElementList.back());
     ASSERT_TRUE(recorder);
     recorder->SetLeft(300);

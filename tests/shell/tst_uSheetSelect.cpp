@@ -145,7 +145,7 @@ TEST_F(SheetSwitchTest, InstrumentsHiddenInRunModeFollowTheSheet)
 
 TEST_F(SheetSwitchTest, AddAndRemoveButtonsOfTheEditPage)
 {
-    QTest::mouseClick(MainForm->ButtonAddNumericDisp, Qt::LeftButton);
+    QTest::mouseClick(MainForm->AddButtonOf(TIxNumericDisp::KindCode), Qt::LeftButton);
     ASSERT_EQ(ElementList.size(), 2u);
     auto* added = dynamic_cast<TIxNumericDisp*>(ElementList.back());
     ASSERT_NE(added, nullptr);

@@ -156,7 +156,7 @@ protected:
     {
         Terminal->Disconnect();
         ProgramFixture::TearDown();
-        TComPort::ShowMessage = &TComPort::ShowMessageBox;
+        TComPort::ShowMessage = nullptr;
     }
 
     // Connects with the console on, sends the command from the main window's manual send

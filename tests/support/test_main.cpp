@@ -20,15 +20,16 @@
 
 #ifdef ORVENTO_TSAN
 // Qt is not built with ThreadSanitizer: its mutexes sit on raw futexes that TSan cannot see,
-// so memory Qt hands from one thread to another under its own locks (posted events, the slot
-// objects of queued calls, its pooled image threads) looks unsynchronised. Our own hand-overs
-// use std::mutex and std::atomic and stay checked.
+// so memory Qt hands from one thread to another under its own locks (posted events, its pooled
+// image threads) looks unsynchronised inside the Qt libraries. Nothing of ours is suppressed,
+// so a race in our own code, also inside a queued call, is reported: our hand-overs keep their
+// data under std::mutex and std::atomic, and the queued calls of the console and the
+// instruments carry only the receiver.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
-           "race:invokeMethod\n"
            "race:libQt6Gui.so.6\n"
            "race:QThreadPoolPrivate::enqueueTask\n"
            "race:QRunnable::create\n";

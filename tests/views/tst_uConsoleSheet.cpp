@@ -1,19 +1,19 @@
-// The console: channel-0 texts from the decoder, line breaks, the 201-line limit, the
-// hand-over from reader threads and the status colours.
+// The console: channel-0 texts from the decoder, line breaks, the 201-line limit and the
+// bounded hand-over from reader threads.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "instruments/uIxControls.h"
 #include "protocol/uTerminal.h"
+#include "views/ViewTestSupport.h"
 #include "views/uConsoleSheet.h"
-#include "views/uViewLook.h"
+#include "widgets/uShape.h"
+#include "widgets/uWidgetLook.h"
 
 namespace {
 
@@ -134,14 +134,41 @@ TEST_F(ConsoleTest, TextsFromAReaderThreadArriveInOrder)
         for (int i = 0; i < count; ++i)
             Console.AddText("S" + std::to_string(i) + (i % 10 == 9 ? "\\n" : ","));
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (Lines().size() < count / 10 + 1 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWaitFor([this] { return Lines().size() >= count / 10 + 1; }, 5000);
     reader.join();
     Deliver();
     EXPECT_EQ(Lines().join(""), expected);
     EXPECT_EQ(Lines().size(), count / 10 + 1);
+}
+
+TEST_F(ConsoleTest, AFloodKeepsTheNewestTextsAndSaysHowManyWereLeftOut)
+{
+    const int count = static_cast<int>(TCons::MaxPending) + 1500;
+    std::thread reader([this, count] {
+        for (int i = 0; i < count; ++i)
+            Console.AddText("S" + std::to_string(i) + "\\n");
+    });
+    reader.join(); // the GUI thread took nothing meanwhile
+    Console.AddText("SEnde");
+    Deliver();
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), TCons::MaxLines);
+    EXPECT_EQ(lines.back(), "Ende");
+    EXPECT_EQ(lines[lines.size() - 2], QString::number(count - 1));
+    EXPECT_EQ(lines[lines.size() - 3], QString::number(count - 2));
+
+    // With fewer lines kept than texts, the note on the left-out texts scrolls away; a view
+    // wide enough for a smaller flood shows it above the newest texts.
+    Console.Clear();
+    Console.AddText("Salt");
+    for (int i = 0; i < static_cast<int>(TCons::MaxPending) + 7; ++i)
+        Console.AddText("S" + std::to_string(i));
+    Deliver();
+    const QStringList flood = Lines();
+    ASSERT_EQ(flood.size(), 2);
+    EXPECT_EQ(flood[0], "[8 Texte ausgelassen]");
+    EXPECT_TRUE(flood[1].startsWith("78")) << flood[1].left(20).toStdString();
+    EXPECT_TRUE(flood[1].endsWith(QString::number(TCons::MaxPending + 6)));
 }
 
 TEST(ConsoleLifetimeTest, TextsStillOnTheirWayAreDroppedWhenTheConsoleGoes)
@@ -155,31 +182,6 @@ TEST(ConsoleLifetimeTest, TextsStillOnTheirWayAreDroppedWhenTheConsoleGoes)
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(LinesOf(sheet.Memo1), QStringList({""}));
-}
-
-TEST(ConsoleStatusTest, FrameColourFollowsActiveAndConnected)
-{
-    TTerminal terminal;
-    TTerminal* const saved = Terminal;
-    Terminal = &terminal;
-    TConsoleSheet sheet;
-    TCons console(&sheet);
-    uint32_t painted = 0;
-    console.ShowStatusColor = [&painted](uint32_t color) { painted = color; };
-    struct Case {
-        bool Active, Connected;
-        uint32_t Color;
-    };
-    for (const Case& c : {Case{true, true, 0x0000FF00}, Case{true, false, 0x0000FFFF},
-                          Case{false, true, 0x00828282}, Case{false, false, 0x00828282}}) {
-        SCOPED_TRACE(testing::Message() << "active " << c.Active << " connected " << c.Connected);
-        console.Active = c.Active;
-        terminal.Connected = c.Connected;
-        painted = 1;
-        console.UpdateStatusFrame();
-        EXPECT_EQ(painted, c.Color);
-    }
-    Terminal = saved;
 }
 
 TEST(ConsoleSheetTest, ViewSitsOnItsFrameAndFollowsTheSheetSize)
@@ -202,7 +204,7 @@ TEST(ConsoleSheetTest, ViewSitsOnItsFrameAndFollowsTheSheetSize)
     EXPECT_EQ(QColorToColor(sheet.Memo1->palette().color(QPalette::Base)), 0x00474747u);
     EXPECT_EQ(QColorToColor(sheet.Memo1->palette().color(QPalette::Text)), 0x00ECFFFFu);
     EXPECT_EQ(sheet.Memo1->font().pixelSize(), 17);
-    EXPECT_TRUE(QFontInfo(sheet.Memo1->font()).fixedPitch());
+    EXPECT_TRUE(HasEqualAdvances(sheet.Memo1->font()));
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// The terminal: the 80-column ring, the view built from it, clearing while a reader writes,
-// the status colours, and characters arriving from a real interface.
+// The terminal: the 80-column ring, the view built from it, clearing while a reader writes, and
+// characters arriving from a real interface.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
 #include "protocol/uTerminal.h"
+#include "views/ViewTestSupport.h"
 #include "views/uTermSheet.h"
 
 namespace {
@@ -109,10 +109,10 @@ TEST_F(TermTest, ClearEmptiesTheViewAndTheNextCharacterStartsTheFirstLine)
 // half written, or a clear that interleaves with a write, breaks the run.
 TEST_F(TermTest, ClearWhileAReaderWritesNeverShowsAHalfWrittenLine)
 {
-    std::atomic<bool> stop{false};
     std::atomic<long> written{0};
-    std::thread reader([&] {
-        for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+    // Stopped and joined however the test body ends, also by a failed ASSERT.
+    std::jthread reader([&](std::stop_token stop) {
+        for (long i = 0; !stop.stop_requested(); ++i) {
             Terminal.AddChar(StreamChar(i));
             written.store(i + 1, std::memory_order_relaxed);
         }
@@ -134,35 +134,10 @@ TEST_F(TermTest, ClearWhileAReaderWritesNeverShowsAHalfWrittenLine)
                 << "position " << i << " of round " << round;
         checkedViews += all.isEmpty() ? 0 : 1;
     }
-    stop = true;
+    reader.request_stop();
     reader.join();
     EXPECT_GT(written.load(), 0);
     EXPECT_GT(checkedViews, 0);
-}
-
-TEST(TermStatusTest, FrameColourFollowsActiveAndConnected)
-{
-    TTerminal table;
-    TTerminal* const saved = ::Terminal;
-    ::Terminal = &table;
-    TTerminalSheet sheet;
-    TTerm term(&sheet);
-    uint32_t painted = 0;
-    term.ShowStatusColor = [&painted](uint32_t color) { painted = color; };
-    struct Case {
-        bool Active, Connected;
-        uint32_t Color;
-    };
-    for (const Case& c : {Case{true, true, 0x0000FF00}, Case{true, false, 0x0000FFFF},
-                          Case{false, true, 0x00828282}, Case{false, false, 0x00828282}}) {
-        SCOPED_TRACE(testing::Message() << "active " << c.Active << " connected " << c.Connected);
-        term.Active = c.Active;
-        table.Connected = c.Connected;
-        painted = 1;
-        term.UpdateStatusFrame();
-        EXPECT_EQ(painted, c.Color);
-    }
-    ::Terminal = saved;
 }
 
 TEST(TerminalSheetTest, ViewIsAReadOnlyFixedWidthMemoFollowingTheSheet)
@@ -177,7 +152,7 @@ TEST(TerminalSheetTest, ViewIsAReadOnlyFixedWidthMemoFollowingTheSheet)
     EXPECT_EQ(sheet.Memo1->geometry(), QRect(16, 16, 658, 349));
     EXPECT_TRUE(sheet.Memo1->isReadOnly());
     EXPECT_EQ(sheet.Memo1->font().pixelSize(), 17);
-    EXPECT_TRUE(QFontInfo(sheet.Memo1->font()).fixedPitch());
+    EXPECT_TRUE(HasEqualAdvances(sheet.Memo1->font()));
 }
 
 // A datagram received on loopback by a real UDP receive interface reaches the view through
@@ -192,6 +167,17 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
     term.Clear();
     term.Active = true;
     ConnectTerminalInput(term);
+    // However the test ends (also by a failed ASSERT), the readers stop before the table and
+    // the view they write to go.
+    struct TInputGuard {
+        TTerminal* Saved;
+        ~TInputGuard()
+        {
+            TIxPort::FreeAll();
+            TIxPort::TerminalAddChar = nullptr;
+            ::Terminal = Saved;
+        }
+    } guard{saved};
 
     auto* second = new TUDPRecv();
     auto* first = new TUDPRecv(); // moved to the front below
@@ -224,11 +210,6 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
     ASSERT_TRUE(bothDecoded());
     term.UpdateView();
     EXPECT_EQ(sheet.Memo1->toPlainText(), "ab #5F1; cd");
-
-    first->Destroy();
-    second->Destroy();
-    TIxPort::TerminalAddChar = nullptr;
-    ::Terminal = saved;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "views/uAnchorArea.h"
+#include "widgets/uAnchorArea.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
-#include "instruments/uIxStringSend.h"
+#include "instruments/uAnim.h"
 
 #include <QTimer>
 
-#include "instruments/uIxControls.h"
+#include "widgets/uShape.h"
 
 TAnim::TAnim(QWidget* owner, int barHeight, int width)
     : Timer(new QTimer(this))

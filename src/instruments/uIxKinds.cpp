@@ -1,0 +1,60 @@
+#include "instruments/uIxKinds.h"
+
+#include "instruments/uIxFileRec.h"
+#include "instruments/uIxNumericDisp.h"
+#include "projects/uFileLoader.h"
+
+// clang-format off
+const std::vector<TIxKind> IxKinds = {
+    Planned(1, "IXANALOGDISP", "+ Analoganzeige", 0, 0),
+    KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige", 0, 1),
+    Planned(3, "IXTIMECHART", "+ Zeitdiagramm", 0, 2),
+    Planned(4, "IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
+    Planned(5, "IXREMOTELABEL", "+ Fernanzeige", 1, 1),
+    Planned(6, "IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
+    Planned(8, "IXBUTTON", "+ Taster", 2, 0),
+    Planned(9, "IXLED", "+ Leuchtdiode", 2, 1),
+    KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber", 2, 2),
+};
+// clang-format on
+
+TIxKind Planned(int code, const char* section, const char* addCaption, int addColumn, int addRow)
+{
+    return {code, section, addCaption, addColumn, addRow};
+}
+
+const TIxKind* FindIxKind(int code)
+{
+    for (const TIxKind& kind : IxKinds)
+        if (kind.Code == code)
+            return &kind;
+    return nullptr;
+}
+
+void BuildIxListings()
+{
+    for (const TIxKind& kind : IxKinds)
+        if (kind.Built())
+            kind.BuildEditorListing();
+}
+
+void DeclareIxSections()
+{
+    for (const TIxKind& kind : IxKinds)
+        if (kind.Built())
+            DeclareIxSection(kind);
+}
+
+void DeclareIxSection(const TIxKind& kind)
+{
+    TFLSet& section = DeclareSection(kind.Section, kind.CreateOnSheet);
+    kind.BuildFileSet(section);
+    *kind.ClassFileSet = &section;
+}
+
+void ForgetIxSections()
+{
+    for (const TIxKind& kind : IxKinds)
+        if (kind.ClassFileSet)
+            *kind.ClassFileSet = nullptr;
+}
