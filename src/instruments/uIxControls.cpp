@@ -62,8 +62,11 @@ void TIxElement::AddRunControl(QWidget* control)
 
 void TIxElement::SetRunControlsActive(bool active)
 {
-    for (QWidget* control : RunControls)
+    for (QWidget* control : RunControls) {
         control->setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+        if (!active)
+            control->clearFocus(); // a key typed while editing reaches no run control
+    }
 }
 
 void TIxElement::CreateEditFrame()

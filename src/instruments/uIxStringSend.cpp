@@ -61,6 +61,7 @@ TIxStringSend::TIxStringSend(QWidget* owner)
     TextEdit->setFont(SheetFontInPoints(TextEdit));
     TextEdit->installEventFilter(this);
     AddRunControl(TextEdit);
+    setTabOrder(TextEdit, SendButton); // type, then Tab to the button
 
     CaptionLabel = new QLabel(this);
     CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

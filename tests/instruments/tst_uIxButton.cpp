@@ -1,0 +1,199 @@
+// The push button: what a click, a press and a release send on a UDP and a serial interface,
+// its caption, the send animation, the keyboard, and the 0 it sends when a held button loses
+// its release.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "instruments/SendingHost.h"
+#include "instruments/uIxButton.h"
+
+namespace {
+
+enum class Gesture { Click, Press, Release, Space };
+
+void Perform(TIxButton* button, Gesture gesture)
+{
+    QPushButton* b = button->PushButton;
+    switch (gesture) {
+    case Gesture::Click:
+        QTest::mouseClick(b, Qt::LeftButton);
+        break;
+    case Gesture::Press:
+        QTest::mousePress(b, Qt::LeftButton);
+        break;
+    case Gesture::Release:
+        QTest::mouseRelease(b, Qt::LeftButton);
+        break;
+    case Gesture::Space:
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+        break;
+    }
+}
+
+struct SendCase {
+    const char* name;
+    const char* source;
+    bool doubleNotify;
+    std::vector<Gesture> gestures;
+    std::vector<std::string> sent;
+};
+
+class ButtonSendTest : public SendingTest, public ::testing::WithParamInterface<SendCase> {};
+
+std::string CaseName(const testing::TestParamInfo<SendCase>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P(ButtonSendTest, SendsExactlyTheCommandsOfTheGesture)
+{
+    const SendCase& c = GetParam();
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource(c.source);
+    button->SetDoubleNotify(c.doubleNotify);
+    Connect();
+    for (Gesture gesture : c.gestures)
+        Perform(button, gesture);
+    ExpectSent(c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, ButtonSendTest,
+    testing::Values(
+        SendCase{"ClickSendsOneOnce", "#5", false, {Gesture::Click}, {"#5F1;"}},
+        SendCase{"PressAloneSendsNothing", "#5", false, {Gesture::Press}, {}},
+        SendCase{"OnOffPressSendsOneReleaseZero", "#5", true, {Gesture::Press, Gesture::Release},
+                 {"#5F1;", "#5F0;"}},
+        SendCase{"OnOffClickSendsOnlyPressAndRelease", "#5", true, {Gesture::Click},
+                 {"#5F1;", "#5F0;"}},
+        SendCase{"LeadingZerosAreDropped", "#007", false, {Gesture::Click}, {"#7F1;"}},
+        SendCase{"FirstChannelOfAFormulaIsTheOutput", "#13+#5*2", false, {Gesture::Click},
+                 {"#13F1;"}},
+        SendCase{"FormulaWithoutChannelSendsNothing", "3+4", false, {Gesture::Click}, {}},
+        SendCase{"EmptyFormulaSendsNothing", "", false, {Gesture::Click}, {}},
+        SendCase{"SpaceClicks", "#5", false, {Gesture::Space}, {"#5F1;"}},
+        SendCase{"OnOffSpaceDownSendsOneUpZero", "#5", true, {Gesture::Space},
+                 {"#5F1;", "#5F0;"}}),
+    CaseName);
+
+TEST_F(SendingTest, AButtonNotConnectedSendsNothingButItsAnimationRuns)
+{
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#5");
+    BuildDependencies();
+    QTest::mouseClick(button->PushButton, Qt::LeftButton);
+    ASSERT_TRUE(button->Anim);
+    EXPECT_EQ(button->Anim->Bar->parentWidget(), button);
+    EXPECT_EQ(button->Anim->Bar->geometry(), QRect(33, 0, 33, 6));
+    EXPECT_TRUE(button->Anim->Bar->isVisible());
+    ExpectSent({});
+}
+
+TEST_F(SendingTest, EveryActingEventStartsItsOwnAnimation)
+{
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("3+4"); // no channel: nothing to send, the bar shows all the same
+    button->SetDoubleNotify(true);
+    Connect();
+    QTest::mousePress(button->PushButton, Qt::LeftButton);
+    const QPointer<TAnim> onPress = button->Anim;
+    QTest::mouseRelease(button->PushButton, Qt::LeftButton);
+    ASSERT_TRUE(onPress);
+    ASSERT_TRUE(button->Anim);
+    EXPECT_NE(button->Anim.data(), onPress.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPress.isNull() && button->Anim.isNull(); }, 2000));
+    ExpectSent({});
+}
+
+TEST_F(SendingTest, AHeldOnOffButtonSendsZeroWhenItLosesTheFocus)
+{
+    QLineEdit elsewhere(&Host.Sheet);
+    elsewhere.show();
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#5");
+    button->SetDoubleNotify(true);
+    Connect();
+    QApplication::setActiveWindow(&Host.Sheet);
+    button->PushButton->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->PushButton->hasFocus(); }, 1000));
+    QTest::mousePress(button->PushButton, Qt::LeftButton);
+    elsewhere.setFocus();
+    EXPECT_FALSE(button->PushButton->isDown());
+    QTest::mouseRelease(button->PushButton, Qt::LeftButton); // the release comes late
+    ExpectSent({"#5F1;", "#5F0;"});
+}
+
+TEST_F(SendingTest, AHeldOnOffButtonSendsZeroWhenTheSheetIsHidden)
+{
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#5");
+    button->SetDoubleNotify(true);
+    Connect();
+    QTest::mousePress(button->PushButton, Qt::LeftButton);
+    Host.Sheet.hide(); // another sheet is selected
+    QTest::mouseRelease(button->PushButton, Qt::LeftButton);
+    ExpectSent({"#5F1;", "#5F0;"});
+}
+
+TEST_F(SendingTest, AHeldOnOffButtonSendsZeroBeforeTheConnectionEnds)
+{
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#5");
+    button->SetDoubleNotify(true);
+    Connect();
+    QTest::mousePress(button->PushButton, Qt::LeftButton);
+    Terminal->Disconnect();
+    QTest::mouseRelease(button->PushButton, Qt::LeftButton); // disconnected: nothing more
+    ExpectSent({"#5F1;", "#5F0;"});
+}
+
+TEST_F(SendingTest, AReleasedOrPlainButtonSendsNothingWhenTheConnectionEnds)
+{
+    for (bool doubleNotify : {false, true}) {
+        auto* button = TIxButton::CreateOnSheet();
+        button->SetSource("#5");
+        button->SetDoubleNotify(doubleNotify);
+    }
+    Connect();
+    auto* plain = static_cast<TIxButton*>(ElementList[0]);
+    QTest::mousePress(plain->PushButton, Qt::LeftButton); // held, but not in "Ein-Aus-Signal"
+    Terminal->Disconnect();
+    ExpectSent({});
+}
+
+TEST(ButtonCaptionTest, ShowsStartUntilTheFirstCaptionUpdateThenTheShowFlags)
+{
+    TInstrumentHost host;
+    auto* button = TIxButton::CreateOnSheet();
+    EXPECT_EQ(button->PushButton->text(), "Start");
+    button->SetElemName("Pumpe");
+    EXPECT_EQ(button->PushButton->text(), "");
+    button->SetSource("#13");
+    const struct {
+        bool name, source;
+        const char* caption;
+    } cases[] = {{true, true, "Pumpe =#13"}, {true, false, "Pumpe"}, {false, true, "=#13"},
+                 {false, false, ""}};
+    for (const auto& c : cases) {
+        button->SetShowName(c.name);
+        button->SetShowSource(c.source);
+        EXPECT_EQ(button->PushButton->text(), c.caption) << c.name << c.source;
+    }
+}
+
+TEST(ButtonLayoutTest, TheButtonCoversTheFramesInnerEdgeByOnePixel)
+{
+    TInstrumentHost host;
+    auto* button = TIxButton::CreateOnSheet();
+    EXPECT_EQ(button->size(), QSize(100, 50));
+    EXPECT_EQ(button->PushButton->geometry(), QRect(5, 5, 90, 40));
+    button->SetFrameWidth(10);
+    button->SetWidth(160);
+    EXPECT_EQ(button->PushButton->geometry(), QRect(9, 9, 142, 32));
+    EXPECT_EQ(button->Frame->geometry(), QRect(0, 0, 160, 50));
+}
