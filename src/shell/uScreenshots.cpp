@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
 #include <cstdio>
 
 #include "editing/uEditMode.h"
+#include "instruments/uIxButton.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxStringSend.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -31,6 +34,34 @@ bool Save(const QString& folder, const QString& name)
     std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write",
                  qPrintable(path));
     return ok;
+}
+
+// The first instrument of class T on the sheet, or a new one at the given bounds on the given
+// output channel, set as the starting layout sets it (the button keeps its caption "Start").
+template <class T>
+T* SendingInstrument(const QRect& bounds, const char* output)
+{
+    for (TIxElementBase* element : ElementList)
+        if (auto* instrument = dynamic_cast<T*>(element))
+            return instrument;
+    T* instrument = T::CreateOnSheet();
+    instrument->setGeometry(bounds);
+    instrument->Source = output;
+    return instrument;
+}
+
+// The run sheet right after a text and a button press went out: both instruments show the
+// green bar of their send animation.
+bool SaveSendInProgress(const QString& folder)
+{
+    auto* send = SendingInstrument<TIxStringSend>(QRect(270, 5, 130, 40), "#9");
+    auto* button = SendingInstrument<TIxButton>(QRect(50, 110, 100, 50), "#13");
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    send->TextEdit->setText(QStringLiteral("Hallo"));
+    WaitFor(nullptr, 50);
+    send->SendClick();
+    button->PushButton->click();
+    return Save(folder, QStringLiteral("4_run_sending.png"));
 }
 } // namespace
 
@@ -58,5 +89,6 @@ bool TakeScreenshots(const QString& folder)
     RefitMarks();
     WaitFor(nullptr, 50);
     ok = Save(folder, QStringLiteral("3_edit_two_marked.png")) && ok;
+    ok = SaveSendInProgress(folder) && ok;
     return ok;
 }
