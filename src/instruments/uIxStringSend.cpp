@@ -49,19 +49,19 @@ TIxStringSend::TIxStringSend(QWidget* owner)
 
     SendPicture = QImage(QStringLiteral(":/ausgang4"));
 
-    SendButton = new QPushButton(this);
-    SetBounds(SendButton, 8, 8, width() - 16, height() - 16);
-    SendButton->raise();
-    AddRunControl(SendButton);
-    connect(SendButton, &QPushButton::clicked, this, &TIxStringSend::SendClick);
-
+    // The field comes before its button in the keyboard's Tab order: type, then Tab to send.
     TextEdit = new QLineEdit(this);
     SetBounds(TextEdit, 8, 8, width() - 16, height() - 16);
     TextEdit->setFrame(false);
     TextEdit->setFont(SheetFontInPoints(TextEdit));
     TextEdit->installEventFilter(this);
     AddRunControl(TextEdit);
-    setTabOrder(TextEdit, SendButton); // type, then Tab to the button
+
+    SendButton = new QPushButton(this);
+    SetBounds(SendButton, 8, 8, width() - 16, height() - 16);
+    SendButton->raise();
+    AddRunControl(SendButton);
+    connect(SendButton, &QPushButton::clicked, this, &TIxStringSend::SendClick);
 
     CaptionLabel = new QLabel(this);
     CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
