@@ -1,6 +1,6 @@
 // The push button: what a click, a press and a release send on a UDP and a serial interface,
-// its caption, the send animation, the keyboard, and the 0 it sends when a held button loses
-// its release.
+// its caption, the send animation, the keyboard, the 0 it sends when a held button loses its
+// release, and its project-file section.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -196,4 +196,30 @@ TEST(ButtonLayoutTest, TheButtonCoversTheFramesInnerEdgeByOnePixel)
     button->SetWidth(160);
     EXPECT_EQ(button->PushButton->geometry(), QRect(9, 9, 142, 32));
     EXPECT_EQ(button->Frame->geometry(), QRect(0, 0, 160, 50));
+}
+
+TEST(ButtonFileSetTest, WritesItsEntriesInOrderWithTheDefaults)
+{
+    TProjectHost project;
+    TIxButton::CreateOnSheet();
+    const std::string bytes = project.Save("defaults.orvp");
+    // The default font depends on the machine; everything else is fixed.
+    const size_t font = bytes.find("font name=");
+    ASSERT_NE(font, std::string::npos);
+    EXPECT_EQ(bytes.substr(0, font),
+              "IXBUTTON\r\ndenom \"\"\r\nsource \"\"\r\nshowDenom false\r\nshowSource false\r\n"
+              "position x=0 y=0\r\nsize x=100 y=50\r\ndoubleNotify false\r\n");
+    EXPECT_EQ(bytes.substr(bytes.find("\r\n", font) + 2), "frameColor $00C0C0C0\r\nframewidth 6\r\n");
+}
+
+TEST(ButtonFileSetTest, ReadsTheNameFlagFromShowDenom)
+{
+    TProjectHost project;
+    project.Load("IXBUTTON\r\ndenom \"Pumpe\"\r\nsource \"#13\"\r\nshowDenom true\r\n"
+                 "doubleNotify true\r\nframewidth 3\r\n");
+    ASSERT_EQ(ElementList.size(), 1u);
+    auto* button = static_cast<TIxButton*>(ElementList[0]);
+    EXPECT_EQ(button->PushButton->text(), "Pumpe");
+    EXPECT_TRUE(button->DoubleNotify);
+    EXPECT_EQ(button->PushButton->geometry(), QRect(2, 2, 96, 46));
 }

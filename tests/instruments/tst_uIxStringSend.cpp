@@ -1,6 +1,6 @@
 // The string send instrument: what the send button and Enter send on a UDP and a serial
 // interface, the field keeping its text, the caption line, the square send button with its
-// rescaled picture, and the keyboard on the run sheet.
+// rescaled picture, the keyboard on the run sheet, and its project-file section.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,4 +192,31 @@ TEST(RunSheetKeyboardTest, TabReachesTheSendingControlsOnTheRunSheetButNotInEdit
     EXPECT_TRUE(send->TextEdit->focusPolicy() & Qt::TabFocus);
     send->Destroy();
     FreeEditPanel();
+}
+
+TEST(StringSendFileSetTest, WritesItsEntriesInOrderWithTheDefaults)
+{
+    TProjectHost project;
+    TIxStringSend::CreateOnSheet();
+    const std::string bytes = project.Save("defaults.orvp");
+    // The default font depends on the machine; everything else is fixed.
+    const size_t font = bytes.find("font name=");
+    ASSERT_NE(font, std::string::npos);
+    EXPECT_EQ(bytes.substr(0, font),
+              "IXSTRINGSEND\r\ndenom \"\"\r\nsource \"\"\r\nshowName false\r\nshowSource false\r\n"
+              "position x=0 y=0\r\nsize x=200 y=50\r\n");
+    EXPECT_EQ(bytes.substr(bytes.find("\r\n", font) + 2),
+              "bckGndColor $00FFFFFF\r\neditBackColor $20000000\r\nframeColor $00C0C0C0\r\n"
+              "framewidth 6\r\n");
+}
+
+TEST(StringSendFileSetTest, ReadsTheNameFlagFromShowName)
+{
+    TProjectHost project;
+    project.Load("IXSTRINGSEND\r\ndenom \"Befehl\"\r\nshowName true\r\neditBackColor $0000FFFF\r\n");
+    ASSERT_EQ(ElementList.size(), 1u);
+    auto* send = static_cast<TIxStringSend*>(ElementList[0]);
+    EXPECT_FALSE(send->CaptionLabel->isHidden());
+    EXPECT_EQ(send->CaptionLabel->text(), "Befehl ");
+    EXPECT_EQ(send->TextEdit->palette().color(QPalette::Base), QColor(255, 255, 0));
 }
