@@ -4,14 +4,17 @@
 // counts what reached the file. Not a Google Benchmark: it drives separate processes and
 // searches rates. Run it through scripts/bench_e2e.sh.
 //
-//   e2e_ingest udp    [seconds per search step] [seconds of the long run]
 //   e2e_ingest serial [seconds of the run]
 //
-// udp: (1) the highest rate at which a bare receive loop on a plain socket (default receive
-// buffer) loses nothing, by doubling then bisecting; (2) the same search against the program;
-// (3) the program fed at the bare loop's rate for the long run. Reports recorded commands per
-// second, lost commands, kernel socket drops, the ratio of the two lossless rates, and the
-// program's resident memory sampled during the long run.
+//   e2e_ingest udp    [seconds per search step] [seconds of the long run] [searches]
+//
+// udp: (1) the highest rate at which a bare receive loop (one recv call per datagram, on a
+// socket with the receive buffer the program asks for) loses nothing, by doubling then
+// bisecting; (2) the same search against the program; both searches are repeated and their
+// medians compared; (3) the program fed at the bare loop's rate for the long run. Reports the
+// receive buffer each socket really got (the kernel caps it at net.core.rmem_max), recorded
+// commands per second, lost commands, kernel socket drops, the ratio of the two lossless rates,
+// and the program's resident memory sampled during the long run.
 // serial: the program fed through the simulator's pseudo-terminal at the byte rate of 921600
 // baud (10 bits per byte) for the run, then as fast as the terminal takes them; lost commands
 // and resident memory. Each run starts a program of its own on the simulator's terminal.
@@ -35,6 +38,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "BenchComparison.h"
+#include "interfaces/uUDPBlockSocket.h"
 
 extern char** environ;
 
@@ -240,10 +246,46 @@ long FloodUdp(int port, long first, long count, double rate, double& achieved)
 // ---------------------------------------------------------------------------------------------
 // The bare loop: a plain blocking receive loop on a plain socket.
 
+// The receive buffer the kernel granted a socket (its own accounting: twice what was asked).
+int GrantedReceiveBuffer(int fd)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    return getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 ? size : -1;
+}
+
+// The receive buffer of the socket bound to 127.0.0.1:port in another process, from "ss"
+// (its skmem "rb" field); -1 when it cannot be read.
+long ReceiveBufferOfPort(int port)
+{
+    const std::string command = "ss -u -a -n -m -H 'sport = :" + std::to_string(port) + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        text += chunk;
+    pclose(pipe);
+    const size_t at = text.find(",rb");
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + 3);
+}
+
+int BareReceiveBuffer = 0; // what the bare loop's socket got, for the report
+
 bool BareStepLossless(double rate, double seconds, double& achieved)
 {
     int port = 0;
-    const int receiver = BoundUdpSocket(port);
+    const int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // The same request as the program's receive interface makes before it binds.
+    const int queue = TUDPBlockSocket::ReceiveQueueBytes;
+    setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    BareReceiveBuffer = GrantedReceiveBuffer(receiver);
     timeval wait{0, 200000};
     setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::atomic<long> received{0};
@@ -454,14 +496,14 @@ std::string TempFolder()
     return made ? made : "/tmp";
 }
 
-int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
+double Median(std::vector<double> values)
 {
-    std::printf("bare receive loop, %.1f s per step:\n", stepSeconds);
-    const double bareRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
-        return BareStepLossless(rate, stepSeconds, achieved);
-    });
-    std::printf("bare loop highest lossless rate: %.0f datagrams/s\n\n", bareRate);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
 
+int RunUdp(const std::string& binary, double stepSeconds, double longSeconds, int searches)
+{
     int port = 0;
     close(BoundUdpSocket(port));
     const std::string folder = TempFolder();
@@ -492,8 +534,7 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
         return dropsAfter - dropsBefore;
     };
 
-    std::printf("orvento, %.1f s per step:\n", stepSeconds);
-    const double orventoRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+    const auto orventoStep = [&](double rate, double& achieved) {
         TStepResult result;
         long sent = 0;
         const long drops = step(rate, stepSeconds, achieved, result, sent);
@@ -501,9 +542,26 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
             std::printf("  lost %ld of %ld (socket drops %ld, kernel drops %ld)\n",
                         sent - result.Recorded, sent, drops, KernelDropsOfStep);
         return result.Recorded == sent && result.InOrder;
-    });
+    };
+    // The two searches take turns, so a busy spell of the machine falls on both alike.
+    std::vector<double> bareRates, orventoRates;
+    for (int i = 0; i < searches; ++i) {
+        std::printf("bare receive loop, search %d, %.1f s per step:\n", i + 1, stepSeconds);
+        bareRates.push_back(HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+            return BareStepLossless(rate, stepSeconds, achieved);
+        }));
+        std::printf("orvento, search %d, %.1f s per step:\n", i + 1, stepSeconds);
+        orventoRates.push_back(HighestLosslessRate(20000, 4e6, orventoStep));
+    }
+    const double bareRate = Median(bareRates);
+    const double orventoRate = Median(orventoRates);
+    std::printf("receive buffer granted: orvento %ld bytes, bare loop %d bytes (asked %d, rmem_max caps it)\n",
+                ReceiveBufferOfPort(port), BareReceiveBuffer, TUDPBlockSocket::ReceiveQueueBytes);
+    std::printf("bare loop highest lossless rate: %.0f datagrams/s\n", bareRate);
     std::printf("orvento highest lossless rate: %.0f datagrams/s\n", orventoRate);
-    std::printf("ratio orvento / bare loop: %.2f\n\n", bareRate > 0 ? orventoRate / bareRate : 0.0);
+    PrintComparison({"udp ingest, highest lossless rate", orventoRate, "bare recv loop", bareRate,
+                     "datagrams/s", 1.0, false, searches});
+    std::printf("\n");
 
     std::printf("orvento at the bare loop's rate %.0f/s for %.0f s:\n", bareRate, longSeconds);
     TRssSampler sampler(program);
@@ -626,9 +684,10 @@ int main(int argc, char** argv)
     const char* binary = std::getenv("ORVENTO");
     const std::string program = binary && *binary ? binary : ORVENTO_BINARY;
     if (mode == "udp")
-        return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0);
+        return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0,
+                      argc > 4 ? std::max(1, std::atoi(argv[4])) : 3);
     if (mode == "serial")
         return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] | serial [run seconds]\n");
+    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] [searches] | serial [run seconds]\n");
     return 2;
 }
