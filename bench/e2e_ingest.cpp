@@ -4,7 +4,7 @@
 // counts what reached the file. Not a Google Benchmark: it drives separate processes and
 // searches rates. Run it through scripts/bench_e2e.sh.
 //
-//   e2e_ingest serial [seconds of the run]
+//   e2e_ingest serial [seconds of the run] [runs at full speed]
 //
 //   e2e_ingest udp    [seconds per search step] [seconds of the long run] [searches]
 //
@@ -16,8 +16,10 @@
 // commands per second, lost commands, kernel socket drops, the ratio of the two lossless rates,
 // and the program's resident memory sampled during the long run.
 // serial: the program fed through the simulator's pseudo-terminal at the byte rate of 921600
-// baud (10 bits per byte) for the run, then as fast as the terminal takes them; lost commands
-// and resident memory. Each run starts a program of its own on the simulator's terminal.
+// baud (10 bits per byte) for the run, with the CPU time of its reader and GUI threads; then as
+// fast as the terminal takes them, next to a bare loop that only reads the terminal (the
+// terminal has back-pressure, so the rate it takes is the reader's); lost commands and resident
+// memory. Each run starts a program of its own on the simulator's terminal.
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -27,7 +29,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <dirent.h>
 #include <fstream>
+#include <map>
+#include <termios.h>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -608,10 +613,52 @@ TStepResult CollectUpTo(TProgram& program, long last, long first, long count)
     return result;
 }
 
+// CPU time (user + system, in seconds) of each thread of a process by its name; the main
+// thread, which runs the GUI, as "GUI".
+std::map<std::string, double> ThreadCpuSeconds(pid_t pid)
+{
+    std::map<std::string, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return seconds;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::string name = text.substr(open + 1, close - open - 1);
+        if (std::atol(entry->d_name) == pid)
+            name = "GUI";
+        // After ")": state and 10 more fields, then utime and stime.
+        unsigned long user = 0, system = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                        &user, &system) == 2)
+            seconds[name] += static_cast<double>(user + system) / tick;
+    }
+    closedir(dir);
+    return seconds;
+}
+
+// What one serial run measured.
+struct TSerialResult {
+    bool Ok = false;
+    long Sent = 0;
+    long Lost = 0;
+    double Rate = 0;       // commands per second the terminal took
+    double ReaderCpu = 0;  // share of one core over the sending time
+    double GuiCpu = 0;
+};
+
 // One run: a program of its own on the simulator's terminal, fed for the given time at the
 // byte rate (0: as fast as the terminal takes them).
-int SerialRun(const std::string& binary, double seconds, double byteRate)
+TSerialResult SerialRun(const std::string& binary, double seconds, double byteRate)
 {
+    TSerialResult outcome;
     constexpr long First = 1;
     // The pace in commands per second from the mean length of the commands such a run sends.
     const long expected = static_cast<long>(seconds * byteRate / 9) + 1;
@@ -630,7 +677,7 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
     const std::string terminal = sim.ReadLine(10);
     if (terminal.rfind("/dev/", 0) != 0) {
         std::printf("the simulator gave no pseudo-terminal\n");
-        return 1;
+        return outcome;
     }
     const std::string folder = TempFolder();
     TProgram program(binary, folder,
@@ -638,15 +685,16 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
                          "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n");
     if (!program.WaitForRecording()) {
         std::printf("the program did not start recording\n");
-        return 1;
+        return outcome;
     }
     TRssSampler sampler(program);
+    const std::map<std::string, double> cpuBefore = ThreadCpuSeconds(program.Pid);
     const auto start = TClock::now();
     long sent = 0;
     double rate = 0;
     if (!sim.ReadFloodReport(seconds + 600, sent, rate)) {
         std::printf("the simulator gave no report\n");
-        return 1;
+        return outcome;
     }
     const double sendTime = rate > 0 ? sent / rate : 0;
     long bytes = 0;
@@ -655,25 +703,98 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
         bytes += std::snprintf(text, sizeof text, "#5F%ld;", value);
     const TStepResult result = CollectUpTo(program, First + sent - 1, First, sent);
     const double wall = SecondsSince(start);
+    std::map<std::string, double> cpu = ThreadCpuSeconds(program.Pid);
+    for (auto& [name, used] : cpu)
+        used -= cpuBefore.count(name) ? cpuBefore.at(name) : 0.0;
     sampler.Stop();
     std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
                 sent, sendTime, rate, sendTime > 0 ? bytes / sendTime : 0.0, result.Recorded,
                 result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
+    std::printf("  CPU over the %.1f s until all were recorded:", wall);
+    for (const auto& [name, used] : cpu)
+        if (used > 0)
+            std::printf(" %s %.1f %%,", name.c_str(), 100 * used / wall);
+    std::printf(" of one core\n");
     if (byteRate > 0)
         sampler.Print();
     const int exitCode = program.Terminate();
     std::printf("  exit status after SIGTERM: %d; the simulator's: %d\n", exitCode, sim.Wait(10));
-    return 0;
+    outcome.Ok = result.InOrder;
+    outcome.Sent = sent;
+    outcome.Lost = sent - result.Recorded;
+    outcome.Rate = rate;
+    outcome.ReaderCpu = wall > 0 ? 100 * cpu["serial reader"] / wall : 0;
+    outcome.GuiCpu = wall > 0 ? 100 * cpu["GUI"] / wall : 0;
+    return outcome;
 }
 
-int RunSerial(const std::string& binary, double seconds)
+// The floor for the terminal at full speed: a bare loop that reads the simulator's terminal
+// and counts the commands (one read call per chunk, nothing else), for the given time; the
+// commands per second the terminal took.
+double BareSerialRate(double seconds)
+{
+    TSimulator sim({"--pty", "--flood", "1000000000000", "--channel", "5", "--duration",
+                    std::to_string(seconds)});
+    const std::string terminal = sim.ReadLine(10);
+    const int fd = terminal.rfind("/dev/", 0) == 0 ? open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return 0;
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::atomic<bool> reading{true};
+    std::thread loop([&] {
+        char chunk[4096];
+        while (reading) {
+            pollfd entry{fd, POLLIN, 0};
+            if (poll(&entry, 1, 100) > 0 && read(fd, chunk, sizeof chunk) <= 0)
+                break;
+        }
+    });
+    long sent = 0;
+    double rate = 0;
+    const bool reported = sim.ReadFloodReport(seconds + 60, sent, rate);
+    reading = false;
+    loop.join();
+    close(fd);
+    sim.Wait(10);
+    return reported ? rate : 0;
+}
+
+int RunSerial(const std::string& binary, double seconds, int runs)
 {
     constexpr double ByteRate = 921600.0 / 10;
     std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
-    if (SerialRun(binary, seconds, ByteRate) != 0)
+    const TSerialResult paced = SerialRun(binary, seconds, ByteRate);
+    if (!paced.Ok)
         return 1;
-    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
-    return SerialRun(binary, seconds, 0);
+    std::printf("compare serial at 921600 baud for %.0f s: reader %.2f %% of one core (goal < 5 %%: %s), "
+                "GUI thread %.2f %%, lost %ld of %ld (goal 0: %s); %u cores\n",
+                seconds, paced.ReaderCpu, paced.ReaderCpu < 5 ? "met" : "missed", paced.GuiCpu,
+                paced.Lost, paced.Sent, paced.Lost == 0 ? "met" : "missed",
+                std::thread::hardware_concurrency());
+    // Full speed: the terminal has back-pressure, so the rate it took is the receiver's.
+    std::vector<double> ours, bare;
+    long lost = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::printf("orvento over a pseudo-terminal at full speed for %.0f s, run %d:\n", seconds, i + 1);
+        const TSerialResult full = SerialRun(binary, seconds, 0);
+        if (!full.Ok)
+            return 1;
+        ours.push_back(full.Rate);
+        lost += full.Lost;
+        bare.push_back(BareSerialRate(seconds));
+        std::printf("  bare read loop on the terminal: %.0f commands/s\n", bare.back());
+    }
+    std::printf("lost at full speed: %ld\n", lost);
+    // No goal against the bare loop: it does nothing with what it reads and shows the
+    // terminal's own ceiling; the goal is to lose nothing.
+    std::printf("compare serial over a pseudo-terminal at full speed: Orvento %.0f commands/s, "
+                "bare read loop %.0f commands/s, ratio %.2f; lost %ld (goal 0: %s); median of %d runs, %u cores\n",
+                Median(ours), Median(bare), Median(bare) > 0 ? Median(ours) / Median(bare) : 0.0,
+                lost, lost == 0 ? "met" : "missed", runs, std::thread::hardware_concurrency());
+    return lost == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -687,7 +808,7 @@ int main(int argc, char** argv)
         return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0,
                       argc > 4 ? std::max(1, std::atoi(argv[4])) : 3);
     if (mode == "serial")
-        return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] [searches] | serial [run seconds]\n");
+        return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0, argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] [searches] | serial [run seconds] [runs]\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/uThreadName.h"
 #include "interfaces/uHostResolver.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "protocol/uCutters.h"
@@ -89,7 +90,10 @@ TUDPRecvThread::~TUDPRecvThread()
 void TUDPRecvThread::Start()
 {
     if (!Worker.joinable() && !Terminated())
-        Worker = std::thread([this] { Execute(); });
+        Worker = std::thread([this] {
+            NameThisThread("udp reader");
+            Execute();
+        });
 }
 
 void TUDPRecvThread::Execute()
