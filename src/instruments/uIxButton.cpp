@@ -125,8 +125,7 @@ bool TIxButton::eventFilter(QObject* watched, QEvent* event)
 
 void TIxButton::ConnectionEnding()
 {
-    if (Held)
-        SendOnOutput(*this, "F0");
+    LetGo();
 }
 
 void TIxButton::SetDoubleNotify(bool on)

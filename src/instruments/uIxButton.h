@@ -40,7 +40,7 @@ public:
     // The caption: name and output formula as the show flags say. GUI thread.
     void UpdateCaption() override;
     void SourceChanged() override;
-    // A button still held sends its 0 while the interfaces are open. GUI thread.
+    // A button still held comes up and sends its 0 while the interfaces are open. GUI thread.
     void ConnectionEnding() override;
 
     // The button covers the inner edge of the frame by one pixel on each side.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "instruments/SendingHost.h"
@@ -110,46 +111,36 @@ TEST_F(SendingTest, EveryActingEventStartsItsOwnAnimation)
     ExpectSent({});
 }
 
-TEST_F(SendingTest, AHeldOnOffButtonSendsZeroWhenItLosesTheFocus)
+TEST_F(SendingTest, AHeldOnOffButtonThatLosesItsReleaseSendsZeroOnce)
 {
     QLineEdit elsewhere(&Host.Sheet);
     elsewhere.show();
-    auto* button = TIxButton::CreateOnSheet();
-    button->SetSource("#5");
-    button->SetDoubleNotify(true);
-    Connect();
     QApplication::setActiveWindow(&Host.Sheet);
-    button->PushButton->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->PushButton->hasFocus(); }, 1000));
-    QTest::mousePress(button->PushButton, Qt::LeftButton);
-    elsewhere.setFocus();
-    EXPECT_FALSE(button->PushButton->isDown());
-    QTest::mouseRelease(button->PushButton, Qt::LeftButton); // the release comes late
-    ExpectSent({"#5F1;", "#5F0;"});
-}
-
-TEST_F(SendingTest, AHeldOnOffButtonSendsZeroWhenTheSheetIsHidden)
-{
-    auto* button = TIxButton::CreateOnSheet();
-    button->SetSource("#5");
-    button->SetDoubleNotify(true);
-    Connect();
-    QTest::mousePress(button->PushButton, Qt::LeftButton);
-    Host.Sheet.hide(); // another sheet is selected
-    QTest::mouseRelease(button->PushButton, Qt::LeftButton);
-    ExpectSent({"#5F1;", "#5F0;"});
-}
-
-TEST_F(SendingTest, AHeldOnOffButtonSendsZeroBeforeTheConnectionEnds)
-{
-    auto* button = TIxButton::CreateOnSheet();
-    button->SetSource("#5");
-    button->SetDoubleNotify(true);
-    Connect();
-    QTest::mousePress(button->PushButton, Qt::LeftButton);
-    Terminal->Disconnect();
-    QTest::mouseRelease(button->PushButton, Qt::LeftButton); // disconnected: nothing more
-    ExpectSent({"#5F1;", "#5F0;"});
+    const struct {
+        const char* name;
+        std::function<void()> lose;
+    } cases[] = {
+        {"focus taken by another control", [&] { elsewhere.setFocus(); }},
+        {"sheet hidden (another sheet selected)", [&] { Host.Sheet.hide(); }},
+        {"connection ended", [] { Terminal->Disconnect(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.Sheet.show();
+        auto* button = TIxButton::CreateOnSheet();
+        button->SetSource("#5");
+        button->SetDoubleNotify(true);
+        Connect();
+        button->PushButton->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->PushButton->hasFocus(); }, 1000));
+        QTest::mousePress(button->PushButton, Qt::LeftButton);
+        c.lose();
+        EXPECT_FALSE(button->PushButton->isDown());
+        QTest::mouseRelease(button->PushButton, Qt::LeftButton); // the release comes late
+        ExpectSent({"#5F1;", "#5F0;"});
+        Terminal->Disconnect();
+        button->Destroy();
+    }
 }
 
 TEST_F(SendingTest, AReleasedOrPlainButtonSendsNothingWhenTheConnectionEnds)
