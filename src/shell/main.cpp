@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/uConvert.h"
 #include "shell/uAbout.h"
@@ -78,8 +79,9 @@ int main(int argc, char** argv)
     StartUp();
     FormAbout = new TFormAbout;
     const QString folder = line.ScreenshotFolder;
+    std::optional<TKeptWindowPlace> place;
     if (folder.isEmpty())
-        KeepWindowPlace(*MainForm);
+        place.emplace(*MainForm);
     MainForm->show();
     ApplyCommandLine(line);
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
     // again only disconnects once more, which does nothing.
     if (CloseRequested())
         MainForm->close();
+    if (place)
+        place->Save();
     EndCloseSignals();
     ShutDown();
     delete FormAbout;

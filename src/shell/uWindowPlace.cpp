@@ -1,7 +1,6 @@
 #include "shell/uWindowPlace.h"
 
-#include <QApplication>
-#include <QPointer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
@@ -144,15 +143,19 @@ bool SaveWindowPlace(const QWidget& window, QSettings& settings)
     return settings.status() != QSettings::AccessError;
 }
 
-void KeepWindowPlace(QWidget& window)
+TKeptWindowPlace::TKeptWindowPlace(QWidget& window)
+    : Window(window),
+      Settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("orvento"), QStringLiteral("orvento")))
 {
-    auto* settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                   QStringLiteral("orvento"), QStringLiteral("orvento"), qApp);
-    if (!RestoreWindowPlace(window, *settings))
-        Report("could not read the window's place; starting at the default place:", *settings);
-    QPointer<QWidget> target(&window);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, settings, [settings, target] {
-        if (target && !SaveWindowPlace(*target, *settings))
-            Report("could not save the window's place to", *settings);
-    });
+    if (!RestoreWindowPlace(Window, *Settings))
+        Report("could not read the window's place; starting at the default place:", *Settings);
+}
+
+TKeptWindowPlace::~TKeptWindowPlace() = default;
+
+void TKeptWindowPlace::Save()
+{
+    if (!SaveWindowPlace(Window, *Settings))
+        Report("could not save the window's place to", *Settings);
 }

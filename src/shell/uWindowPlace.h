@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,7 +43,21 @@ bool RestoreWindowPlace(QWidget& window, QSettings& settings);
 // Writes the window's place; false when it could not be written.
 bool SaveWindowPlace(const QWidget& window, QSettings& settings);
 
-// The normal start: restores the place from the user's settings file (~/.config/orvento/
-// orvento.conf, or under $XDG_CONFIG_HOME) and saves it again when the program ends. A settings
-// file that cannot be read or written is reported in one line on stderr; the program goes on.
-void KeepWindowPlace(QWidget& window);
+// The normal start: made before the window shows, it restores the place from the user's settings
+// file (~/.config/orvento/orvento.conf, or under $XDG_CONFIG_HOME); Save writes it again at the
+// end, however the program ends (also by a close signal that came before the main loop ran). A
+// settings file that cannot be read or written is reported in one line on stderr; the program
+// goes on.
+class TKeptWindowPlace {
+public:
+    explicit TKeptWindowPlace(QWidget& window);
+    ~TKeptWindowPlace();
+    TKeptWindowPlace(const TKeptWindowPlace&) = delete;
+    TKeptWindowPlace& operator=(const TKeptWindowPlace&) = delete;
+
+    void Save();
+
+private:
+    QWidget& Window;
+    std::unique_ptr<QSettings> Settings;
+};

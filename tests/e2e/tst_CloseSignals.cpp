@@ -2,6 +2,7 @@
 // project or shows a box at start-up; a second signal during the shutdown ends it at once.
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST_F(CloseSignalTest, ASecondSignalBeforeTheCloseIsHandledEndsTheProgramAtOnce
 // With "--connect", a signal that arrives while the project still loads (long before the
 // message loop runs) stops the loading: the program neither connects nor records, and ends
 // with status 0.
-TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZero)
+TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZeroAndKeepsTheWindowPlace)
 {
     ASSERT_TRUE(Dir.isValid());
     const std::string project = QDir(Dir.path()).canonicalPath().toStdString() + "/big.orvp";
@@ -108,7 +109,8 @@ TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZero)
     WriteProject(project, display, RecordPath);
     const long size = static_cast<long>(QFileInfo(QString::fromStdString(project)).size());
 
-    ASSERT_TRUE(Program.Start(project));
+    const QString config = Dir.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(Program.Start(project, {{QStringLiteral("XDG_CONFIG_HOME"), config}}));
     // Caught while reading: stopped there, the program gets the signal in the middle of loading.
     long position = -1;
     ASSERT_TRUE(WaitUntil([&] { return (position = OpenFilePosition(Program.Pid(), project)) >= 0 || !Program.Running(); },
@@ -125,6 +127,9 @@ TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZero)
     EXPECT_TRUE(Program.ExitedNormally());
     EXPECT_EQ(Program.ExitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(RecordPath)));
+    // The main loop never ran, yet the window's place was saved.
+    const QSettings settings(config + QStringLiteral("/orvento/orvento.conf"), QSettings::IniFormat);
+    EXPECT_TRUE(settings.contains(QStringLiteral("MainWindow/maximized")));
 }
 
 // The box "Fehler beim Öffnen der Datei." shown at start-up closes on a signal, and the program
