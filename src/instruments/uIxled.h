@@ -86,10 +86,3 @@ private:
     std::atomic<bool> UpdatePosted{false}; // an ApplyDelivered is queued, or the hold runs
     QTimer HoldTimer; // runs while the state shown must stay; GUI thread
 };
-    std::atomic<bool> UpdatePosted{false}; // an ApplyDelivered is queued or held
-    // GUI thread: what was taken but not shown yet.
-    bool TargetLit = false;
-    bool PendingLit = false;
-    bool PendingDark = false;
-    QTimer HoldTimer; // runs while the shown state must stay
-};

@@ -76,8 +76,10 @@ TEST_F(RemoteLabelTest, ShowsTheTextsOfItsFirstChannelAtTheNextTickAsReceived)
 
 TEST_F(RemoteLabelTest, AFormulaWithoutAChannelOrThatDoesNotCompileLeavesLeer)
 {
-    for (const char* source : {"1+2", "#5+", ""}) {
+    // The lexer alone decides for a text instrument: "#1000" and "#" do not compile.
+    for (const char* source : {"1+2", "#1000", "#", ""}) {
         SCOPED_TRACE(source);
+        Label->ResetValue();
         Label->SetSource(source);
         Formulas.Build();
         Formulas.Decode("#5SEins;");
