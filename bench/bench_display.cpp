@@ -15,8 +15,8 @@
 //   rss_before_kB, rss_after_kB, rss_peak_kB  resident memory before the flood, after it, and
 //                      the most seen during it; goal: flat
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -57,6 +57,28 @@ struct TProgram {
     }
 };
 
+// Runs the GUI thread's event loop for the time given.
+void RunEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until done() holds; false after the time given.
+template <class F>
+bool RunEventsUntil(F done, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        RunEventsFor(5);
+    }
+    return true;
+}
+
 void Decode(const std::string& command)
 {
     static int reader = 0;
@@ -67,12 +89,16 @@ void Decode(const std::string& command)
 void BM_RefreshPass100AnalogGauges(benchmark::State& state)
 {
     TProgram program;
+    // Ten rows of ten gauges, all in sight, so the window's repaint paints every one.
+    MainForm->resize(1400, 900);
     for (int i = 0; i < GaugeCount; ++i) {
         TIxAnalogDisp* gauge = TIxAnalogDisp::CreateOnSheet();
-        gauge->move(10 + (i % 4) * 210, 60 + (i / 4) * 45);
+        gauge->SetWidth(120);
+        gauge->move(10 + (i % 10) * 125, 10 + (i / 10) * 45);
         gauge->Source = "#" + std::to_string(i + 1);
     }
     TProgram::ShowRunSheet();
+    RunEventsFor(100);
 
     int value = 0;
     for (auto _ : state) {
@@ -87,6 +113,8 @@ void BM_RefreshPass100AnalogGauges(benchmark::State& state)
     auto* last = dynamic_cast<TIxAnalogDisp*>(ElementList.back());
     if (!last || last->Gauge->NeedleValue != value)
         state.SkipWithError("the gauges did not show the received values");
+    else if (last->Gauge->visibleRegion().isEmpty())
+        state.SkipWithError("the last gauge is out of sight, so the repaint skipped it");
     state.SetItemsProcessed(state.iterations() * GaugeCount);
     state.counters["gauges"] = GaugeCount;
 }
@@ -148,7 +176,7 @@ void BM_LedFlood(benchmark::State& state)
     double maxWaitMs = 0;
     long before = 0, after = 0, peak = 0;
     for (auto _ : state) {
-        QTest::qWait(100); // the lamp settles, the probe's calls of the last flood are gone
+        RunEventsFor(100); // the lamp settles, the probe's calls of the last flood are gone
         before = ResidentKilobytes();
         const bool lastLit = (FloodValues - 1) % 2 == 0;
         QEventLoop loop;
@@ -160,7 +188,7 @@ void BM_LedFlood(benchmark::State& state)
         });
         loop.exec();
         reader.join();
-        if (!QTest::qWaitFor([&] { return led->LampLit == lastLit; }, 1000))
+        if (!RunEventsUntil([&] { return led->LampLit == lastLit; }, 1000))
             state.SkipWithError("the lamp does not show the last value");
         maxWaitMs = std::max(maxWaitMs, probe.MaxWaitMs());
         peak = std::max(peak, probe.PeakKilobytes());
