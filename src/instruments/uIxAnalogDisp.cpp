@@ -9,7 +9,6 @@
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uNumberText.h"
 #include "projects/uFileLoader.h"
-#include "protocol/uTerminal.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;
@@ -194,13 +193,8 @@ void TIxAnalogDisp::ShowSnapshot()
 
 void TIxAnalogDisp::ResetValue()
 {
-    // "Werte löschen" may run while readers deliver; the value is written like a delivery.
-    if (Terminal) {
-        TDecoderLock lock(this);
-        Value = 0.0;
-    } else {
-        Value = 0.0;
-    }
+    // "Werte löschen" may run while readers deliver.
+    UnderDecoderLock([this] { Value = 0.0; });
     Refresh();
 }
 

@@ -4,7 +4,6 @@
 #include <QResizeEvent>
 
 #include "instruments/uFrameInset.h"
-#include "protocol/uTerminal.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -68,13 +67,8 @@ void TIxRemoteLabel::ShowSnapshot()
 
 void TIxRemoteLabel::ResetValue()
 {
-    // "Werte löschen" may run while readers deliver; the text is written like a delivery.
-    if (Terminal) {
-        TDecoderLock lock(this);
-        Text = EmptyText;
-    } else {
-        Text = EmptyText;
-    }
+    // "Werte löschen" may run while readers deliver.
+    UnderDecoderLock([this] { Text = EmptyText; });
     Refresh();
 }
 
