@@ -1,6 +1,7 @@
 // The LED on a real sheet: lamp colour from the value, its dark colour, its caption, values
 // from the decoder and from a reader thread shown on the GUI thread without a refresh tick, and
 // its project-file section.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -127,9 +128,11 @@ TEST_F(LedTest, ABlinkBetweenTwoFramesLightsTheLampForAFrame)
             Led->SetValue(c.Second);
         });
         reader.join();
-        ASSERT_TRUE(WaitForLamp(c.Blink));
+        // The lamp update the reader queued is already waiting: handle it, then time the blink.
+        QCoreApplication::processEvents();
         QElapsedTimer shown;
         shown.start();
+        ASSERT_EQ(Led->Lamp->BrushColor, c.Blink);
         ASSERT_TRUE(WaitForLamp(c.End));
         EXPECT_GE(shown.elapsed(), ScreenFrameMs);
     }
