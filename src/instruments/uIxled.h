@@ -83,6 +83,6 @@ private:
     void ShowLamp(bool lit);
 
     std::atomic<unsigned> Delivered{0};
-    std::atomic<bool> UpdatePosted{false}; // an ApplyDelivered is queued, or the hold runs
+    std::atomic<bool> UpdatePosted{false}; // an ApplyDelivered is queued or waits for the hold
     QTimer HoldTimer; // runs while the state shown must stay; GUI thread
 };
