@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Orvento and runs it offscreen through a few states, writing a PNG of the main window
 # for each into the given folder (default: build/screenshots): right after start, the run sheet
-# with a received value, the edit sheet with two marked instruments, and the run sheet with a
-# gauge, two LEDs and a remote label fed by the device.
+# with a received value, the edit sheet with two marked instruments, the run sheet with a
+# gauge, two LEDs and a remote label fed by the device, and the run sheet while a text and a
+# button press are being sent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"

@@ -311,6 +311,9 @@ void SetEditMode(bool on)
     if (!EditPanel || on == EditPanel->EditMode)
         return;
     EditPanel->EditMode = on;
+    for (TEditComp* frame : EditComponentsList)
+        if (frame->Target)
+            frame->Target->SetRunControlsActive(!on);
     if (on) {
         EditPanel->show();
         BringPanelToFront();

@@ -54,6 +54,21 @@ void TIxElement::PostRefresh()
         Qt::QueuedConnection);
 }
 
+void TIxElement::AddRunControl(QWidget* control)
+{
+    RunControls.push_back(control);
+    control->setFocusPolicy(InEditMode() ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void TIxElement::SetRunControlsActive(bool active)
+{
+    for (QWidget* control : RunControls) {
+        control->setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+        if (!active)
+            control->clearFocus(); // a key typed while editing reaches no run control
+    }
+}
+
 void TIxElement::CreateEditFrame()
 {
     if (!EditComp)

@@ -70,6 +70,13 @@ public:
     // values costs one queued call. Any thread; the decoder calls it under the decoder lock.
     void PostRefresh();
 
+    // The controls a user works with on the run sheet (a button, a text field): Tab and a click
+    // reach them there. In edit mode the sheet belongs to the editing, and they take no
+    // keyboard focus. GUI thread.
+    void AddRunControl(QWidget* control);
+    // Called by the edit mode for every instrument: false when it turns on, true when off.
+    void SetRunControlsActive(bool active);
+
 protected:
     // Class constructors call this once their child controls exist.
     void CreateEditFrame();
@@ -79,4 +86,5 @@ private:
     void GeometryChanged();
 
     std::atomic<bool> RefreshPosted{false};
+    std::vector<QWidget*> RunControls; // children of the element
 };

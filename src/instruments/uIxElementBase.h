@@ -86,6 +86,9 @@ public:
     virtual void StreamStop() {}
     virtual void UpdateCaption() {}
     virtual void SourceChanged() {}
+    // The connection is about to end (a disconnect, also after a lost interface): the
+    // interfaces are still open, so this is the last moment to send. GUI thread.
+    virtual void ConnectionEnding() {}
 
     // Re-fits the edit frame to the element unless FrameLocked. GUI thread.
     void UpdateEditFrame();

@@ -1,9 +1,11 @@
 #include "instruments/uIxKinds.h"
 
 #include "instruments/uIxAnalogDisp.h"
+#include "instruments/uIxButton.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxStringSend.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
 
@@ -14,8 +16,8 @@ const std::vector<TIxKind> IxKinds = {
     Planned(3, "IXTIMECHART", "+ Zeitdiagramm", 0, 2),
     Planned(4, "IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
     KindOf<TIxRemoteLabel>("IXREMOTELABEL", "+ Fernanzeige", 1, 1),
-    Planned(6, "IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
-    Planned(8, "IXBUTTON", "+ Taster", 2, 0),
+    KindOf<TIxStringSend>("IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
+    KindOf<TIxButton>("IXBUTTON", "+ Taster", 2, 0),
     KindOf<TIxled>("IXLED", "+ Leuchtdiode", 2, 1),
     KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber", 2, 2),
 };

@@ -1,7 +1,10 @@
 #include "instruments/uStretchPicture.h"
 
+#include <QBitmap>
 #include <cmath>
 #include <vector>
+
+#include "widgets/uWidgetLook.h"
 
 namespace {
 struct TRgbSum {
@@ -91,4 +94,15 @@ void StretchPicture(const QImage& source, QImage& target)
             result.setPixel(x, y, out[y]);
     }
     target = result;
+}
+
+QPixmap StretchGlyph(const QImage& picture, int side, uint32_t transparent)
+{
+    if (side < 1)
+        return QPixmap();
+    QImage glyph(side, side, QImage::Format_RGB32);
+    StretchPicture(picture, glyph);
+    QPixmap pixmap = QPixmap::fromImage(glyph);
+    pixmap.setMask(pixmap.createMaskFromColor(ColorToQColor(transparent), Qt::MaskInColor));
+    return pixmap;
 }

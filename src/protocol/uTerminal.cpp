@@ -204,6 +204,9 @@ void TTerminal::Disconnect()
         ConnectAbandoned = true;
     if (!Connected)
         return;
+    // A sending instrument still holding a signal on gets its last word out first.
+    for (size_t i = 0; i < ElementList.size(); ++i)
+        ElementList[i]->ConnectionEnding();
     TIxPort::DisconnectAll();
     Connected = false;
     LoopTimer->stop();

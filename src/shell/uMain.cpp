@@ -440,11 +440,7 @@ void TMainForm::MakeSimuGlyphs()
     } glyphs[] = {{BitBtnRecvSimu, ":/eingang"}, {BitBtnSendSimu, ":/ausgang4"}};
     for (const auto& g : glyphs) {
         const int side = g.button->width() - 4;
-        QImage glyph(side, side, QImage::Format_RGB32);
-        StretchPicture(QImage(QString::fromLatin1(g.picture)), glyph);
-        QPixmap pixmap = QPixmap::fromImage(glyph);
-        pixmap.setMask(pixmap.createMaskFromColor(ColorToQColor(0xDDDDDD), Qt::MaskInColor));
-        g.button->setIcon(QIcon(pixmap));
+        g.button->setIcon(QIcon(StretchGlyph(QImage(QString::fromLatin1(g.picture)), side, 0xDDDDDD)));
         g.button->setIconSize(QSize(side, side));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
@@ -9,8 +10,10 @@
 
 #include "editing/uEditMode.h"
 #include "instruments/uIxAnalogDisp.h"
+#include "instruments/uIxButton.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxStringSend.h"
 #include "instruments/uIxled.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
@@ -82,6 +85,34 @@ bool Save(const QString& folder, const QString& name)
                  qPrintable(path));
     return ok;
 }
+
+// The first instrument of class T on the sheet, or a new one at the given bounds on the given
+// output channel, set as the starting layout sets it (the button keeps its caption "Start").
+template <class T>
+T* SendingInstrument(const QRect& bounds, const char* output)
+{
+    for (TIxElementBase* element : ElementList)
+        if (auto* instrument = dynamic_cast<T*>(element))
+            return instrument;
+    T* instrument = T::CreateOnSheet();
+    instrument->setGeometry(bounds);
+    instrument->Source = output;
+    return instrument;
+}
+
+// The run sheet right after a text and a button press went out: both instruments show the
+// green bar of their send animation.
+bool SaveSendInProgress(const QString& folder)
+{
+    auto* send = SendingInstrument<TIxStringSend>(QRect(270, 5, 130, 40), "#9");
+    auto* button = SendingInstrument<TIxButton>(QRect(50, 110, 100, 50), "#13");
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    send->TextEdit->setText(QStringLiteral("Hallo"));
+    WaitFor(nullptr, 50);
+    send->SendClick();
+    button->PushButton->click();
+    return Save(folder, QStringLiteral("5_run_sending.png"));
+}
 } // namespace
 
 bool TakeScreenshots(const QString& folder)
@@ -116,5 +147,6 @@ bool TakeScreenshots(const QString& folder)
         Receive(QString::fromUtf8(command));
     WaitFor(nullptr, 100); // the LED's lamp update runs from the event loop
     ok = Save(folder, QStringLiteral("4_run_display_instruments.png")) && ok;
+    ok = SaveSendInProgress(folder) && ok;
     return ok;
 }

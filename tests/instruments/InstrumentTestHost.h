@@ -63,6 +63,8 @@ struct TProjectHost : TInstrumentHost {
 
     // Saves the project as the named file of the folder and returns its bytes.
     std::string Save(const std::string& name);
+    // Writes the bytes as a file of the folder and loads it into the project.
+    void Load(const std::string& bytes);
 
     QTemporaryDir Dir;
 };
@@ -83,4 +85,13 @@ inline std::string SaveProjectAs(const std::string& path)
 inline std::string TProjectHost::Save(const std::string& name)
 {
     return SaveProjectAs(Dir.filePath(QString::fromStdString(name)).toStdString());
+}
+
+inline void TProjectHost::Load(const std::string& bytes)
+{
+    FileName = Dir.filePath(QStringLiteral("loaded.orvp")).toStdString();
+    std::ofstream(FileName, std::ios::binary) << bytes;
+    bool ok = false;
+    TFileLoad::LoadFile(ok);
+    EXPECT_TRUE(ok) << FileName;
 }

@@ -206,5 +206,11 @@ TEST(ProgramCommandLineTest, OpensAProjectGivenOnTheLineAndTakesItsScreenshots)
     ASSERT_FALSE(start.isNull());
     EXPECT_EQ(start.pixelColor(10 + 2, 120 + 20 + 2), QColor(255, 0, 0));
     EXPECT_EQ(start.pixelColor(50 + 2, 120 + 2), start.pixelColor(400, 400)); // no starting layout
+    // The string send (130 pixels wide, at 270, 5) and the push button (100 wide, at 50, 110)
+    // that the send shot adds show the green bar of their send animation along their top edge.
+    const QImage sending(QDir(shots).filePath(QStringLiteral("5_run_sending.png")));
+    ASSERT_FALSE(sending.isNull());
+    EXPECT_EQ(sending.pixelColor(270 + 43 + 20, 120 + 5 + 3), QColor(0, 128, 0));
+    EXPECT_EQ(sending.pixelColor(50 + 33 + 15, 120 + 110 + 3), QColor(0, 128, 0));
 }
 } // namespace

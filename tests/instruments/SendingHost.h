@@ -1,0 +1,76 @@
+#pragma once
+// What a sending instrument talks to in a test: a UDP-send interface aimed at a socket of the
+// test on 127.0.0.1 and a serial interface on a pseudo-terminal whose other side the test
+// reads, both in the interface list, so every command the channel table sends reaches both.
+// The instruments live on a shown sheet of the instrument host.
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "formula/UInterpreter.h"
+#include "formula/ULexer.h"
+#include "instruments/InstrumentTestHost.h"
+#include "interfaces/PortTestSupport.h"
+#include "interfaces/uComPort.h"
+#include "interfaces/uUDPPort.h"
+
+class SendingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Pty.Ok());
+        InitFormulaTables();
+        THostResolver::Lookup = &PortTest::OfflineLookup;
+        Udp = new TUDPSend();
+        Udp->IP = "127.0.0.1";
+        Udp->UdpPort = std::to_string(Device.Port);
+        Serial = new TComPort();
+        Serial->PortName = Pty.SlavePath;
+        Host.Sheet.show();
+    }
+
+    void TearDown() override
+    {
+        Terminal->Disconnect();
+        TInstrumentHost::DestroyElements();
+        TIxPort::FreeAll();
+        THostResolver::Lookup = &THostResolver::SystemLookup;
+    }
+
+    // Compiles the formulas as the run sheet does, then opens both interfaces.
+    void Connect()
+    {
+        BuildDependencies();
+        Terminal->Connect();
+        ASSERT_TRUE(Terminal->Connected);
+    }
+
+    // The datagrams that arrive until none has come for quietMs.
+    std::vector<std::string> Datagrams(int quietMs = 150)
+    {
+        std::vector<std::string> got;
+        for (std::string datagram; Device.Receive(datagram, quietMs);)
+            got.push_back(datagram);
+        return got;
+    }
+
+    // The characters the serial line carried until none has come for quietMs.
+    std::string SerialBytes(int quietMs = 150) { return Pty.Read(4096, quietMs); }
+
+    // Both interfaces carried exactly these commands, in this order.
+    void ExpectSent(const std::vector<std::string>& commands)
+    {
+        EXPECT_EQ(Datagrams(), commands);
+        std::string joined;
+        for (const std::string& command : commands)
+            joined += command;
+        EXPECT_EQ(SerialBytes(), joined);
+    }
+
+    TInstrumentHost Host;
+    PortTest::TLoopbackUdp Device;
+    PortTest::TPty Pty;
+    TUDPSend* Udp = nullptr;
+    TComPort* Serial = nullptr;
+};
