@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -467,6 +469,41 @@ TEST(FontConversionTest, AFontValueSurvivesTheWayThroughAQFont)
     EXPECT_EQ(QFontToFontValue(font, value.Color), value);
     const QFont platform = FontValueToQFont(TFontValue{});
     EXPECT_EQ(platform.family(), QFont().family());
+}
+
+// The font dialog starts on the font as it is, whatever styles its family names; OK without a
+// change gives the font back unchanged, a changed choice is taken.
+TEST(FontDialogTest, StartsOnTheCurrentFontAndAPlainOkChangesNothing)
+{
+    const std::vector<TFontValue> fonts = {
+        {"DejaVu Serif", 20, 0x00000000, false, false, false, false},
+        {"DejaVu Sans", 11, 0x000000FF, true, false, false, false},
+        {"Liberation Sans", 14, 0x00FF0000, false, true, false, true},
+        {"Liberation Mono", 9, 0x00000000, true, true, true, false},
+    };
+    int checked = 0;
+    for (const TFontValue& initial : fonts) {
+        if (!QFontDatabase::hasFamily(QString::fromStdString(initial.Name)))
+            continue; // the test holds with whatever fonts the machine has
+        SCOPED_TRACE(initial.Name);
+        ++checked;
+        QFontDialog dialog;
+        const QFont start = StartFontDialogFrom(dialog, initial);
+        EXPECT_EQ(dialog.currentFont().family().toStdString(), initial.Name);
+        EXPECT_EQ(dialog.currentFont().pointSize(), initial.Size);
+        EXPECT_EQ(dialog.currentFont().bold(), initial.Bold);
+        EXPECT_EQ(dialog.currentFont().italic(), initial.Italic);
+        dialog.accept();
+        EXPECT_EQ(FontDialogChoice(start, dialog.selectedFont(), initial), initial);
+
+        QFont changed = start;
+        changed.setPointSize(initial.Size + 3);
+        TFontValue expected = initial;
+        expected.Size = initial.Size + 3;
+        EXPECT_EQ(FontDialogChoice(start, changed, initial), expected);
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "none of the fonts is installed";
 }
 
 // ---------------------------------------------------------------------------------------------
