@@ -43,6 +43,11 @@ constexpr int TopBarHeight = 30;
 constexpr int ToolAreaHeight = 90;
 constexpr int SheetTop = TopBarHeight + ToolAreaHeight;
 constexpr int PropertiesWidth = 400;
+// The tab bar starts after the project buttons and ends before the status box and About.
+constexpr int TabBarLeft = 120;
+constexpr int TabBarRightMargin = 135;
+// The least sheet area a window made small keeps below the tool area.
+constexpr int MinimumSheetHeight = 100;
 constexpr int GroupLabelTop = 74;
 
 constexpr uint32_t clSilver = 0xC0C0C0;
@@ -534,7 +539,14 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     Panel1->setGeometry(0, SheetTop, w, h - SheetTop);
     PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
     if (TabBar)
-        TabBar->setGeometry(120, 0, w - 255, TopBarHeight);
+        TabBar->setGeometry(TabBarLeft, 0, w - TabBarLeft - TabBarRightMargin, TopBarHeight);
+}
+
+void TMainForm::KeepTabsVisible()
+{
+    if (TabBar)
+        setMinimumSize(TabBarLeft + TabBar->NeededWidth() + TabBarRightMargin,
+                       SheetTop + MinimumSheetHeight);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -87,6 +87,29 @@ TEST_F(MainWindowTest, WideningTheWindowStretchesTheTabBarAndMovesTheStatusBox)
     EXPECT_EQ(PanelProperties->geometry(), QRect(800, 120, 400, 380));
 }
 
+// Made as small as it goes, the window still shows every tab whole, left of the status box,
+// and the status box and About inside the window.
+TEST_F(MainWindowTest, AWindowMadeSmallKeepsEveryTabAndTheStatusBoxVisible)
+{
+    MainForm->resize(200, 100);
+    QTest::qWait(1);
+    const QSize least = MainForm->size();
+    EXPECT_GT(least.width(), 200);
+    EXPECT_GE(least.height(), MainForm->Panel1->y());
+    for (int selected : {0, 4}) {
+        SCOPED_TRACE(selected);
+        TabBar->SelectTab(selected);
+        for (TTabElement* tab : TabBar->Tabs) {
+            const QRect onWindow = tab->geometry().translated(TabBar->pos());
+            EXPECT_GE(onWindow.left(), TabBar->x());
+            EXPECT_LE(onWindow.right(), TabBar->geometry().right());
+        }
+    }
+    EXPECT_LT(TabBar->geometry().right(), MainForm->ConnectStatus3->x());
+    EXPECT_TRUE(MainForm->rect().contains(MainForm->ConnectStatus3->geometry()));
+    EXPECT_TRUE(MainForm->rect().contains(MainForm->IconButton5->geometry()));
+}
+
 TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)
 {
     const struct {
