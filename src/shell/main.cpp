@@ -13,6 +13,7 @@
 #include "shell/uAbout.h"
 #include "shell/uCommandLine.h"
 #include "shell/uInit.h"
+#include "shell/uQtTexts.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("orvento")); // its menu entry and icon
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
     InstallCloseSignals();
+    InstallGermanQtTexts(&app);
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();
