@@ -1,5 +1,6 @@
 // The rows that open a dialog: colour, font and file name.
 #include <QDir>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -31,6 +32,22 @@ TEEEFarbe::TEEEFarbe()
     QObject::connect(Edit, &QLineEdit::editingFinished, this, [this] { EditDone(); });
     QObject::connect(ArrowButton, &QToolButton::clicked, this, [this] { ChooseColor(); });
     Swatch->OnClick = [this] { ChooseColor(); };
+}
+
+void TEEEFarbe::FitTexts()
+{
+    TEEEintrag::FitTexts();
+    // The frame and the edit's own margins take 8 pixels around the text.
+    const QFontMetrics metrics = Edit->fontMetrics();
+    const int needed = std::max(metrics.horizontalAdvance(QStringLiteral("$00000000")),
+                                metrics.horizontalAdvance(Edit->text())) + 8;
+    if (needed <= Edit->width())
+        return;
+    Edit->resize(needed, Edit->height());
+    const int swatchLeft = Edit->geometry().right() + 6;
+    const int swatchRight = ArrowButton->x() - 5;
+    Swatch->setGeometry(swatchLeft, Swatch->y(), std::max(10, swatchRight - swatchLeft),
+                        Swatch->height());
 }
 
 void TEEEFarbe::SetCaption(const QString& caption)

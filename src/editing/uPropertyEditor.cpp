@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "editing/uRowFit.h"
 #include "instruments/uIxElementBase.h"
 
 QWidget* PanelProperties = nullptr;
@@ -130,6 +131,11 @@ TEEEintrag::TEEEintrag(int height)
     }
 }
 
+void TEEEintrag::FitTexts()
+{
+    FitRowTexts(this);
+}
+
 void TEEEintrag::SetRowColor(const QColor& color)
 {
     QPalette palette = this->palette();
@@ -156,6 +162,7 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
     }
     for (TEEEintrag* row : listing->Rows)
         row->LoadFromElement(element);
+    FitListingTexts(*listing);
     listing->ScrollBox->show();
 }
 

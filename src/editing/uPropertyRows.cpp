@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "common/uConvert.h"
 #include "editing/uRowControls.h"
@@ -106,6 +107,24 @@ TEEEBeschreibung* TEEEBeschreibung::Add(int height, const QString& text)
     row->TextField->clear();
     row->TextField->setPlainText(lines);
     return row;
+}
+
+void TEEEBeschreibung::FitTexts()
+{
+    // Measured on the field's own size: the viewport is laid out only once the row shows.
+    const QFontMetrics metrics(TextField->font());
+    const int margin = int(TextField->document()->documentMargin());
+    const int frame = 2 * TextField->frameWidth();
+    const int textWidth = std::max(1, TextField->width() - frame - 2 * margin);
+    const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap,
+                                            TextField->toPlainText());
+    const int needed = text.height() + frame + 2 * margin + metrics.descent();
+    // The field starts below the row's top and the row cuts it at its own bottom.
+    const int rowHeight = TextField->y() + needed;
+    if (rowHeight <= height())
+        return;
+    TextField->resize(TextField->width(), rowHeight);
+    resize(width(), rowHeight);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,6 +130,8 @@ public:
     explicit TEEEBeschreibung(int height = 40);
     // A disabled row of the given height showing the text (line breaks start new lines).
     static TEEEBeschreibung* Add(int height, const QString& text);
+    // The row grows until the text's last line shows (never shrinks below its set height).
+    void FitTexts() override;
 
     QPlainTextEdit* TextField = nullptr;
 };
@@ -391,6 +393,8 @@ public:
         return row;
     }
     void LoadFromElement(TIxElementBase* element) override;
+    // The edit keeps room for a whole colour text; the swatch takes what is left.
+    void FitTexts() override;
     // Opens the colour dialog; whether chosen or cancelled, its colour is shown and written.
     void ChooseColor();
 

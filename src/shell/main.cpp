@@ -18,6 +18,7 @@
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
 #include "shell/uWindowPlace.h"
+#include "widgets/uFontFallback.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
     InstallCloseSignals();
     InstallGermanQtTexts(&app);
+    InstallFontFallbacks(); // before the first window asks for "Segoe UI"
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();

@@ -35,7 +35,19 @@ struct TPlaced {
     const char* Name;
     std::function<QWidget*(const TTestListing&)> Control;
     QRect Bounds;
+    // A control with a text of its own is as wide as set, or wider where its text needs it.
+    bool WiderForText = false;
 };
+
+// The room a label's or check box's text needs in its font.
+int TextNeeds(const QWidget* control)
+{
+    if (auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->sizeHint().width();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->fontMetrics().horizontalAdvance(label->text());
+    return 0;
+}
 
 TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
 {
@@ -45,10 +57,10 @@ TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
         {"text label", [](auto& l) { return l.Text->CaptionLabel; }, {10, 10, 130, 20}},
         {"text edit", [](auto& l) { return l.Text->Edit; }, {140, 7, 220, 20}},
         {"text+check edit", [](auto& l) { return l.TextCheck->Edit; }, {140, 7, 150, 20}},
-        {"text+check box", [](auto& l) { return l.TextCheck->CheckBox; }, {300, 9, 60, 20}},
-        {"input =", [](auto& l) { return l.Input->EqualLabel; }, {128, 10, 8, 20}},
-        {"output =>", [](auto& l) { return l.Output->ArrowLabel; }, {118, 10, 12, 20}},
-        {"formula =", [](auto& l) { return l.Formula->EqualLabel; }, {128, 10, 8, 20}},
+        {"text+check box", [](auto& l) { return l.TextCheck->CheckBox; }, {300, 9, 60, 20}, true},
+        {"input =", [](auto& l) { return l.Input->EqualLabel; }, {128, 10, 8, 20}, true},
+        {"output =>", [](auto& l) { return l.Output->ArrowLabel; }, {118, 10, 12, 20}, true},
+        {"formula =", [](auto& l) { return l.Formula->EqualLabel; }, {128, 10, 8, 20}, true},
         {"formula edit", [](auto& l) { return l.Formula->Edit; }, {140, 7, 220, 20}},
         {"pair label 1", [](auto& l) { return l.IntPair->Label1; }, {145, 10, 50, 20}},
         {"pair edit 1", [](auto& l) { return l.IntPair->Edit1; }, {195, 7, 50, 20}},
@@ -72,7 +84,17 @@ TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(c.Control(Rows)->geometry(), c.Bounds);
+        const QWidget* control = c.Control(Rows);
+        if (!c.WiderForText) {
+            EXPECT_EQ(control->geometry(), c.Bounds);
+            continue;
+        }
+        // Pulled left only as far as the row's right end requires.
+        const int width = std::max(c.Bounds.width(), TextNeeds(control));
+        EXPECT_EQ(control->width(), width);
+        EXPECT_EQ(control->x(), std::min(c.Bounds.x(), 370 - width));
+        EXPECT_EQ(control->y(), c.Bounds.y());
+        EXPECT_EQ(control->height(), c.Bounds.height());
     }
     int top = 0;
     for (TEEEintrag* row : Rows.Listing->Rows) {

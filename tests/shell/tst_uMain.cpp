@@ -69,7 +69,10 @@ TEST_F(MainWindowTest, LaysOutTheTopBarToolAreaAndSheetArea)
         EXPECT_EQ(c.widget->geometry(), c.bounds);
     }
     EXPECT_EQ(MainForm->Alive->size(), QSize(5, 5));
-    EXPECT_EQ(MainForm->StatusFrame1->size(), QSize(128, 26));
+    // 128 pixels wide, wider where the font needs more room for the check box it holds.
+    EXPECT_EQ(MainForm->StatusFrame1->height(), 26);
+    EXPECT_GE(MainForm->StatusFrame1->width(), 128);
+    EXPECT_TRUE(MainForm->StatusFrame1->geometry().contains(MainForm->CheckBoxConsole->geometry()));
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, 15000804u);
     EXPECT_EQ(MainForm->StatusFrame->PenColor, 8553090u);
     EXPECT_EQ(MainForm->Notebook1->count(), 5);
