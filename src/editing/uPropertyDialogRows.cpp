@@ -70,7 +70,11 @@ void TEEEFarbe::LoadFromElement(TIxElementBase* element)
 void TEEEFarbe::EditDone()
 {
     uint32_t color = 0;
-    if (!TextToColor(Edit->text().toStdString(), color))
+    const bool valid = TextToColor(Edit->text().toStdString(), color);
+    MarkInvalid(Edit, valid ? QString()
+                            : QStringLiteral("Keine gültige Farbe: eine Zahl oder \"$\" und "
+                                             "acht Hexadezimalziffern, z.B. $00C0C0C0"));
+    if (!valid)
         return;
     Swatch->SetBrushColor(ColorToQColor(color));
     ColorDialog.Color = color;

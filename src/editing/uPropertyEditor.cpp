@@ -1,10 +1,12 @@
 #include "editing/uPropertyEditor.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <algorithm>
 
+#include "editing/uRowControls.h"
 #include "editing/uRowFit.h"
 #include "instruments/uIxElementBase.h"
 
@@ -160,8 +162,11 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
         EditorMessage(QStringLiteral("EEInit in Unit uInit nicht aufgerufen!"));
         return;
     }
-    for (TEEEintrag* row : listing->Rows)
+    for (TEEEintrag* row : listing->Rows) {
+        for (QLineEdit* edit : row->findChildren<QLineEdit*>())
+            MarkInvalid(edit, QString()); // the fields show the element's values now
         row->LoadFromElement(element);
+    }
     FitListingTexts(*listing);
     listing->ScrollBox->show();
 }

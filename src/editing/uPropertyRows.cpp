@@ -9,7 +9,9 @@
 #include <QTextDocument>
 
 #include "common/uConvert.h"
+#include "editing/uFormulaCheck.h"
 #include "editing/uRowControls.h"
+#include "instruments/uIxElementBase.h"
 
 // ---------------------------------------------------------------------------------------------
 // Shape
@@ -130,6 +132,18 @@ void TEEEBeschreibung::FitTexts()
 // ---------------------------------------------------------------------------------------------
 // Text rows
 
+namespace {
+// After a text was written: the field shows what the element kept (a unit keeps 10
+// characters), and a formula that does not compile is marked with the reason.
+void ShowKeptText(QLineEdit* edit, const std::string& kept, TIxElementBase* formulaOf)
+{
+    const QString text = QString::fromStdString(kept);
+    if (edit->text() != text)
+        edit->setText(text);
+    MarkInvalid(edit, formulaOf ? FormulaProblem(kept, formulaOf->InputKind) : QString());
+}
+} // namespace
+
 TEEEZeichenfeld::TEEEZeichenfeld()
 {
     CaptionLabel = MakeLabel(this, 10, 10, 130, 20, QStringLiteral("Zeichenfeld"));
@@ -150,12 +164,16 @@ void TEEEZeichenfeld::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenfeld::EditDone()
 {
-    if (EditTarget() && Setter)
-        Setter(EditTarget(), Edit->text().toStdString());
+    if (!EditTarget() || !Setter)
+        return;
+    Setter(EditTarget(), Edit->text().toStdString());
+    ShowKeptText(Edit, Getter ? Getter(EditTarget()) : Edit->text().toStdString(),
+                 ChecksFormula ? EditTarget() : nullptr);
 }
 
 TEEEEingang::TEEEEingang()
 {
+    ChecksFormula = true;
     CaptionLabel->setText(QStringLiteral("Signaleingang"));
     EqualLabel = MakeLabel(this, 128, 10, 8, 20, QStringLiteral("="));
 }
@@ -185,8 +203,11 @@ void TEEEZeichenUAuswahl::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenUAuswahl::EditDone()
 {
-    if (EditTarget() && TextSetter)
-        TextSetter(EditTarget(), Edit->text().toStdString());
+    if (!EditTarget() || !TextSetter)
+        return;
+    TextSetter(EditTarget(), Edit->text().toStdString());
+    ShowKeptText(Edit, TextGetter ? TextGetter(EditTarget()) : Edit->text().toStdString(),
+                 ChecksFormula ? EditTarget() : nullptr);
 }
 
 void TEEEZeichenUAuswahl::CheckDone()
@@ -197,6 +218,7 @@ void TEEEZeichenUAuswahl::CheckDone()
 
 TEEEEingangUAuswahl::TEEEEingangUAuswahl()
 {
+    ChecksFormula = true;
     EqualLabel = MakeLabel(this, 128, 10, 8, 20, QStringLiteral("="));
     SetCaptions(QStringLiteral("Eingang"), QStringLiteral("Zeigen"));
     SetRowColor(InputRowColor);

@@ -147,6 +147,8 @@ public:
 
     QLabel* CaptionLabel = nullptr;
     QLineEdit* Edit = nullptr;
+    // A formula row marks a formula that does not compile, with the reason.
+    bool ChecksFormula = false;
 
 protected:
     void EditDone();
@@ -182,6 +184,8 @@ public:
     TRowSetter<std::string> TextSetter;
     TRowGetter<bool> BoolGetter;
     TRowSetter<bool> BoolSetter;
+    // A formula row marks a formula that does not compile, with the reason.
+    bool ChecksFormula = false;
 
 private:
     void EditDone();

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QToolButton>
+#include <QVariant>
 
 #include "common/uConvert.h"
 
@@ -31,6 +32,41 @@ QCheckBox* MakeCheckBox(QWidget* row, int left, int top, int width, int height,
     auto* box = new QCheckBox(text, row);
     box->setGeometry(left, top, width, height);
     return box;
+}
+
+namespace {
+const char* const InvalidMark = "orventoInvalid";
+} // namespace
+
+void MarkInvalid(QLineEdit* edit, const QString& reason)
+{
+    const bool invalid = !reason.isEmpty();
+    if (IsMarkedInvalid(edit) == invalid && edit->toolTip() == reason)
+        return;
+    edit->setProperty(InvalidMark, invalid);
+    edit->setToolTip(reason);
+    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #D00000; }")
+                                : QString());
+}
+
+bool IsMarkedInvalid(const QLineEdit* edit)
+{
+    return edit->property(InvalidMark).toBool();
+}
+
+bool MarkUnlessInt(QLineEdit* edit)
+{
+    const bool valid = RowTextToInt(edit->text()).has_value();
+    MarkInvalid(edit, valid ? QString()
+                            : QStringLiteral("Keine gültige Zahl: nur die Ziffern 0 bis 9"));
+    return valid;
+}
+
+bool MarkUnlessReal(QLineEdit* edit)
+{
+    const bool valid = RowTextToReal(edit->text()).has_value();
+    MarkInvalid(edit, valid ? QString() : QStringLiteral("Keine gültige Zahl"));
+    return valid;
 }
 
 QToolButton* MakeArrowButton(QWidget* row, int left, int top)
