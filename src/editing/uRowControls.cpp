@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QToolButton>
-#include <QVariant>
 
 #include "common/uConvert.h"
+#include "widgets/uInputMark.h"
 
 QLabel* MakeLabel(QWidget* row, int left, int top, int width, int height, const QString& text)
 {
@@ -32,26 +32,6 @@ QCheckBox* MakeCheckBox(QWidget* row, int left, int top, int width, int height,
     auto* box = new QCheckBox(text, row);
     box->setGeometry(left, top, width, height);
     return box;
-}
-
-namespace {
-const char* const InvalidMark = "orventoInvalid";
-} // namespace
-
-void MarkInvalid(QLineEdit* edit, const QString& reason)
-{
-    const bool invalid = !reason.isEmpty();
-    if (IsMarkedInvalid(edit) == invalid && edit->toolTip() == reason)
-        return;
-    edit->setProperty(InvalidMark, invalid);
-    edit->setToolTip(reason);
-    edit->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #D00000; }")
-                                : QString());
-}
-
-bool IsMarkedInvalid(const QLineEdit* edit)
-{
-    return edit->property(InvalidMark).toBool();
 }
 
 bool MarkUnlessInt(QLineEdit* edit)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "widgets/uInputMark.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,11 +21,7 @@ QLabel* MakeLabel(QWidget* row, int left, int top, int width, int height, const 
 QLineEdit* MakeEdit(QWidget* row, int left, int top, int width, int height);
 QCheckBox* MakeCheckBox(QWidget* row, int left, int top, int width, int height,
                         const QString& text);
-// Marks the edit as holding a text that is not in effect: a red frame, and the reason as its
-// tooltip; an empty reason takes the mark away. The text itself stays as typed.
-void MarkInvalid(QLineEdit* edit, const QString& reason);
-bool IsMarkedInvalid(const QLineEdit* edit);
-// Marks the edit when its text is no integer (digits 0-9 alone) or no real number.
+// Marks the edit (uInputMark) when its text is no integer (digits 0-9 alone) or no real number.
 bool MarkUnlessInt(QLineEdit* edit);
 bool MarkUnlessReal(QLineEdit* edit);
 // The 28 x 28 button with the arrow picture that opens a row's dialog.
