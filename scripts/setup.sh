@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqcustomplot-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          # fonts that stand in for the Windows fonts a project names ("Segoe UI", "Lucida
+          # Console"), and Qt's German texts for its own dialogs
+          fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
           # the Debian package and its checks
           dpkg-dev file lintian desktop-file-utils libxml2-utils shared-mime-info)
 

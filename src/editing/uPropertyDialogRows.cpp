@@ -1,5 +1,6 @@
 // The rows that open a dialog: colour, font and file name.
 #include <QDir>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -33,6 +34,22 @@ TEEEFarbe::TEEEFarbe()
     Swatch->OnClick = [this] { ChooseColor(); };
 }
 
+void TEEEFarbe::FitTexts()
+{
+    TEEEintrag::FitTexts();
+    // The frame and the edit's own margins take 8 pixels around the text.
+    const QFontMetrics metrics = Edit->fontMetrics();
+    const int needed = std::max(metrics.horizontalAdvance(QStringLiteral("$00000000")),
+                                metrics.horizontalAdvance(Edit->text())) + 8;
+    if (needed <= Edit->width())
+        return;
+    Edit->resize(needed, Edit->height());
+    const int swatchLeft = Edit->geometry().right() + 6;
+    const int swatchRight = ArrowButton->x() - 5;
+    Swatch->setGeometry(swatchLeft, Swatch->y(), std::max(10, swatchRight - swatchLeft),
+                        Swatch->height());
+}
+
 void TEEEFarbe::SetCaption(const QString& caption)
 {
     Caption = caption.left(MaxCaption);
@@ -53,7 +70,11 @@ void TEEEFarbe::LoadFromElement(TIxElementBase* element)
 void TEEEFarbe::EditDone()
 {
     uint32_t color = 0;
-    if (!TextToColor(Edit->text().toStdString(), color))
+    const bool valid = TextToColor(Edit->text().toStdString(), color);
+    MarkInvalid(Edit, valid ? QString()
+                            : QStringLiteral("Keine gültige Farbe: eine Zahl oder \"$\" und "
+                                             "acht Hexadezimalziffern, z.B. $00C0C0C0"));
+    if (!valid)
         return;
     Swatch->SetBrushColor(ColorToQColor(color));
     ColorDialog.Color = color;

@@ -1,10 +1,13 @@
 #include "editing/uPropertyEditor.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <algorithm>
 
+#include "editing/uRowControls.h"
+#include "editing/uRowFit.h"
 #include "instruments/uIxElementBase.h"
 
 QWidget* PanelProperties = nullptr;
@@ -130,6 +133,11 @@ TEEEintrag::TEEEintrag(int height)
     }
 }
 
+void TEEEintrag::FitTexts()
+{
+    FitRowTexts(this);
+}
+
 void TEEEintrag::SetRowColor(const QColor& color)
 {
     QPalette palette = this->palette();
@@ -154,8 +162,12 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
         EditorMessage(QStringLiteral("EEInit in Unit uInit nicht aufgerufen!"));
         return;
     }
-    for (TEEEintrag* row : listing->Rows)
+    for (TEEEintrag* row : listing->Rows) {
+        for (QLineEdit* edit : row->findChildren<QLineEdit*>())
+            MarkInvalid(edit, QString()); // the fields show the element's values now
         row->LoadFromElement(element);
+    }
+    FitListingTexts(*listing);
     listing->ScrollBox->show();
 }
 

@@ -19,6 +19,8 @@ class TEEEintrag : public QWidget {
 public:
     explicit TEEEintrag(int height = 40);
     virtual void LoadFromElement(TIxElementBase* /*element*/) {}
+    // Gives the row's texts the room they need in the row's font (see uRowFit).
+    virtual void FitTexts();
     // A background of its own instead of the parent's colour.
     void SetRowColor(const QColor& color);
 };

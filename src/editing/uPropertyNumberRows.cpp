@@ -43,10 +43,17 @@ void TEEEIntPaar::StoreToElement(QLineEdit* sender)
     if (!EditTarget())
         return;
     const bool first = sender == Edit1;
-    const auto value = RowTextToInt((first ? Edit1 : Edit2)->text());
+    if (!MarkUnlessInt(sender))
+        return;
+    const auto value = RowTextToInt(sender->text());
     const auto& setter = first ? Setter1 : Setter2;
-    if (value && setter)
-        setter(EditTarget(), *value);
+    const auto& getter = first ? Getter1 : Getter2;
+    if (!setter)
+        return;
+    setter(EditTarget(), *value);
+    // The number stays in the field; the element may still refuse it (a negative place).
+    if (getter && getter(EditTarget()) != *value)
+        MarkInvalid(sender, QStringLiteral("Wert nicht übernommen"));
 }
 
 void TEEERealPaar::LoadFromElement(TIxElementBase* element)
@@ -93,6 +100,7 @@ void TEEEIntFeld::LoadFromElement(TIxElementBase* element)
 
 void TEEEIntFeld::StoreToElement()
 {
+    MarkUnlessInt(Edit);
     const auto value = RowTextToInt(Edit->text());
     if (!EditTarget() || !value || !Setter)
         return;
@@ -108,6 +116,7 @@ void TEEERealFeld::LoadFromElement(TIxElementBase* element)
 
 void TEEERealFeld::StoreToElement()
 {
+    MarkUnlessReal(Edit);
     const auto value = RowTextToReal(Edit->text());
     if (!EditTarget() || !value || !Setter)
         return;
@@ -149,6 +158,8 @@ void TEEEIntDoppel::StoreToElement()
 {
     if (!EditTarget())
         return;
+    MarkUnlessInt(Edit1);
+    MarkUnlessInt(Edit2);
     if (const auto value = RowTextToInt(Edit1->text()); value && Setter1)
         Setter1(EditTarget(), *value);
     if (const auto value = RowTextToInt(Edit2->text()); value && Setter2)
@@ -167,6 +178,8 @@ void TEEERealDoppel::StoreToElement()
 {
     if (!EditTarget())
         return;
+    MarkUnlessReal(Edit1);
+    MarkUnlessReal(Edit2);
     if (const auto value = RowTextToReal(Edit1->text()); value && Setter1)
         Setter1(EditTarget(), *value);
     if (const auto value = RowTextToReal(Edit2->text()); value && Setter2)

@@ -6,9 +6,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "common/uConvert.h"
+#include "editing/uFormulaCheck.h"
 #include "editing/uRowControls.h"
+#include "instruments/uIxElementBase.h"
 
 // ---------------------------------------------------------------------------------------------
 // Shape
@@ -108,8 +111,38 @@ TEEEBeschreibung* TEEEBeschreibung::Add(int height, const QString& text)
     return row;
 }
 
+void TEEEBeschreibung::FitTexts()
+{
+    // Measured on the field's own size: the viewport is laid out only once the row shows.
+    const QFontMetrics metrics(TextField->font());
+    const int margin = int(TextField->document()->documentMargin());
+    const int frame = 2 * TextField->frameWidth();
+    const int textWidth = std::max(1, TextField->width() - frame - 2 * margin);
+    const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap,
+                                            TextField->toPlainText());
+    const int needed = text.height() + frame + 2 * margin + metrics.descent();
+    // The field starts below the row's top and the row cuts it at its own bottom.
+    const int rowHeight = TextField->y() + needed;
+    if (rowHeight <= height())
+        return;
+    TextField->resize(TextField->width(), rowHeight);
+    resize(width(), rowHeight);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text rows
+
+namespace {
+// After a text was written: the field shows what the element kept (a unit keeps 10
+// characters), and a formula that does not compile is marked with the reason.
+void ShowKeptText(QLineEdit* edit, const std::string& kept, TIxElementBase* formulaOf)
+{
+    const QString text = QString::fromStdString(kept);
+    if (edit->text() != text)
+        edit->setText(text);
+    MarkInvalid(edit, formulaOf ? FormulaProblem(kept, formulaOf->InputKind) : QString());
+}
+} // namespace
 
 TEEEZeichenfeld::TEEEZeichenfeld()
 {
@@ -131,12 +164,16 @@ void TEEEZeichenfeld::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenfeld::EditDone()
 {
-    if (EditTarget() && Setter)
-        Setter(EditTarget(), Edit->text().toStdString());
+    if (!EditTarget() || !Setter)
+        return;
+    Setter(EditTarget(), Edit->text().toStdString());
+    ShowKeptText(Edit, Getter ? Getter(EditTarget()) : Edit->text().toStdString(),
+                 ChecksFormula ? EditTarget() : nullptr);
 }
 
 TEEEEingang::TEEEEingang()
 {
+    ChecksFormula = true;
     CaptionLabel->setText(QStringLiteral("Signaleingang"));
     EqualLabel = MakeLabel(this, 128, 10, 8, 20, QStringLiteral("="));
 }
@@ -166,8 +203,11 @@ void TEEEZeichenUAuswahl::LoadFromElement(TIxElementBase* element)
 
 void TEEEZeichenUAuswahl::EditDone()
 {
-    if (EditTarget() && TextSetter)
-        TextSetter(EditTarget(), Edit->text().toStdString());
+    if (!EditTarget() || !TextSetter)
+        return;
+    TextSetter(EditTarget(), Edit->text().toStdString());
+    ShowKeptText(Edit, TextGetter ? TextGetter(EditTarget()) : Edit->text().toStdString(),
+                 ChecksFormula ? EditTarget() : nullptr);
 }
 
 void TEEEZeichenUAuswahl::CheckDone()
@@ -178,6 +218,7 @@ void TEEEZeichenUAuswahl::CheckDone()
 
 TEEEEingangUAuswahl::TEEEEingangUAuswahl()
 {
+    ChecksFormula = true;
     EqualLabel = MakeLabel(this, 128, 10, 8, 20, QStringLiteral("="));
     SetCaptions(QStringLiteral("Eingang"), QStringLiteral("Zeigen"));
     SetRowColor(InputRowColor);

@@ -130,6 +130,8 @@ public:
     explicit TEEEBeschreibung(int height = 40);
     // A disabled row of the given height showing the text (line breaks start new lines).
     static TEEEBeschreibung* Add(int height, const QString& text);
+    // The row grows until the text's last line shows (never shrinks below its set height).
+    void FitTexts() override;
 
     QPlainTextEdit* TextField = nullptr;
 };
@@ -145,6 +147,8 @@ public:
 
     QLabel* CaptionLabel = nullptr;
     QLineEdit* Edit = nullptr;
+    // A formula row marks a formula that does not compile, with the reason.
+    bool ChecksFormula = false;
 
 protected:
     void EditDone();
@@ -180,6 +184,8 @@ public:
     TRowSetter<std::string> TextSetter;
     TRowGetter<bool> BoolGetter;
     TRowSetter<bool> BoolSetter;
+    // A formula row marks a formula that does not compile, with the reason.
+    bool ChecksFormula = false;
 
 private:
     void EditDone();
@@ -391,6 +397,8 @@ public:
         return row;
     }
     void LoadFromElement(TIxElementBase* element) override;
+    // The edit keeps room for a whole colour text; the swatch takes what is left.
+    void FitTexts() override;
     // Opens the colour dialog; whether chosen or cancelled, its colour is shown and written.
     void ChooseColor();
 

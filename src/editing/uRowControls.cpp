@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "common/uConvert.h"
+#include "widgets/uInputMark.h"
 
 QLabel* MakeLabel(QWidget* row, int left, int top, int width, int height, const QString& text)
 {
@@ -31,6 +32,21 @@ QCheckBox* MakeCheckBox(QWidget* row, int left, int top, int width, int height,
     auto* box = new QCheckBox(text, row);
     box->setGeometry(left, top, width, height);
     return box;
+}
+
+bool MarkUnlessInt(QLineEdit* edit)
+{
+    const bool valid = RowTextToInt(edit->text()).has_value();
+    MarkInvalid(edit, valid ? QString()
+                            : QStringLiteral("Keine gültige Zahl: nur die Ziffern 0 bis 9"));
+    return valid;
+}
+
+bool MarkUnlessReal(QLineEdit* edit)
+{
+    const bool valid = RowTextToReal(edit->text()).has_value();
+    MarkInvalid(edit, valid ? QString() : QStringLiteral("Keine gültige Zahl"));
+    return valid;
 }
 
 QToolButton* MakeArrowButton(QWidget* row, int left, int top)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "widgets/uInputMark.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +21,9 @@ QLabel* MakeLabel(QWidget* row, int left, int top, int width, int height, const 
 QLineEdit* MakeEdit(QWidget* row, int left, int top, int width, int height);
 QCheckBox* MakeCheckBox(QWidget* row, int left, int top, int width, int height,
                         const QString& text);
+// Marks the edit (uInputMark) when its text is no integer (digits 0-9 alone) or no real number.
+bool MarkUnlessInt(QLineEdit* edit);
+bool MarkUnlessReal(QLineEdit* edit);
 // The 28 x 28 button with the arrow picture that opens a row's dialog.
 QToolButton* MakeArrowButton(QWidget* row, int left, int top);
 

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 
 #include "widgets/uWidgetLook.h"
@@ -17,11 +18,24 @@ std::optional<uint32_t> PlatformColorDialog(uint32_t initial, QWidget* parent)
 
 std::optional<TFontValue> PlatformFontDialog(const TFontValue& initial, QWidget* parent)
 {
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, FontValueToQFont(initial), parent);
-    if (!chosen)
+    QFontDialog dialog(parent);
+    const QFont start = StartFontDialogFrom(dialog, initial);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return QFontToFontValue(font, initial.Color);
+    return FontDialogChoice(start, dialog.selectedFont(), initial);
+}
+
+// The family's style that draws the font's weight and slant, e.g. "Book" for a plain
+// "DejaVu Serif"; empty when the family has none or is not installed.
+QString StyleNameOf(const QFont& font)
+{
+    const QString family = font.family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont candidate = QFontDatabase::font(family, style, 12);
+        if (candidate.bold() == font.bold() && candidate.italic() == font.italic())
+            return style;
+    }
+    return {};
 }
 
 std::optional<QString> PlatformFileDialog(const QString& title, const QString& initialFolder,
@@ -44,6 +58,25 @@ void UsePlatformDialogs()
     ExecuteColorDialog = PlatformColorDialog;
     ExecuteFontDialog = PlatformFontDialog;
     ExecuteFileDialog = PlatformFileDialog;
+}
+
+QFont StartFontDialogFrom(QFontDialog& dialog, const TFontValue& initial)
+{
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QFont font = FontValueToQFont(initial);
+    // Named by its style, the dialog selects exactly this face instead of guessing one
+    // (a family without a "Normal" style would otherwise start on its italic).
+    if (const QString style = StyleNameOf(font); !style.isEmpty())
+        font.setStyleName(style);
+    dialog.setCurrentFont(font);
+    return dialog.currentFont();
+}
+
+TFontValue FontDialogChoice(const QFont& start, const QFont& chosen, const TFontValue& initial)
+{
+    if (chosen == start)
+        return initial; // nothing changed in the dialog: OK keeps the font as it was
+    return QFontToFontValue(chosen, initial.Color);
 }
 
 QFont FontValueToQFont(const TFontValue& value)

@@ -12,6 +12,7 @@
 
 #include "common/uFontValue.h"
 
+class QFontDialog;
 class QWidget;
 
 using TColorDialogFunc = std::function<std::optional<uint32_t>(uint32_t initial, QWidget* parent)>;
@@ -27,6 +28,13 @@ extern TFileDialogFunc ExecuteFileDialog;
 
 // Puts the platform dialogs back (tests restore them after answering the dialogs themselves).
 void UsePlatformDialogs();
+
+// Sets the font dialog on the font exactly as it is (family, size, its style) and returns the
+// font the dialog then shows.
+QFont StartFontDialogFrom(QFontDialog& dialog, const TFontValue& initial);
+// What OK in the font dialog gives: the initial value unchanged when the chosen font is still
+// the one the dialog started on, else the chosen font over the initial colour.
+TFontValue FontDialogChoice(const QFont& start, const QFont& chosen, const TFontValue& initial);
 
 // "default" and size 0 leave the platform's family and size; the colour is not part of a QFont.
 QFont FontValueToQFont(const TFontValue& value);

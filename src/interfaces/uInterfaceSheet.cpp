@@ -24,6 +24,7 @@
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
 #include "widgets/uAnchorArea.h"
+#include "widgets/uInputMark.h"
 #include "widgets/uShape.h"
 #include "widgets/uWidgetLook.h"
 
@@ -458,6 +459,26 @@ void TInterfaceSheet::BackgroundClick()
     UnmarkBox();
 }
 
+namespace {
+// A baud rate is taken from the digits 0-9 alone; the interface keeps its rate otherwise.
+void MarkBaud(QLineEdit* edit)
+{
+    int32_t baud = 0;
+    const bool valid = TextToInt(edit->text().toStdString(), baud);
+    MarkInvalid(edit, valid ? QString()
+                            : QStringLiteral("Keine gültige Baudrate: nur die Ziffern 0 bis 9"));
+}
+
+// A UDP port is a number from 1 to 65535; another one makes the connect fail.
+void MarkUdpPort(QLineEdit* edit)
+{
+    int32_t port = 0;
+    const bool valid = TextToInt(edit->text().toStdString(), port) && port >= 1 && port <= 65535;
+    MarkInvalid(edit, valid ? QString()
+                            : QStringLiteral("Kein gültiger Port: eine Zahl von 1 bis 65535"));
+}
+} // namespace
+
 void TInterfaceSheet::ComPortSettingUpdate()
 {
     TComPort* port = ComPortOf(CurrentBox);
@@ -465,6 +486,7 @@ void TInterfaceSheet::ComPortSettingUpdate()
         return;
     ComboBoxPort->setEditText(Text(port->PortName));
     ComboBoxBaudrate->setEditText(QString::number(port->Baud));
+    MarkBaud(ComboBoxBaudrate->lineEdit());
     if (port->DataBits == 7 || port->DataBits == 8)
         ComboBoxDatenbit->setCurrentIndex(port->DataBits - 7);
     if (const char* p = std::strchr(Parities, port->Parity); p && port->Parity != '\0')
@@ -482,6 +504,7 @@ void TInterfaceSheet::ComboBoxEditingDone()
     int32_t baud;
     if (TextToInt(ComboBoxBaudrate->currentText().toStdString(), baud))
         port->Baud = baud;
+    MarkBaud(ComboBoxBaudrate->lineEdit());
     if (const int i = ComboBoxDatenbit->currentIndex(); i >= 0)
         port->DataBits = 7 + i;
     if (const int i = ComboBoxParity->currentIndex(); i >= 0)
@@ -537,6 +560,7 @@ void TInterfaceSheet::UDPRecvSettingUpdate()
     if (TUDPRecv* port = UdpRecvOf(CurrentBox)) {
         ComboBoxUdpRecvIP->setEditText(Text(port->IP));
         EditUDPRecvPort->setText(Text(port->UdpPort));
+        MarkUdpPort(EditUDPRecvPort);
     }
 }
 
@@ -545,6 +569,7 @@ void TInterfaceSheet::ParamsUDPRecvEditingDone()
     if (TUDPRecv* port = UdpRecvOf(CurrentBox)) {
         port->IP = ComboBoxUdpRecvIP->currentText().toStdString();
         port->UdpPort = EditUDPRecvPort->text().toStdString();
+        MarkUdpPort(EditUDPRecvPort);
         CurrentBox->UpdateText();
     }
 }
@@ -554,6 +579,7 @@ void TInterfaceSheet::UdpSendSettingUpdate()
     if (TUDPSend* port = UdpSendOf(CurrentBox)) {
         ComboBoxUdpSendIP->setEditText(Text(port->IP));
         EditUDPSendPort->setText(Text(port->UdpPort));
+        MarkUdpPort(EditUDPSendPort);
     }
 }
 
@@ -562,6 +588,7 @@ void TInterfaceSheet::ParamsUdpSendEditingDone()
     if (TUDPSend* port = UdpSendOf(CurrentBox)) {
         port->IP = ComboBoxUdpSendIP->currentText().toStdString();
         port->UdpPort = EditUDPSendPort->text().toStdString();
+        MarkUdpPort(EditUDPSendPort);
         CurrentBox->UpdateText();
     }
 }

@@ -14,10 +14,12 @@
 #include "shell/uCommandLine.h"
 #include "shell/uFirstFrame.h"
 #include "shell/uInit.h"
+#include "shell/uQtTexts.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
 #include "shell/uWindowPlace.h"
+#include "widgets/uFontFallback.h"
 
 namespace {
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
@@ -75,6 +77,8 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("orvento")); // its menu entry and icon
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
     InstallCloseSignals();
+    InstallGermanQtTexts(&app);
+    InstallFontFallbacks(); // before the first window asks for "Segoe UI"
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();

@@ -62,6 +62,7 @@ void CreateTabBar()
     TabBar->ActiveTab = 0;
     TabBar->SetColor(QColor(192, 192, 192));
     TabBar->ArrangeTabs();
+    MainForm->KeepTabsVisible();
     TabBar->OnTabChange = [](TTabBar* sender) { SheetSelect->TabChange(sender); };
     TabBar->show();
 }

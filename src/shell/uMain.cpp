@@ -1,5 +1,6 @@
 #include "shell/uMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common/uConvert.h"
 #include "editing/uEditMode.h"
@@ -43,7 +45,14 @@ constexpr int TopBarHeight = 30;
 constexpr int ToolAreaHeight = 90;
 constexpr int SheetTop = TopBarHeight + ToolAreaHeight;
 constexpr int PropertiesWidth = 400;
+// The tab bar starts after the project buttons and ends before the status box and About.
+constexpr int TabBarLeft = 120;
+constexpr int TabBarRightMargin = 135;
+// The least sheet area a window made small keeps below the tool area.
+constexpr int MinimumSheetHeight = 100;
 constexpr int GroupLabelTop = 74;
+// Room a button's frame takes around its caption.
+constexpr int ButtonTextPadding = 10;
 
 constexpr uint32_t clSilver = 0xC0C0C0;
 const QColor Silver = ColorToQColor(clSilver);
@@ -73,7 +82,17 @@ void GroupLabel(QWidget* page, int left, int width, const QString& text)
     palette.setColor(QPalette::WindowText, ColorToQColor(6842472));
     label->setPalette(palette);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(left, GroupLabelTop, width, 12);
+    label->setGeometry(left, GroupLabelTop, width, std::max(12, label->fontMetrics().height()));
+}
+
+// The width a button or check box needs for its caption in its font, at least the given one.
+int WidthFor(const QAbstractButton* button, int least)
+{
+    if (qobject_cast<const QCheckBox*>(button))
+        return std::max(least, button->sizeHint().width());
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&'));
+    return std::max(least, button->fontMetrics().horizontalAdvance(caption) + ButtonTextPadding);
 }
 
 void GroupSeparator(QWidget* page, int x)
@@ -133,16 +152,21 @@ TViewPageControls BuildViewPageControls(QWidget* page, const QString& activeCapt
 {
     TViewPageControls c;
     c.Frame = NewShape(page, 15000804, 8553090);
-    c.Frame->setGeometry(8, 6, 128, 26);
     c.Active = new QCheckBox(activeCaption, page);
-    c.Active->setGeometry(14, 9, 118, 20);
     c.Clear = Button(page, QStringLiteral("Anzeige Löschen"), QRect(8, 40, 128, 28));
-    GroupLabel(page, 0, 144, QStringLiteral("Aktion"));
-    GroupSeparator(page, 144);
-    c.Connect = Button(page, QStringLiteral("Verbinden"), QRect(152, 6, 96, 28));
-    c.Disconnect = Button(page, QStringLiteral("Trennen"), QRect(152, 40, 96, 28));
-    GroupLabel(page, 145, 111, QStringLiteral("Schnittstelle"));
-    GroupSeparator(page, 256);
+    // The frame holds the check box with 6 pixels on the left and 4 on the right; where a
+    // caption needs more room than the usual 128 pixels, the group widens with it.
+    const int actionWidth = std::max(WidthFor(c.Active, 118) + 10, WidthFor(c.Clear, 128));
+    c.Frame->setGeometry(8, 6, actionWidth, 26);
+    c.Active->setGeometry(14, 9, actionWidth - 10, 20);
+    c.Clear->resize(actionWidth, c.Clear->height());
+    const int group = actionWidth + 16;
+    GroupLabel(page, 0, group, QStringLiteral("Aktion"));
+    GroupSeparator(page, group);
+    c.Connect = Button(page, QStringLiteral("Verbinden"), QRect(group + 8, 6, 96, 28));
+    c.Disconnect = Button(page, QStringLiteral("Trennen"), QRect(group + 8, 40, 96, 28));
+    GroupLabel(page, group + 1, 111, QStringLiteral("Schnittstelle"));
+    GroupSeparator(page, group + 112);
     return c;
 }
 
@@ -323,6 +347,7 @@ void TMainForm::BuildPageInterface()
     GroupLabel(PageInterface, 0, 96, QStringLiteral("Bearbeiten"));
     GroupSeparator(PageInterface, 96);
 
+    // The add buttons stand 96 pixels wide side by side, wider where a caption needs it.
     const QSize lettered(44, 12);
     BitBtnCom = PictureButton(PageInterface, QStringLiteral("Serielle"),
                               QStringLiteral(":/44x12_COM"), QRect(104, 4, 96, 66));
@@ -330,18 +355,22 @@ void TMainForm::BuildPageInterface()
                                   QStringLiteral(":/44x12_UDPRecv"), QRect(204, 4, 96, 66));
     BitBtnUdpSend = PictureButton(PageInterface, QStringLiteral("UDP-Senden"),
                                   QStringLiteral(":/44x12_UDPSend"), QRect(304, 4, 96, 66));
-    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend})
+    int x = 104;
+    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend}) {
         button->setIconSize(lettered);
-    GroupLabel(PageInterface, 97, 307, QStringLiteral("Schnittstelle Hinzufügen"));
-    GroupSeparator(PageInterface, 404);
+        button->setGeometry(x, 4, WidthFor(button, 96), 66);
+        x += button->width() + 4;
+    }
+    GroupLabel(PageInterface, 97, x - 97, QStringLiteral("Schnittstelle Hinzufügen"));
+    GroupSeparator(PageInterface, x);
 
     MemoInterfaceHelp = HelpText(
         PageInterface,
         {QStringLiteral("Es können mehrere Schnittstellen eingerichtet werden. Diese müssen "),
          QStringLiteral("allerdings auch verfügbar sein, sonst wird keine der Verbindungen "),
          QStringLiteral("aufgebaut.")},
-        QRect(412, 4, 480, 68));
-    GroupLabel(PageInterface, 405, 490, QStringLiteral("Hilfe"));
+        QRect(x + 8, 4, 480, 68));
+    GroupLabel(PageInterface, x + 1, 490, QStringLiteral("Hilfe"));
 }
 
 void TMainForm::ConnectHandlers()
@@ -530,7 +559,14 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     Panel1->setGeometry(0, SheetTop, w, h - SheetTop);
     PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
     if (TabBar)
-        TabBar->setGeometry(120, 0, w - 255, TopBarHeight);
+        TabBar->setGeometry(TabBarLeft, 0, w - TabBarLeft - TabBarRightMargin, TopBarHeight);
+}
+
+void TMainForm::KeepTabsVisible()
+{
+    if (TabBar)
+        setMinimumSize(TabBarLeft + TabBar->NeededWidth() + TabBarRightMargin,
+                       SheetTop + MinimumSheetHeight);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

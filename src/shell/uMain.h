@@ -91,6 +91,9 @@ public:
     void ManualSend();
     // "Werte löschen": every instrument forgets its shown value; channel values stay.
     void ResetValues();
+    // The window cannot be made smaller than every tab and the status box need (once the
+    // tab bar is laid out).
+    void KeepTabsVisible();
     // A command of FileHandling (New, Open, Save as, Save, opening a dropped file), from an
     // icon button, a shortcut or a drop. A field still being edited writes first.
     static void RunProjectCommand(const std::function<void(TFileHandling&)>& command);

@@ -119,6 +119,13 @@ void TTabBar::DrawBackground()
     update();
 }
 
+int TTabBar::NeededWidth() const
+{
+    if (TabCount == 0)
+        return 0;
+    return TabLefts[TabCount - 1] + TabWidths[TabCount - 1] + 2;
+}
+
 void TTabBar::ArrangeTabs()
 {
     DrawBackground();

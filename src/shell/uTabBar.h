@@ -52,6 +52,8 @@ public:
 
     // Lays the tabs out after the owner has set captions and widths.
     void ArrangeTabs();
+    // The width the bar needs to show every tab whole, the selected one with its overhang.
+    int NeededWidth() const;
     // Selects a tab by program; unlike a click it runs the change again for the selected tab.
     void SelectTab(int index);
     // A click on the tab with this index; a click on the selected tab does nothing.

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <cstdint>
 
-// "Lucida Console" 17 pixels high, or the system's fixed-width font where it is missing.
+// "Lucida Console" 17 pixels high; where it is missing, the first installed monospaced family
+// that draws every character equally wide (DejaVu Sans Mono, Liberation Mono), last the
+// system's fixed-width font.
 QFont FixedViewFont();
 
 // Status frame colours of the console and terminal pages (0x00BBGGRR).

@@ -68,23 +68,24 @@ struct WindowPlaceProgramTest : ::testing::Test {
 
 TEST_F(WindowPlaceProgramTest, ANormalStartRestoresTheSavedPlaceAndTheEndSavesIt)
 {
-    WriteSettings(QSize(700, 500), QPoint(20, 30));
+    // A size above the window's least size (every tab and the status box shown).
+    WriteSettings(QSize(800, 500), QPoint(20, 30));
     RunUntilTerminated();
     // Had the start not restored the place, the end would have saved the default 954 x 463.
     EXPECT_TRUE(Saved());
     const TWindowPlace saved = ReadSettings();
-    EXPECT_EQ(saved.Size, QSize(700, 500));
+    EXPECT_EQ(saved.Size, QSize(800, 500));
     EXPECT_EQ(saved.Position, QPoint(20, 30));
     EXPECT_FALSE(saved.Maximized);
 }
 
 TEST_F(WindowPlaceProgramTest, APlaceOffEveryScreenIsIgnoredButTheSizeKept)
 {
-    WriteSettings(QSize(700, 500), QPoint(-5000, -5000));
+    WriteSettings(QSize(800, 500), QPoint(-5000, -5000));
     RunUntilTerminated();
     EXPECT_TRUE(Saved());
     const TWindowPlace saved = ReadSettings();
-    EXPECT_EQ(saved.Size, QSize(700, 500));
+    EXPECT_EQ(saved.Size, QSize(800, 500));
     ASSERT_TRUE(saved.Position);
     EXPECT_NE(*saved.Position, QPoint(-5000, -5000));
 }

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -33,7 +35,19 @@ struct TPlaced {
     const char* Name;
     std::function<QWidget*(const TTestListing&)> Control;
     QRect Bounds;
+    // A control with a text of its own is as wide as set, or wider where its text needs it.
+    bool WiderForText = false;
 };
+
+// The room a label's or check box's text needs in its font.
+int TextNeeds(const QWidget* control)
+{
+    if (auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->sizeHint().width();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->fontMetrics().horizontalAdvance(label->text());
+    return 0;
+}
 
 TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
 {
@@ -43,10 +57,10 @@ TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
         {"text label", [](auto& l) { return l.Text->CaptionLabel; }, {10, 10, 130, 20}},
         {"text edit", [](auto& l) { return l.Text->Edit; }, {140, 7, 220, 20}},
         {"text+check edit", [](auto& l) { return l.TextCheck->Edit; }, {140, 7, 150, 20}},
-        {"text+check box", [](auto& l) { return l.TextCheck->CheckBox; }, {300, 9, 60, 20}},
-        {"input =", [](auto& l) { return l.Input->EqualLabel; }, {128, 10, 8, 20}},
-        {"output =>", [](auto& l) { return l.Output->ArrowLabel; }, {118, 10, 12, 20}},
-        {"formula =", [](auto& l) { return l.Formula->EqualLabel; }, {128, 10, 8, 20}},
+        {"text+check box", [](auto& l) { return l.TextCheck->CheckBox; }, {300, 9, 60, 20}, true},
+        {"input =", [](auto& l) { return l.Input->EqualLabel; }, {128, 10, 8, 20}, true},
+        {"output =>", [](auto& l) { return l.Output->ArrowLabel; }, {118, 10, 12, 20}, true},
+        {"formula =", [](auto& l) { return l.Formula->EqualLabel; }, {128, 10, 8, 20}, true},
         {"formula edit", [](auto& l) { return l.Formula->Edit; }, {140, 7, 220, 20}},
         {"pair label 1", [](auto& l) { return l.IntPair->Label1; }, {145, 10, 50, 20}},
         {"pair edit 1", [](auto& l) { return l.IntPair->Edit1; }, {195, 7, 50, 20}},
@@ -70,7 +84,17 @@ TEST_F(PropertyRowsTest, ControlsSitAtTheirPixelPositionsInRowsOf380Pixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(c.Control(Rows)->geometry(), c.Bounds);
+        const QWidget* control = c.Control(Rows);
+        if (!c.WiderForText) {
+            EXPECT_EQ(control->geometry(), c.Bounds);
+            continue;
+        }
+        // Pulled left only as far as the row's right end requires.
+        const int width = std::max(c.Bounds.width(), TextNeeds(control));
+        EXPECT_EQ(control->width(), width);
+        EXPECT_EQ(control->x(), std::min(c.Bounds.x(), 370 - width));
+        EXPECT_EQ(control->y(), c.Bounds.y());
+        EXPECT_EQ(control->height(), c.Bounds.height());
     }
     int top = 0;
     for (TEEEintrag* row : Rows.Listing->Rows) {
@@ -467,6 +491,41 @@ TEST(FontConversionTest, AFontValueSurvivesTheWayThroughAQFont)
     EXPECT_EQ(QFontToFontValue(font, value.Color), value);
     const QFont platform = FontValueToQFont(TFontValue{});
     EXPECT_EQ(platform.family(), QFont().family());
+}
+
+// The font dialog starts on the font as it is, whatever styles its family names; OK without a
+// change gives the font back unchanged, a changed choice is taken.
+TEST(FontDialogTest, StartsOnTheCurrentFontAndAPlainOkChangesNothing)
+{
+    const std::vector<TFontValue> fonts = {
+        {"DejaVu Serif", 20, 0x00000000, false, false, false, false},
+        {"DejaVu Sans", 11, 0x000000FF, true, false, false, false},
+        {"Liberation Sans", 14, 0x00FF0000, false, true, false, true},
+        {"Liberation Mono", 9, 0x00000000, true, true, true, false},
+    };
+    int checked = 0;
+    for (const TFontValue& initial : fonts) {
+        if (!QFontDatabase::hasFamily(QString::fromStdString(initial.Name)))
+            continue; // the test holds with whatever fonts the machine has
+        SCOPED_TRACE(initial.Name);
+        ++checked;
+        QFontDialog dialog;
+        const QFont start = StartFontDialogFrom(dialog, initial);
+        EXPECT_EQ(dialog.currentFont().family().toStdString(), initial.Name);
+        EXPECT_EQ(dialog.currentFont().pointSize(), initial.Size);
+        EXPECT_EQ(dialog.currentFont().bold(), initial.Bold);
+        EXPECT_EQ(dialog.currentFont().italic(), initial.Italic);
+        dialog.accept();
+        EXPECT_EQ(FontDialogChoice(start, dialog.selectedFont(), initial), initial);
+
+        QFont changed = start;
+        changed.setPointSize(initial.Size + 3);
+        TFontValue expected = initial;
+        expected.Size = initial.Size + 3;
+        EXPECT_EQ(FontDialogChoice(start, changed, initial), expected);
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "none of the fonts is installed";
 }
 
 // ---------------------------------------------------------------------------------------------

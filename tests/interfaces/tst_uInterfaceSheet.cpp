@@ -219,6 +219,51 @@ TEST_F(InterfaceSheetTest, ClickingAUdpSendBoxAfterASerialBoxSwitchesAndFillsThe
     EXPECT_EQ(com->PortName, "COM5");
 }
 
+// A baud rate or UDP port that is not in effect stays in its field, marked with a red frame
+// and the reason, until it is corrected or another interface is shown.
+TEST_F(InterfaceSheetTest, ABadBaudRateOrPortIsMarkedWithItsReasonUntilCorrected)
+{
+    auto* com = new TComPort();
+    auto* send = new TUDPSend();
+    // The frame of the field, or of the combo box that holds it.
+    const auto redFrame = [](QLineEdit* edit) {
+        QWidget* framed = qobject_cast<QComboBox*>(edit->parentWidget()) ? edit->parentWidget() : edit;
+        const QColor left = framed->grab().toImage().pixelColor(0, framed->height() / 2);
+        return left.red() > 150 && left.green() < 80 && left.blue() < 80;
+    };
+    const struct {
+        const char* Name;
+        TPortBox* Box;
+        QLineEdit* Edit;
+        const char* Bad;
+        const char* Good;
+    } cases[] = {
+        {"baud", com->PortBox, Sheet->ComboBoxBaudrate->lineEdit(), "96a0", "9600"},
+        {"port", send->PortBox, Sheet->EditUDPSendPort, "65536", "15007"},
+        {"port zero", send->PortBox, Sheet->EditUDPSendPort, "0", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Click(c.Box);
+        EXPECT_FALSE(redFrame(c.Edit));
+        Type(c.Edit, c.Bad);
+        EXPECT_EQ(c.Edit->text(), c.Bad);
+        EXPECT_TRUE(redFrame(c.Edit));
+        EXPECT_FALSE(c.Edit->toolTip().isEmpty());
+        Type(c.Edit, c.Good);
+        EXPECT_FALSE(redFrame(c.Edit));
+        EXPECT_TRUE(c.Edit->toolTip().isEmpty());
+    }
+    EXPECT_EQ(com->Baud, 9600);
+    EXPECT_EQ(send->UdpPort, "1");
+
+    // Shown again, an interface whose stored port is out of range is marked at once.
+    Type(Sheet->EditUDPSendPort, "70000");
+    Click(com->PortBox);
+    Click(send->PortBox);
+    EXPECT_TRUE(redFrame(Sheet->EditUDPSendPort));
+}
+
 TEST_F(InterfaceSheetTest, UdpReceivePageWritesItsInterface)
 {
     auto* recv = new TUDPRecv();

@@ -69,7 +69,10 @@ TEST_F(MainWindowTest, LaysOutTheTopBarToolAreaAndSheetArea)
         EXPECT_EQ(c.widget->geometry(), c.bounds);
     }
     EXPECT_EQ(MainForm->Alive->size(), QSize(5, 5));
-    EXPECT_EQ(MainForm->StatusFrame1->size(), QSize(128, 26));
+    // 128 pixels wide, wider where the font needs more room for the check box it holds.
+    EXPECT_EQ(MainForm->StatusFrame1->height(), 26);
+    EXPECT_GE(MainForm->StatusFrame1->width(), 128);
+    EXPECT_TRUE(MainForm->StatusFrame1->geometry().contains(MainForm->CheckBoxConsole->geometry()));
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, 15000804u);
     EXPECT_EQ(MainForm->StatusFrame->PenColor, 8553090u);
     EXPECT_EQ(MainForm->Notebook1->count(), 5);
@@ -85,6 +88,29 @@ TEST_F(MainWindowTest, WideningTheWindowStretchesTheTabBarAndMovesTheStatusBox)
     EXPECT_EQ(MainForm->ConnectStatus3->x(), 1200 - 133);
     EXPECT_EQ(MainForm->IconButton5->x(), 1200 - 30);
     EXPECT_EQ(PanelProperties->geometry(), QRect(800, 120, 400, 380));
+}
+
+// Made as small as it goes, the window still shows every tab whole, left of the status box,
+// and the status box and About inside the window.
+TEST_F(MainWindowTest, AWindowMadeSmallKeepsEveryTabAndTheStatusBoxVisible)
+{
+    MainForm->resize(200, 100);
+    QTest::qWait(1);
+    const QSize least = MainForm->size();
+    EXPECT_GT(least.width(), 200);
+    EXPECT_GE(least.height(), MainForm->Panel1->y());
+    for (int selected : {0, 4}) {
+        SCOPED_TRACE(selected);
+        TabBar->SelectTab(selected);
+        for (TTabElement* tab : TabBar->Tabs) {
+            const QRect onWindow = tab->geometry().translated(TabBar->pos());
+            EXPECT_GE(onWindow.left(), TabBar->x());
+            EXPECT_LE(onWindow.right(), TabBar->geometry().right());
+        }
+    }
+    EXPECT_LT(TabBar->geometry().right(), MainForm->ConnectStatus3->x());
+    EXPECT_TRUE(MainForm->rect().contains(MainForm->ConnectStatus3->geometry()));
+    EXPECT_TRUE(MainForm->rect().contains(MainForm->IconButton5->geometry()));
 }
 
 TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)

@@ -144,6 +144,88 @@ TEST_F(MainPropertiesTest, AnInvalidNumberIsNotWritten)
     EXPECT_EQ(display->Decimals, 2);
 }
 
+namespace {
+// The leftmost edit of the shown numeric display's row whose caption is this.
+QLineEdit* FirstEditOfRow(const QString& caption)
+{
+    for (TEEEintrag* row : Listings.at(2)->Rows) {
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        if (std::none_of(labels.begin(), labels.end(),
+                         [&](QLabel* l) { return l->text() == caption; }))
+            continue;
+        QList<QLineEdit*> edits = row->findChildren<QLineEdit*>();
+        std::sort(edits.begin(), edits.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        return edits.isEmpty() ? nullptr : edits.first();
+    }
+    return nullptr;
+}
+
+// What the user sees of an edit marked invalid: a red frame.
+bool ShowsRedFrame(QLineEdit* edit)
+{
+    const QColor left = edit->grab().toImage().pixelColor(0, edit->height() / 2);
+    return left.red() > 150 && left.green() < 80 && left.blue() < 80;
+}
+} // namespace
+
+// A text the instrument does not take stays in its field, marked with a red frame and the
+// reason as its tooltip, until it is corrected; the instrument keeps its value meanwhile.
+TEST_F(MainPropertiesTest, RejectedInputStaysVisibleMarkedWithItsReasonUntilCorrected)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    const int left = display->x();
+    const uint32_t background = display->GetBackgroundColor();
+    const struct {
+        const char* Caption;
+        const char* Bad;
+        const char* Reason;
+        const char* Good;
+        std::function<bool()> Kept; // the instrument's value unchanged while the text is bad
+    } cases[] = {
+        {"Position", "-5", "Ziffern", "40", [&] { return display->x() == left; }},
+        {"Nachkommastellen", "-1", "Ziffern", "3", [&] { return display->Decimals == 2; }},
+        {"Hintergrundfarbe", "xyz", "Farbe", "$000000FF",
+         [&] { return display->GetBackgroundColor() == background; }},
+        {"Eingang", "#5+*", "Formel ungültig", "#5*2", [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        QLineEdit* edit = FirstEditOfRow(QString::fromUtf8(c.Caption));
+        ASSERT_TRUE(edit);
+        EXPECT_FALSE(ShowsRedFrame(edit));
+        TypeInto(edit, QString::fromUtf8(c.Bad));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.Bad));
+        EXPECT_TRUE(ShowsRedFrame(edit));
+        EXPECT_TRUE(edit->toolTip().contains(QString::fromUtf8(c.Reason)))
+            << edit->toolTip().toStdString();
+        EXPECT_TRUE(c.Kept());
+
+        TypeInto(edit, QString::fromUtf8(c.Good));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(ShowsRedFrame(edit));
+        EXPECT_TRUE(edit->toolTip().isEmpty());
+    }
+    EXPECT_EQ(display->x(), 40);
+    EXPECT_EQ(display->Decimals, 3);
+    EXPECT_EQ(display->GetBackgroundColor(), 0x000000FFu);
+    EXPECT_EQ(display->Source, "#5*2");
+}
+
+// "Einheit" keeps 10 characters, and the field shows just those once written.
+TEST_F(MainPropertiesTest, TheUnitFieldShowsTheTenCharactersKept)
+{
+    TIxNumericDisp* display = StartDisplay();
+    ClickFrame(display);
+    QLineEdit* edit = RowEdit(2, QStringLiteral("Einheit"));
+    ASSERT_TRUE(edit);
+    TypeInto(edit, QStringLiteral("Kilowattstunden"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(display->GetUnitText(), "Kilowattst");
+    EXPECT_EQ(edit->text(), QStringLiteral("Kilowattst"));
+}
+
 TEST_F(MainPropertiesTest, ClickOnTheBackgroundWritesThePendingEditAndClosesThePanel)
 {
     TIxNumericDisp* display = StartDisplay();

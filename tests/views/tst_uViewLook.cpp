@@ -1,5 +1,9 @@
 // What the console and the terminal share: the status frame colour rule, checked on both views.
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
 
 #include "protocol/uTerminal.h"
 #include "views/uConsoleSheet.h"
@@ -40,6 +44,25 @@ TEST(ViewStatusFrameTest, FrameColourFollowsActiveAndConnected)
 {
     ExpectStatusColoursOf<TCons, TConsoleSheet>("console");
     ExpectStatusColoursOf<TTerm, TTerminalSheet>("terminal");
+}
+
+// Where "Lucida Console" is missing, the views take a known monospaced family that is installed
+// (the set-up script installs both) rather than whatever the system calls fixed, and the face
+// drawn is that family, every character equally wide.
+TEST(ViewFontTest, TakesAnInstalledMonospacedFamilyDrawnEquallyWide)
+{
+    const QFont font = FixedViewFont();
+    EXPECT_EQ(font.pixelSize(), 17);
+    EXPECT_TRUE(HasEqualAdvances(font));
+    EXPECT_EQ(QFontInfo(font).family(), font.family());
+    QStringList known = {QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"),
+                         QStringLiteral("Liberation Mono")};
+    const bool anyInstalled = std::any_of(known.begin(), known.end(), [](const QString& f) {
+        return QFontDatabase::hasFamily(f);
+    });
+    if (!anyInstalled)
+        GTEST_SKIP() << "no known monospaced family installed";
+    EXPECT_TRUE(known.contains(font.family())) << font.family().toStdString();
 }
 
 } // namespace
