@@ -4,15 +4,20 @@
 #include <QLabel>
 #include <QLocale>
 #include <QResizeEvent>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "common/uConvert.h"
+#include "common/uFailures.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
+#include "widgets/uWidgetLook.h"
 
 namespace {
 constexpr uint32_t Silver = 0xC0C0C0;
+constexpr uint32_t FailureRed = 0x0000B0; // 0x00BBGGRR
 constexpr int LabelHeight = 20;
 
 QLabel* NewLine(QWidget* parent, int top)
@@ -75,6 +80,7 @@ TIxFileRec::TIxFileRec(QWidget* owner)
 
 TIxFileRec::~TIxFileRec()
 {
+    TFailureList::Withdraw(this);
     if (OutFile)
         std::fclose(OutFile);
 }
@@ -215,8 +221,12 @@ void TIxFileRec::StreamStart()
     const std::string path = RecordingPath();
     const bool append = AppendNext;
     OutFile = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!OutFile)
-        return; // nothing shown, nothing recorded until the next successful start
+    if (!OutFile) {
+        // Nothing recorded until the next successful start; the frame and the main window say why.
+        SetFailureReason(path + ": " + std::strerror(errno));
+        return;
+    }
+    SetFailureReason(std::string());
     std::lock_guard guard(BufferLock);
     if (append) {
         StartTick = Now() - PausedTime;
@@ -236,6 +246,22 @@ void TIxFileRec::StreamStart()
     Filling.clear();
     Pending.clear();
     Recording = true;
+}
+
+void TIxFileRec::SetFailureReason(std::string reason)
+{
+    FailureReason = std::move(reason);
+    const bool failed = !FailureReason.empty();
+    Frame->SetPenColor(failed ? FailureRed : Silver);
+    QPalette palette; // the instrument's own colours when nothing failed
+    if (failed) {
+        palette = FileLabel->palette();
+        palette.setColor(QPalette::WindowText, ColorToQColor(FailureRed));
+    }
+    FileLabel->setPalette(palette);
+    setToolTip(failed ? QStringLiteral("Zeichnet nicht auf: ") + QString::fromStdString(FailureReason)
+                      : QString());
+    TFailureList::Report(this, failed ? "Rekorder \"" + ElemName + "\": " + FailureReason : "");
 }
 
 void TIxFileRec::StreamStop()

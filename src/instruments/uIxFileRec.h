@@ -66,6 +66,9 @@ public:
     // name (or "record.dat" for an empty one) lies in the project folder.
     std::string RecordingPath() const;
     bool IsRecording() const { return OutFile != nullptr; }
+    // Why the recorder does not record (its file could not be opened), empty while it records
+    // or has not tried. Shown on its frame and in the program's failure list. GUI thread.
+    const std::string& GetFailureReason() const { return FailureReason; }
 
     // The millisecond counter recording time is measured with (CurrentTick); tests set their
     // own. Set while nothing records; read on the decoding thread and the GUI thread.
@@ -105,6 +108,11 @@ private:
     void WriteLine(const std::string& line);
     void WriteSample(const TSample& sample);
     void FitLabels();
+    // Keeps the reason, marks the frame (red outline and file line, the reason in the tooltip)
+    // and reports it to the failure list; an empty reason clears all of that.
+    void SetFailureReason(std::string reason);
+
+    std::string FailureReason; // GUI thread
 };
 
 // The system's millisecond counter (monotonic).

@@ -28,6 +28,7 @@
 #include "projects/uFileHandling.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
+#include "shell/uFailureView.h"
 #include "shell/uFileDrop.h"
 #include "shell/uFill.h"
 #include "shell/uTabBar.h"
@@ -219,6 +220,7 @@ void TMainForm::BuildTopBar()
     StatusLabel->setPalette(palette);
     Alive = NewShape(this, 0x000000, 0x000000);
     Alive->hide();
+    FailureView = new TFailureView(this);
 }
 
 void TMainForm::BuildPageRun()
@@ -535,6 +537,9 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
     if (TabBar)
         TabBar->setGeometry(120, 0, w - 255, TopBarHeight);
+    FailureView->Place(w - 137, 4, TopBarHeight + 2);
+    FailureView->raise();
+    FailureView->Details->raise();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
