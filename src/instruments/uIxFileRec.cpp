@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/uConvert.h"
 #include "common/uFailures.h"
@@ -81,8 +84,8 @@ TIxFileRec::TIxFileRec(QWidget* owner)
 TIxFileRec::~TIxFileRec()
 {
     TFailureList::Withdraw(this);
-    if (OutFile)
-        std::fclose(OutFile);
+    if (OutFd >= 0)
+        ::close(OutFd);
 }
 
 void TIxFileRec::resizeEvent(QResizeEvent* event)
@@ -151,7 +154,7 @@ void TIxFileRec::TakeSnapshot()
 
 void TIxFileRec::ShowSnapshot()
 {
-    if (WriteQueued || Pending.empty())
+    if (WriteQueued || (Pending.empty() && Unwritten.empty()))
         return;
     WriteQueued = true;
     QMetaObject::invokeMethod(
@@ -176,12 +179,66 @@ void TIxFileRec::TakeFilled()
 
 void TIxFileRec::WritePending()
 {
-    if (OutFile) {
-        for (const TSample& sample : Pending)
-            WriteSample(sample);
-        std::fflush(OutFile);
+    if (OutFd >= 0) {
+        for (const TSample& sample : Pending) {
+            if (Unwritten.size() < MaxUnwritten)
+                WriteSample(sample);
+            else
+                ++LostValues;
+        }
+        FlushUnwritten();
     }
     Pending.clear();
+}
+
+void TIxFileRec::FlushUnwritten()
+{
+    if (Unwritten.empty())
+        return;
+    const off_t start = ::lseek(OutFd, 0, SEEK_END);
+    const auto write = WriteFile ? WriteFile : ::write;
+    size_t done = 0;
+    int error = 0;
+    while (done < Unwritten.size()) {
+        const ssize_t n = write(OutFd, Unwritten.data() + done, Unwritten.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    size_t whole = done;
+    if (done < Unwritten.size()) {
+        const size_t lastEnd = done == 0 ? std::string::npos : Unwritten.rfind('\n', done - 1);
+        whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+        if (whole < done && start >= 0 && ::ftruncate(OutFd, start + static_cast<off_t>(whole)) != 0) {
+            // The cut line cannot be taken out (no regular file): the rest of it follows, so
+            // the file still reads as whole lines.
+            whole = done;
+        }
+    }
+    Unwritten.erase(0, whole);
+    SetFailureReason(WriteFailure(error));
+}
+
+std::string TIxFileRec::WriteFailure(int error) const
+{
+    std::string reason;
+    if (error != 0) {
+        const auto waiting = std::count(Unwritten.begin(), Unwritten.end(), '\n');
+        reason = OutPath + ": " + std::strerror(error) + ", " +
+                 (waiting == 1 ? std::string("1 Zeile wartet")
+                               : std::to_string(waiting) + " Zeilen warten");
+    }
+    if (LostValues > 0) {
+        reason += (reason.empty() ? OutPath + ": " : std::string("; ")) +
+                  (LostValues == 1 ? std::string("1 Wert verloren")
+                                   : std::to_string(LostValues) + " Werte verloren");
+    }
+    return reason;
 }
 
 void TIxFileRec::WriteSample(const TSample& sample)
@@ -205,8 +262,8 @@ void TIxFileRec::WriteSample(const TSample& sample)
 
 void TIxFileRec::WriteLine(const std::string& line)
 {
-    std::fwrite(line.data(), 1, line.size(), OutFile);
-    std::fputc('\n', OutFile);
+    Unwritten += line;
+    Unwritten += '\n';
 }
 
 void TIxFileRec::ResetValue()
@@ -216,21 +273,25 @@ void TIxFileRec::ResetValue()
 
 void TIxFileRec::StreamStart()
 {
-    if (OutFile)
+    if (OutFd >= 0)
         StreamStop();
     const std::string path = RecordingPath();
     const bool append = AppendNext;
-    OutFile = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!OutFile) {
+    // Appending: every write goes to the end, also after a cut line was taken out again.
+    OutFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
+                   0666);
+    if (OutFd < 0) {
         // Nothing recorded until the next successful start; the frame and the main window say why.
         SetFailureReason(path + ": " + std::strerror(errno));
         return;
     }
-    SetFailureReason(std::string());
-    std::lock_guard guard(BufferLock);
+    OutPath = path;
     if (append) {
         StartTick = Now() - PausedTime;
     } else {
+        // Lines still waiting from the last recording belong to the file being overwritten.
+        Unwritten.clear();
+        LostValues = 0;
         AppendNext = true;
         LineNumber = 0;
         PausedTime = 0;
@@ -242,9 +303,11 @@ void TIxFileRec::StreamStart()
     const QDateTime now = QDateTime::currentDateTime();
     WriteLine("--- " + locale.toString(now.date(), QLocale::ShortFormat).toStdString() + " " +
               locale.toString(now.time(), QLocale::ShortFormat).toStdString() + " ---");
-    std::fflush(OutFile);
-    Filling.clear();
+    FlushUnwritten();
     Pending.clear();
+    // The times above reach the reader with this switch.
+    std::lock_guard guard(BufferLock);
+    Filling.clear();
     Recording = true;
 }
 
@@ -272,9 +335,9 @@ void TIxFileRec::StreamStop()
     }
     TakeFilled();
     WritePending();
-    if (!OutFile)
+    if (OutFd < 0)
         return;
     PausedTime = Now() - StartTick;
-    std::fclose(OutFile); // an error while closing is ignored
-    OutFile = nullptr;
+    ::close(OutFd); // an error while closing is ignored
+    OutFd = -1;
 }
