@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/uConvert.h"
@@ -224,6 +225,22 @@ void TIxFileRec::FlushUnwritten()
     SetFailureReason(WriteFailure(error));
 }
 
+const TIxFileRec* TIxFileRec::RecorderOfFile(const std::string& path) const
+{
+    struct stat wanted {};
+    // A file that does not exist is open nowhere; a device (/dev/null) takes any number.
+    if (::stat(path.c_str(), &wanted) != 0 || !S_ISREG(wanted.st_mode))
+        return nullptr;
+    for (const TIxElementBase* element : ElementList) {
+        const auto* other = dynamic_cast<const TIxFileRec*>(element);
+        struct stat open {};
+        if (other && other != this && other->OutFd >= 0 && ::fstat(other->OutFd, &open) == 0 &&
+            open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino)
+            return other;
+    }
+    return nullptr;
+}
+
 std::string TIxFileRec::WriteFailure(int error) const
 {
     std::string reason;
@@ -277,6 +294,12 @@ void TIxFileRec::StreamStart()
         StreamStop();
     const std::string path = RecordingPath();
     const bool append = AppendNext;
+    // Two recorders on one file would overwrite each other's lines: the first one keeps it.
+    if (const TIxFileRec* other = RecorderOfFile(path)) {
+        SetFailureReason(path + ": wird schon von Rekorder \"" + other->ElemName +
+                         "\" aufgezeichnet");
+        return;
+    }
     // Appending: every write goes to the end, also after a cut line was taken out again.
     OutFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
                    0666);

@@ -122,6 +122,8 @@ private:
     // Writes Unwritten to the file. What the file did not take is kept; a line cut by a failed
     // or short write is taken out of the file again, so it holds whole lines only.
     void FlushUnwritten();
+    // The other recorder that has the file at path open for recording, or null.
+    const TIxFileRec* RecorderOfFile(const std::string& path) const;
     // The reason the user reads while lines wait or values were lost; empty when neither.
     std::string WriteFailure(int error) const;
     void FitLabels();

@@ -461,3 +461,45 @@ TEST_F(FileRecTest, OnDevFullNothingIsRecordedAndTheUserIsToldWhy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileRecTest, ASecondRecorderOnAFileAlreadyRecordedFailsWithItsReasonAndTheFirstLosesNothing)
+{
+    TIxFileRec* second = TIxFileRec::CreateOnSheet();
+    second->ElemName = "Zweiter";
+    const std::string link = ProjectFolder + "link.dat";
+    ASSERT_EQ(::symlink((ProjectFolder + "record.dat").c_str(), link.c_str()), 0);
+    const std::string names[] = {ProjectFolder + "record.dat", "record.dat", link};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Recorder->ResetValue();
+        Recorder->StreamStart();
+        second->SetRecFileName(name);
+        second->StreamStart();
+        EXPECT_FALSE(second->IsRecording());
+        EXPECT_EQ(second->GetFailureReason(),
+                  second->RecordingPath() + ": wird schon von Rekorder \"Rekorder\" aufgezeichnet");
+        EXPECT_NE(TFailureList::ReasonOf(second), "");
+        {
+            TDecoderLock lock(this);
+            for (int i = 1; i <= 400; ++i) {
+                Recorder->SetValue(i);
+                second->SetValue(-i);
+            }
+        }
+        second->StreamStop();
+        Recorder->StreamStop();
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 401u);
+        EXPECT_EQ(lines[400], "400 400");
+    }
+
+    // Once the first has stopped, the second may record the file.
+    second->StreamStart();
+    EXPECT_TRUE(second->IsRecording());
+    EXPECT_EQ(second->GetFailureReason(), "");
+    second->StreamStop();
+}
+
+} // namespace
