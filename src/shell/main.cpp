@@ -14,6 +14,7 @@
 #include "shell/uCommandLine.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
+#include "shell/uSaveQuestion.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
 #include "shell/uWindowPlace.h"
@@ -80,8 +81,12 @@ int main(int argc, char** argv)
     FormAbout = new TFormAbout;
     const QString folder = line.ScreenshotFolder;
     std::optional<TKeptWindowPlace> place;
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         place.emplace(*MainForm);
+        // A changed project is offered for saving before it is thrown away; the screenshot run
+        // and a close signal never ask.
+        FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
+    }
     MainForm->show();
     ApplyCommandLine(line);
 

@@ -31,6 +31,7 @@
 #include "shell/uFailureView.h"
 #include "shell/uFileDrop.h"
 #include "shell/uFill.h"
+#include "shell/uSignals.h"
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
@@ -545,6 +546,11 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     FinishEditing();
+    // A close signal ends the program without a question.
+    if (!CloseRequested() && FileHandling && !FileHandling->MayDiscard()) {
+        event->ignore();
+        return;
+    }
     if (Terminal)
         Terminal->Disconnect();
     event->accept();
