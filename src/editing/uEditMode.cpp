@@ -259,7 +259,10 @@ void TEditComp::mouseMoveEvent(QMouseEvent* event)
     const QPoint delta = now - Last;
     if (!Moved && (std::abs(delta.x()) >= DragThreshold || std::abs(delta.y()) >= DragThreshold)) {
         Moved = true;
+        // Closing the panel hands the focus on to the next control of the window (the add
+        // buttons); the keys of edit mode need it on the sheet.
         TPropertyEditor::CloseEditor();
+        FocusSheet();
     }
     if (!Moved)
         return;
