@@ -12,6 +12,7 @@
 #include "common/uConvert.h"
 #include "shell/uAbout.h"
 #include "shell/uCommandLine.h"
+#include "shell/uFirstFrame.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSaveQuestion.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         // and a close signal never ask.
         FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
     }
+    ReportFirstFrameIfAsked(*MainForm);
     MainForm->show();
     ApplyCommandLine(line);
 

@@ -8,7 +8,10 @@
 #include <cstdio>
 
 #include "editing/uEditMode.h"
+#include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxled.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -22,6 +25,53 @@ void WaitFor(const std::function<bool()>& done, int milliseconds)
     clock.start();
     while (!(done && done()) && clock.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Decodes the command as the main window's "Eingang" field does, refresh included.
+void Receive(const QString& command)
+{
+    MainForm->EditSimulateRecv->setText(command);
+    MainForm->ManualReceive();
+}
+
+// A gauge with its caption and scale labels, a lit and a dark LED and a remote label, below
+// the instruments already on the sheet, fed by the device as a session would.
+void PlaceDisplayInstruments()
+{
+    TIxAnalogDisp* gauge = TIxAnalogDisp::CreateOnSheet();
+    gauge->SetLeft(50);
+    gauge->SetTop(180);
+    gauge->SetWidth(260);
+    gauge->SetHeight(80);
+    gauge->SetElemName("Druck");
+    gauge->SetUnitText("bar");
+    gauge->SetSource("#5");
+    gauge->SetShowName(true);
+    gauge->SetShowUnit(true);
+    gauge->SetMaxValue(20);
+    gauge->SetShowScaleLabels(true);
+    const char* const leds[][2] = {{"Pumpe", "#20"}, {"Heizung", "#21"}};
+    for (int i = 0; i < 2; ++i) {
+        TIxled* led = TIxled::CreateOnSheet();
+        led->SetLeft(340 + 90 * i);
+        led->SetTop(180);
+        led->SetWidth(80);
+        led->SetHeight(50);
+        led->SetElemName(leds[i][0]);
+        led->SetSource(leds[i][1]);
+        led->SetShowName(true);
+        if (i == 0) { // black on the lit lamp, where the default grey is hard to read
+            TFontValue font = led->GetFont();
+            font.Color = 0x000000;
+            led->SetFont(font);
+        }
+    }
+    TIxRemoteLabel* label = TIxRemoteLabel::CreateOnSheet();
+    label->SetLeft(520);
+    label->SetTop(180);
+    label->SetWidth(220);
+    label->SetHeight(60);
+    label->SetSource("#7");
 }
 
 bool Save(const QString& folder, const QString& name)
@@ -58,5 +108,13 @@ bool TakeScreenshots(const QString& folder)
     RefitMarks();
     WaitFor(nullptr, 50);
     ok = Save(folder, QStringLiteral("3_edit_two_marked.png")) && ok;
+
+    UnmarkAll();
+    PlaceDisplayInstruments();
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    for (const char* command : {"#5F12,3;", "#20F1;", "#21F0;", "#7SKessel 2 heizt auf;"})
+        Receive(QString::fromUtf8(command));
+    WaitFor(nullptr, 100); // the LED's lamp update runs from the event loop
+    ok = Save(folder, QStringLiteral("4_run_display_instruments.png")) && ok;
     return ok;
 }
