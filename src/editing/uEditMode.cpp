@@ -1,5 +1,7 @@
 #include "editing/uEditMode.h"
 
+#include "projects/uFileLoader.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include "editing/uPropertyEditor.h"
 #include "widgets/uWidgetLook.h"
 #include "instruments/uIxControls.h"
+#include "projects/uFileLoader.h"
 
 TEditPanel* EditPanel = nullptr;
 std::vector<TEditComp*> EditComponentsList;
@@ -118,6 +121,20 @@ void RemoveMarkAt(int i)
 }
 
 // The marked instruments take their frames' positions; the frames are re-fitted once each.
+// The part of a drag step that keeps every marked frame at a position of 0..MaxGeometry, as
+// the project file holds them; the group keeps its arrangement at the edge.
+QPoint BoundedStep(QPoint step)
+{
+    for (int i = 0; i < QtyMarked; ++i) {
+        const QPoint at = Marked[i]->pos();
+        step.setX(std::clamp(step.x(), std::min(0, -at.x()), std::max(0, MaxGeometry - at.x())));
+        step.setY(std::clamp(step.y(), std::min(0, -at.y()), std::max(0, MaxGeometry - at.y())));
+    }
+    return step;
+}
+
+int BoundedPosition(int v) { return std::clamp(v, 0, static_cast<int>(MaxGeometry)); }
+
 void MoveMarkedTargetsToFrames()
 {
     for (int i = 0; i < QtyMarked; ++i) {
@@ -126,8 +143,8 @@ void MoveMarkedTargetsToFrames()
         if (!target)
             continue;
         target->SetFrameLocked(true);
-        target->SetLeft(frame->x());
-        target->SetTop(frame->y());
+        target->SetLeft(BoundedPosition(frame->x()));
+        target->SetTop(BoundedPosition(frame->y()));
         target->SetFrameLocked(false);
     }
 }
@@ -149,7 +166,7 @@ void NudgeMarked(int key)
         case KeyDown: top = GridUp(top); break;
         default: break;
         }
-        frame->move(left, top);
+        frame->move(BoundedPosition(left), BoundedPosition(top));
     }
     RefitMarks();
     // The frames already lie at the new place, so the instruments move as plain controls.
@@ -259,14 +276,19 @@ void TEditComp::mouseMoveEvent(QMouseEvent* event)
     const QPoint delta = now - Last;
     if (!Moved && (std::abs(delta.x()) >= DragThreshold || std::abs(delta.y()) >= DragThreshold)) {
         Moved = true;
+        // Closing the panel hands the focus on to the next control of the window (the add
+        // buttons); the keys of edit mode need it on the sheet.
         TPropertyEditor::CloseEditor();
+        FocusSheet();
     }
     if (!Moved)
         return;
-    // Only the frames follow the mouse; the instruments take the place on release.
-    Last = now;
+    // Only the frames follow the mouse; the instruments take the place on release. At the edge
+    // of the positions a file holds the frames stop, and the pointer moves on alone.
+    const QPoint step = BoundedStep(delta);
+    Last += step;
     for (int i = 0; i < QtyMarked; ++i) {
-        Marked[i]->move(Marked[i]->pos() + delta);
+        Marked[i]->move(Marked[i]->pos() + step);
         MarkRects[i]->hide();
     }
 }

@@ -4,15 +4,24 @@
 #include <QLabel>
 #include <QLocale>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/uConvert.h"
+#include "common/uFailures.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
+#include "widgets/uWidgetLook.h"
 
 namespace {
 constexpr uint32_t Silver = 0xC0C0C0;
+constexpr uint32_t FailureRed = 0x0000B0; // 0x00BBGGRR
 constexpr int LabelHeight = 20;
 
 QLabel* NewLine(QWidget* parent, int top)
@@ -75,8 +84,9 @@ TIxFileRec::TIxFileRec(QWidget* owner)
 
 TIxFileRec::~TIxFileRec()
 {
-    if (OutFile)
-        std::fclose(OutFile);
+    TFailureList::Withdraw(this);
+    if (OutFd >= 0)
+        ::close(OutFd);
 }
 
 void TIxFileRec::resizeEvent(QResizeEvent* event)
@@ -145,7 +155,7 @@ void TIxFileRec::TakeSnapshot()
 
 void TIxFileRec::ShowSnapshot()
 {
-    if (WriteQueued || Pending.empty())
+    if (WriteQueued || (Pending.empty() && Unwritten.empty()))
         return;
     WriteQueued = true;
     QMetaObject::invokeMethod(
@@ -170,12 +180,82 @@ void TIxFileRec::TakeFilled()
 
 void TIxFileRec::WritePending()
 {
-    if (OutFile) {
-        for (const TSample& sample : Pending)
-            WriteSample(sample);
-        std::fflush(OutFile);
+    if (OutFd >= 0) {
+        for (const TSample& sample : Pending) {
+            if (Unwritten.size() < MaxUnwritten)
+                WriteSample(sample);
+            else
+                ++LostValues;
+        }
+        FlushUnwritten();
     }
     Pending.clear();
+}
+
+void TIxFileRec::FlushUnwritten()
+{
+    if (Unwritten.empty())
+        return;
+    const off_t start = ::lseek(OutFd, 0, SEEK_END);
+    const auto write = WriteFile ? WriteFile : ::write;
+    size_t done = 0;
+    int error = 0;
+    while (done < Unwritten.size()) {
+        const ssize_t n = write(OutFd, Unwritten.data() + done, Unwritten.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    size_t whole = done;
+    if (done < Unwritten.size()) {
+        const size_t lastEnd = done == 0 ? std::string::npos : Unwritten.rfind('\n', done - 1);
+        whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+        if (whole < done && start >= 0 && ::ftruncate(OutFd, start + static_cast<off_t>(whole)) != 0) {
+            // The cut line cannot be taken out (no regular file): the rest of it follows, so
+            // the file still reads as whole lines.
+            whole = done;
+        }
+    }
+    Unwritten.erase(0, whole);
+    SetFailureReason(WriteFailure(error));
+}
+
+const TIxFileRec* TIxFileRec::RecorderOfFile(const std::string& path) const
+{
+    struct stat wanted {};
+    // A file that does not exist is open nowhere; a device (/dev/null) takes any number.
+    if (::stat(path.c_str(), &wanted) != 0 || !S_ISREG(wanted.st_mode))
+        return nullptr;
+    for (const TIxElementBase* element : ElementList) {
+        const auto* other = dynamic_cast<const TIxFileRec*>(element);
+        struct stat open {};
+        if (other && other != this && other->OutFd >= 0 && ::fstat(other->OutFd, &open) == 0 &&
+            open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino)
+            return other;
+    }
+    return nullptr;
+}
+
+std::string TIxFileRec::WriteFailure(int error) const
+{
+    std::string reason;
+    if (error != 0) {
+        const auto waiting = std::count(Unwritten.begin(), Unwritten.end(), '\n');
+        reason = OutPath + ": " + std::strerror(error) + ", " +
+                 (waiting == 1 ? std::string("1 Zeile wartet")
+                               : std::to_string(waiting) + " Zeilen warten");
+    }
+    if (LostValues > 0) {
+        reason += (reason.empty() ? OutPath + ": " : std::string("; ")) +
+                  (LostValues == 1 ? std::string("1 Wert verloren")
+                                   : std::to_string(LostValues) + " Werte verloren");
+    }
+    return reason;
 }
 
 void TIxFileRec::WriteSample(const TSample& sample)
@@ -199,8 +279,8 @@ void TIxFileRec::WriteSample(const TSample& sample)
 
 void TIxFileRec::WriteLine(const std::string& line)
 {
-    std::fwrite(line.data(), 1, line.size(), OutFile);
-    std::fputc('\n', OutFile);
+    Unwritten += line;
+    Unwritten += '\n';
 }
 
 void TIxFileRec::ResetValue()
@@ -210,17 +290,31 @@ void TIxFileRec::ResetValue()
 
 void TIxFileRec::StreamStart()
 {
-    if (OutFile)
+    if (OutFd >= 0)
         StreamStop();
     const std::string path = RecordingPath();
     const bool append = AppendNext;
-    OutFile = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!OutFile)
-        return; // nothing shown, nothing recorded until the next successful start
-    std::lock_guard guard(BufferLock);
+    // Two recorders on one file would overwrite each other's lines: the first one keeps it.
+    if (const TIxFileRec* other = RecorderOfFile(path)) {
+        SetFailureReason(path + ": wird schon von Rekorder \"" + other->ElemName +
+                         "\" aufgezeichnet");
+        return;
+    }
+    // Appending: every write goes to the end, also after a cut line was taken out again.
+    OutFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
+                   0666);
+    if (OutFd < 0) {
+        // Nothing recorded until the next successful start; the frame and the main window say why.
+        SetFailureReason(path + ": " + std::strerror(errno));
+        return;
+    }
+    OutPath = path;
     if (append) {
         StartTick = Now() - PausedTime;
     } else {
+        // Lines still waiting from the last recording belong to the file being overwritten.
+        Unwritten.clear();
+        LostValues = 0;
         AppendNext = true;
         LineNumber = 0;
         PausedTime = 0;
@@ -232,10 +326,28 @@ void TIxFileRec::StreamStart()
     const QDateTime now = QDateTime::currentDateTime();
     WriteLine("--- " + locale.toString(now.date(), QLocale::ShortFormat).toStdString() + " " +
               locale.toString(now.time(), QLocale::ShortFormat).toStdString() + " ---");
-    std::fflush(OutFile);
-    Filling.clear();
+    FlushUnwritten();
     Pending.clear();
+    // The times above reach the reader with this switch.
+    std::lock_guard guard(BufferLock);
+    Filling.clear();
     Recording = true;
+}
+
+void TIxFileRec::SetFailureReason(std::string reason)
+{
+    FailureReason = std::move(reason);
+    const bool failed = !FailureReason.empty();
+    Frame->SetPenColor(failed ? FailureRed : Silver);
+    QPalette palette; // the instrument's own colours when nothing failed
+    if (failed) {
+        palette = FileLabel->palette();
+        palette.setColor(QPalette::WindowText, ColorToQColor(FailureRed));
+    }
+    FileLabel->setPalette(palette);
+    setToolTip(failed ? QStringLiteral("Zeichnet nicht auf: ") + QString::fromStdString(FailureReason)
+                      : QString());
+    TFailureList::Report(this, failed ? "Rekorder \"" + ElemName + "\": " + FailureReason : "");
 }
 
 void TIxFileRec::StreamStop()
@@ -246,9 +358,9 @@ void TIxFileRec::StreamStop()
     }
     TakeFilled();
     WritePending();
-    if (!OutFile)
+    if (OutFd < 0)
         return;
     PausedTime = Now() - StartTick;
-    std::fclose(OutFile); // an error while closing is ignored
-    OutFile = nullptr;
+    ::close(OutFd); // an error while closing is ignored
+    OutFd = -1;
 }

@@ -3,8 +3,8 @@
 // value, optionally numbered and time-stamped, plain or in spreadsheet layout. It records while
 // the interfaces are connected; on the run sheet it is hidden.
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -65,11 +65,22 @@ public:
     // The file the next recording writes: a name with a folder part is used as it is, a plain
     // name (or "record.dat" for an empty one) lies in the project folder.
     std::string RecordingPath() const;
-    bool IsRecording() const { return OutFile != nullptr; }
+    bool IsRecording() const { return OutFd >= 0; }
+    // Why the recorder does not record (its file could not be opened) or cannot write (a full
+    // disk), empty while all goes well. Shown on its frame and in the program's failure list.
+    // GUI thread.
+    const std::string& GetFailureReason() const { return FailureReason; }
 
     // The millisecond counter recording time is measured with (CurrentTick); tests set their
     // own. Set while nothing records; read on the decoding thread and the GUI thread.
     static inline int64_t (*Clock)() = nullptr;
+    // The system's write(2), through which every line reaches the file; tests set their own to
+    // make the disk full. Set while nothing records; GUI thread.
+    static inline ssize_t (*WriteFile)(int fd, const void* data, size_t size) = nullptr;
+
+    // Lines that could not be written are kept for the next try up to this many bytes (about a
+    // million values); values beyond it are lost and counted. Tests set less; GUI thread.
+    static inline size_t MaxUnwritten = 16u << 20;
 
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetRecFileName() const { return RecFileName; }
@@ -94,8 +105,12 @@ private:
     std::vector<TSample> Pending; // GUI thread: taken over, not yet written
     bool WriteQueued = false;     // GUI thread: a write of Pending is posted
 
-    std::FILE* OutFile = nullptr; // GUI thread
-    std::string LineText;         // reused line buffer
+    int OutFd = -1;               // GUI thread: the open recording file
+    std::string OutPath;          // GUI thread: its path, for the failure reasons
+    std::string LineText;         // GUI thread: reused line buffer
+    // GUI thread: whole lines, in order, not yet in the file (a full disk, or just formatted).
+    std::string Unwritten;
+    int64_t LostValues = 0;       // GUI thread: values dropped since the start, Unwritten being full
 
     // Clock, or CurrentTick when none is set. Any thread.
     static int64_t Now();
@@ -104,7 +119,19 @@ private:
     void WritePending();
     void WriteLine(const std::string& line);
     void WriteSample(const TSample& sample);
+    // Writes Unwritten to the file. What the file did not take is kept; a line cut by a failed
+    // or short write is taken out of the file again, so it holds whole lines only.
+    void FlushUnwritten();
+    // The other recorder that has the file at path open for recording, or null.
+    const TIxFileRec* RecorderOfFile(const std::string& path) const;
+    // The reason the user reads while lines wait or values were lost; empty when neither.
+    std::string WriteFailure(int error) const;
     void FitLabels();
+    // Keeps the reason, marks the frame (red outline and file line, the reason in the tooltip)
+    // and reports it to the failure list; an empty reason clears all of that.
+    void SetFailureReason(std::string reason);
+
+    std::string FailureReason; // GUI thread
 };
 
 // The system's millisecond counter (monotonic).

@@ -66,12 +66,13 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     CaptionLabel = NewLabel(this, Qt::AlignLeft);
     LayoutLabels();
 
-    CreateEditFrame();
-
     Value = 0.0;
     ValueIsNumber = true;
     Refreshed = true;
     Refresh();
+
+    // After the refresh: the edit frame's picture of a new display shows its "0".
+    CreateEditFrame();
 }
 
 void TIxNumericDisp::resizeEvent(QResizeEvent* event)
@@ -86,10 +87,22 @@ void TIxNumericDisp::resizeEvent(QResizeEvent* event)
 void TIxNumericDisp::LayoutLabels()
 {
     const int fw = FrameWidth;
+    const int innerWidth = std::max(0, width() - 2 * fw);
     const int innerHeight = std::max(0, height() - 2 * fw);
-    const int w = MeasureTextWidth(CaptionLabel->text(), CaptionLabel->font());
-    CaptionLabel->setGeometry(fw, fw, w, innerHeight);
-    ValueLabel->setGeometry(fw + w, fw, std::max(0, width() - 2 * fw - w), innerHeight);
+    const int valueWidth = MeasureTextWidth(ValueText, ValueLabel->font());
+    QString caption = CaptionText;
+    int captionWidth = MeasureTextWidth(caption, CaptionLabel->font());
+    if (captionWidth + valueWidth > innerWidth) {
+        // A reader must never take a shortened number for the value: the caption gives way.
+        const int room = std::max(0, innerWidth - valueWidth);
+        caption = QFontMetrics(CaptionLabel->font(), &MeasureCanvas())
+                      .elidedText(CaptionText, Qt::ElideRight, room);
+        captionWidth = std::min(room, MeasureTextWidth(caption, CaptionLabel->font()));
+    }
+    CaptionLabel->setText(caption);
+    ValueLabel->setText(valueWidth > innerWidth ? OverflowMark : ValueText);
+    CaptionLabel->setGeometry(fw, fw, captionWidth, innerHeight);
+    ValueLabel->setGeometry(fw + captionWidth, fw, std::max(0, innerWidth - captionWidth), innerHeight);
 }
 
 void TIxNumericDisp::ShowSnapshot()
@@ -104,7 +117,8 @@ void TIxNumericDisp::ShowSnapshot()
     std::string shown = FormatDecimals(text, std::min(Decimals, MaxShownDecimals), FixedDecimals);
     if (ShowUnit)
         shown += UnitText;
-    ValueLabel->setText(QString::fromStdString(shown));
+    ValueText = QString::fromStdString(shown);
+    LayoutLabels();
 }
 
 void TIxNumericDisp::ResetValue()
@@ -126,7 +140,7 @@ void TIxNumericDisp::UpdateCaption()
         text = ElemName + "=";
     if (ShowSource && !Source.empty())
         text += Source + "=";
-    CaptionLabel->setText(QString::fromStdString(text));
+    CaptionText = QString::fromStdString(text);
     LayoutLabels();
 }
 

@@ -44,8 +44,14 @@ public:
     void UpdateCaption() override;
     void SourceChanged() override;
 
-    // Caption at the left inner edge as wide as its text; the value fills the rest.
+    // Caption at the left inner edge as wide as its text; the value fills the rest. When both
+    // do not fit, the caption is shortened ("…"), never the number; when the number alone does
+    // not fit, the value shows OverflowMark instead of a part of it.
     void LayoutLabels();
+
+    static inline const QString OverflowMark = QStringLiteral("###");
+    // The whole caption, as UpdateCaption built it. GUI thread.
+    const QString& GetCaptionText() const { return CaptionText; }
 
     // Accessors of the property rows and file entries. GUI thread.
     std::string GetUnitText() const { return UnitText; }
@@ -67,6 +73,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString CaptionText; // the whole caption; CaptionLabel may show it shortened
+    QString ValueText;   // the whole value with its unit; ValueLabel may show OverflowMark
 };
 
 // Width in pixels of text drawn in font, and the height of "Qg" in font, both measured on

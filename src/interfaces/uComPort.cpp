@@ -1,5 +1,6 @@
 #include "interfaces/uComPort.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "common/uThreadName.h"
@@ -44,7 +45,23 @@ void TComPort::Connect()
         serial->Config(Baud, DataBits, Parity, StopBits, false, false);
     if (serial->LastError == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
-    ConnectDone(serial->LastError == 0 ? "" : "Port " + PortName + ": " + serial->LastErrorDesc());
+    ConnectDone(serial->LastError == 0
+                    ? ""
+                    : OpenFailureText(PortName, serial->LastError, serial->LastErrorDesc()));
+}
+
+std::string TComPort::OpenFailureText(const std::string& portName, int error,
+                                      const std::string& description)
+{
+    std::string reason = "Port " + portName + ": " + description;
+    if (error == EACCES)
+        reason += " (serielle Ports dürfen Mitglieder der Gruppe \"dialout\" öffnen)";
+    return reason;
+}
+
+std::string TComPort::LossReason() const
+{
+    return "Port " + PortName + ": Verbindung verloren (Gerät getrennt?)";
 }
 
 void TComPort::Start()

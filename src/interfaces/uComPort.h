@@ -38,6 +38,7 @@ public:
     void Start() override;
     void Disconnect() override;
     bool ConnectionLost() override;
+    std::string LossReason() const override;
     void Send(std::string_view command) override;
 
     // Accessors of the settings (GUI thread). The parity text is one letter; an empty text
@@ -62,6 +63,11 @@ public:
     // sets the shell's modal message box (uPortMessages), tests their own recorder. Set on the
     // GUI thread while no interface is connected; called on the reader thread.
     static TMessagePresenter ShowMessage;
+
+    // Why the port could not be opened or set up, for the user: the port, the system's error
+    // text and, for a port the user may not open, how to get the right. Any thread.
+    static std::string OpenFailureText(const std::string& portName, int error,
+                                       const std::string& description);
 
     // How long Connect lets a freshly opened port settle.
     static constexpr int SettleMs = 100;

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "common/uConvert.h"
+#include "common/uFailures.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr uint32_t SheetColor = 0x00D2EAEC;
 constexpr uint32_t FrameGray = 0x00808080;
 constexpr int BoxHeight = 55;
+const QColor FailureTextColor(0xB0, 0x00, 0x00);
 constexpr int MaxListedPorts = 100;
 
 const char* const Parities = "NEOMS"; // by ComboBoxParity index
@@ -125,6 +127,24 @@ void TPortBox::SetPicture(const QString& resourceName)
     BoxImage->setPixmap(PictureResource(resourceName));
 }
 
+void TPortBox::ShowInfo(const QString& settings)
+{
+    const QString reason = Port ? Text(Port->GetFailureReason()) : QString();
+    setToolTip(reason);
+    if (reason.isEmpty()) {
+        InfoLabel->setPalette(QPalette()); // the box's own colours again
+        InfoLabel->setText(settings);
+    } else {
+        QPalette palette = InfoLabel->palette();
+        palette.setColor(QPalette::WindowText, FailureTextColor);
+        InfoLabel->setPalette(palette);
+        const int room = std::max(0, width() - InfoLabel->x() - 4);
+        const QString text = settings + QStringLiteral(" Fehler: ") + reason;
+        InfoLabel->setText(InfoLabel->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    }
+    InfoLabel->adjustSize();
+}
+
 void TPortBox::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
@@ -158,8 +178,7 @@ TPBCom::TPBCom(QWidget* owner) : TPortBox(owner)
 void TPBCom::UpdateText()
 {
     if (const TComPort* port = dynamic_cast<TComPort*>(Port)) {
-        InfoLabel->setText(Text(port->PortName) + " | " + QString::number(port->Baud) + " |");
-        InfoLabel->adjustSize();
+        ShowInfo(Text(port->PortName) + " | " + QString::number(port->Baud) + " |");
     }
 }
 
@@ -174,8 +193,7 @@ TPBUdpRecv::TPBUdpRecv(QWidget* owner) : TPortBox(owner)
 void TPBUdpRecv::UpdateText()
 {
     if (const TUDPRecv* port = dynamic_cast<TUDPRecv*>(Port)) {
-        InfoLabel->setText(Text(port->IP) + " | " + Text(port->UdpPort) + " |");
-        InfoLabel->adjustSize();
+        ShowInfo(Text(port->IP) + " | " + Text(port->UdpPort) + " |");
     }
 }
 
@@ -190,8 +208,7 @@ TPBUdpSend::TPBUdpSend(QWidget* owner) : TPortBox(owner)
 void TPBUdpSend::UpdateText()
 {
     if (const TUDPSend* port = dynamic_cast<TUDPSend*>(Port)) {
-        InfoLabel->setText(Text(port->IP) + " | " + Text(port->UdpPort) + " |");
-        InfoLabel->adjustSize();
+        ShowInfo(Text(port->IP) + " | " + Text(port->UdpPort) + " |");
     }
 }
 
@@ -288,6 +305,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent)
     BackgroundArea = area;
     Background = TAnchorArea::MakeScrollBox(this, area);
     area->installEventFilter(this);
+    FailureWatch = TFailureList::Watch([] { UpdateAllBoxes(); });
 
     PanelPB = new QFrame(area);
     PanelPB->setGeometry(16, 16, 352, 466);
@@ -335,6 +353,7 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent)
 
 TInterfaceSheet::~TInterfaceSheet()
 {
+    TFailureList::Unwatch(FailureWatch);
     // The boxes die with the column; interfaces that outlive the sheet lose their box.
     for (TPortBox* box : std::vector<TPortBox*>(BoxList))
         if (box->Port)

@@ -33,7 +33,7 @@ public:
     TIxPort* Port = nullptr;         // not owned: the interface owns the box
     QLabel* BoxImage = nullptr;      // the kind's 44 x 12 picture
 
-    // Shows the interface's settings in InfoLabel.
+    // Shows the interface's settings in InfoLabel, and after them why its last connect failed.
     virtual void UpdateText() {}
 
     // Box colours (0x00BBGGRR).
@@ -42,6 +42,9 @@ public:
 
 protected:
     void SetPicture(const QString& resourceName);
+    // The end of every UpdateText: the settings text, followed in red by the interface's
+    // failure reason while it has one (the whole reason in the box's tooltip).
+    void ShowInfo(const QString& settings);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +90,8 @@ class TInterfaceSheet : public QWidget {
 public:
     explicit TInterfaceSheet(QWidget* parent = nullptr);
     ~TInterfaceSheet() override;
+    TInterfaceSheet(const TInterfaceSheet&) = delete;
+    TInterfaceSheet& operator=(const TInterfaceSheet&) = delete;
 
     QScrollArea* Background = nullptr;
     QWidget* BackgroundArea = nullptr; // the scrolled content of Background
@@ -149,6 +154,8 @@ private:
     QWidget* BuildUdpPage(const QString& title, QComboBox*& ipBox, QLineEdit*& portEdit,
                           QPlainTextEdit*& memo);
     void OfferPortNames(const QStringList& present);
+
+    int FailureWatch = 0; // the boxes follow the failure reasons of their interfaces
 };
 
 // The program's interface sheet, created by the start-up routine before any interface.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/uFailures.h"
+
 std::vector<TIxPort*> PortList;
 bool AllConnected = false;
 std::function<void()> TIxPort::BeforeFreeAll;
@@ -17,6 +19,7 @@ TIxPort::TIxPort()
 
 TIxPort::~TIxPort()
 {
+    TFailureList::Withdraw(this);
     PortList.erase(std::remove(PortList.begin(), PortList.end(), this), PortList.end());
 }
 
@@ -42,7 +45,13 @@ void TIxPort::Destroy()
 void TIxPort::ConnectDone(std::string reason)
 {
     Connected = reason.empty();
+    SetFailureReason(std::move(reason));
+}
+
+void TIxPort::SetFailureReason(std::string reason)
+{
     FailureReason = std::move(reason);
+    TFailureList::Report(this, FailureReason);
 }
 
 bool TIxPort::ConnectAll()
@@ -50,7 +59,7 @@ bool TIxPort::ConnectAll()
     // A new attempt: a reason left from an earlier one would blame an interface that this
     // attempt may never reach.
     for (TIxPort* port : PortList)
-        port->FailureReason.clear();
+        port->SetFailureReason(std::string());
     AllConnected = true;
     for (TIxPort* port : PortList) {
         port->Connect();
@@ -77,8 +86,14 @@ void TIxPort::StartAll()
 
 bool TIxPort::AnyConnectionLost()
 {
-    return std::any_of(PortList.begin(), PortList.end(),
-                       [](TIxPort* port) { return port->ConnectionLost(); });
+    bool anyLost = false;
+    for (TIxPort* port : PortList) {
+        if (port->ConnectionLost()) {
+            port->SetFailureReason(port->LossReason());
+            anyLost = true;
+        }
+    }
+    return anyLost;
 }
 
 void TIxPort::SendAll(std::string_view command)

@@ -28,8 +28,9 @@ public:
 
     // Why the last Connect of this interface failed, for the user to see: what failed and
     // the system's (or a German) reason, e.g. "Port /dev/ttyUSB0: Permission denied". Set by
-    // a failed Connect, empty after a successful one and while ConnectAll has not yet tried
-    // the interface. GUI thread.
+    // a failed Connect or a lost connection, empty after a successful Connect and while
+    // ConnectAll has not yet tried the interface. The same text stands in TFailureList while
+    // it is set. GUI thread.
     const std::string& GetFailureReason() const { return FailureReason; }
 
     // GUI thread. The base does nothing; ConnectionLost is false.
@@ -37,12 +38,16 @@ public:
     virtual void Disconnect() {}
     virtual void Start() {}
     virtual bool ConnectionLost() { return false; }
+    // What the user reads when the open interface is lost (a device unplugged). GUI thread.
+    virtual std::string LossReason() const { return "Verbindung verloren"; }
     virtual void Send(std::string_view /*command*/) {}
 
     // Class procedures over PortList, GUI thread.
     static bool ConnectAll();
     static void DisconnectAll();
     static void StartAll();
+    // True when an open interface is lost; each lost one keeps its LossReason as its failure
+    // reason until the next connect.
     static bool AnyConnectionLost();
     static void SendAll(std::string_view command);
     static void SelectTerminalPort(int n); // 1-based position; 0 clears the flag on all
@@ -71,6 +76,8 @@ protected:
 
     // Ends a Connect: open when reason is empty, otherwise closed with the reason kept.
     void ConnectDone(std::string reason);
+    // Keeps the reason and shows it in the program's failure list (empty: none). GUI thread.
+    void SetFailureReason(std::string reason);
 
     std::string FailureReason; // GUI thread
 };

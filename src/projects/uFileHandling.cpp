@@ -108,6 +108,14 @@ void TFileHandling::SelectEditTab()
 
 void TFileHandling::NewProject()
 {
+    if (!MayDiscard())
+        return;
+    CloseProject();
+    MarkUnmodified();
+}
+
+void TFileHandling::CloseProject()
+{
     TPropertyEditor::CloseEditor();
     // The streams stop while every instrument still exists: a recorder writes the values it
     // received since the last refresh before it goes.
@@ -125,20 +133,30 @@ void TFileHandling::NewProject()
 
 void TFileHandling::OpenProject()
 {
+    if (!MayDiscard())
+        return;
     const QString chosen = RunDialog ? RunDialog(OpenDialog()) : QString();
     if (!chosen.isEmpty())
-        OpenFile(chosen);
+        LoadProject(chosen);
 }
 
 void TFileHandling::OpenFile(const QString& file)
 {
-    NewProject();
+    if (MayDiscard())
+        LoadProject(file);
+}
+
+void TFileHandling::LoadProject(const QString& file)
+{
+    CloseProject();
     FileName = file.toStdString();
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
     SnapshotsDeferred = true; // the edit sheet selected below takes them all
     TFileLoad::LoadFile(ok);
     SnapshotsDeferred = false;
+    // What was loaded is the unchanged state, also when the file could not be read whole.
+    MarkUnmodified();
     if (!ok && ShowMessage)
         ShowMessage(QStringLiteral("Fehler beim Öffnen der Datei."));
     SelectEditTab();
@@ -151,19 +169,56 @@ void TFileHandling::SaveProjectAs()
         return;
     FileName = chosen.toStdString();
     ProjectFolder = ExtractFolder(FileName);
-    SaveProject();
+    Save();
 }
 
 void TFileHandling::SaveProject()
 {
+    Save();
+}
+
+bool TFileHandling::Save()
+{
     if (FileName.empty()) {
         SaveProjectAs();
-        return;
+        return !FileName.empty() && !IsModified();
     }
     bool ok = false;
     TFileLoad::SaveFile(ok);
-    if (!ok && ShowMessage)
+    if (ok)
+        MarkUnmodified();
+    else if (ShowMessage)
         ShowMessage(QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden."));
+    if (ProjectChanged)
+        ProjectChanged(); // the title names the file now
+    return ok;
+}
+
+bool TFileHandling::IsModified() const
+{
+    return TFileLoad::ProjectText() != UnmodifiedText;
+}
+
+void TFileHandling::MarkUnmodified()
+{
+    UnmodifiedText = TFileLoad::ProjectText();
+    if (ProjectChanged)
+        ProjectChanged();
+}
+
+bool TFileHandling::MayDiscard()
+{
+    if (!AskSave || !IsModified())
+        return true;
+    switch (AskSave()) {
+    case TSaveAnswer::Save:
+        return Save();
+    case TSaveAnswer::Discard:
+        return true;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 std::string TFileHandling::ExtractFolder(std::string_view name)

@@ -9,6 +9,9 @@
 class QFileDialog;
 class QWidget;
 
+// The user's answer to "Änderungen speichern?".
+enum class TSaveAnswer { Save, Discard, Cancel };
+
 class TFileHandling {
 public:
     // Wires the project file reader to the property editor and to this object's message box.
@@ -24,18 +27,38 @@ public:
 
     // Closes the project: disconnects first (so every recorder writes what it received), then
     // no interface and no instrument remain, FileName is empty, the edit sheet is selected.
-    // ProjectFolder stays.
+    // ProjectFolder stays. A changed project is offered for saving first (MayDiscard).
     void NewProject();
-    // Asks for a file; on a choice opens it as OpenFile does.
+    // Offers a changed project for saving, then asks for a file; on a choice opens it as
+    // OpenFile does.
     void OpenProject();
-    // Closes the project, makes file the project file (FileName, ProjectFolder) and loads it;
-    // a file that cannot be read is reported and leaves the project empty. Ends on the edit
-    // sheet. The road of Open and of a project named on the command line.
+    // Offers a changed project for saving, then closes it, makes file the project file
+    // (FileName, ProjectFolder) and loads it; a file that cannot be read is reported and leaves
+    // the project empty. Ends on the edit sheet. The road of Open, of a dropped file and of a
+    // project named on the command line.
     void OpenFile(const QString& file);
     // Asks for a file; on a choice saves the project under that name.
     void SaveProjectAs();
     // Saves to FileName, or asks for a name first when there is none.
     void SaveProject();
+
+    // Whether the project differs from what was last begun, loaded or saved: what the user
+    // did to instruments and interfaces; received values and connecting change nothing.
+    bool IsModified() const;
+    // Takes the project as it is now as the unchanged state (after the starting layout).
+    void MarkUnmodified();
+    // True when the project may be thrown away: it is unchanged, nobody is asked (AskSave
+    // unset), or the user discards it or saves it successfully; false when the user cancels
+    // or the save failed or was cancelled.
+    bool MayDiscard();
+
+    // Asks "Änderungen speichern?". Unset, nothing is asked and a change is discarded: tests,
+    // the screenshot run and a program ending on a close signal must never wait for an answer.
+    // The program sets the modal question (uSaveQuestion).
+    std::function<TSaveAnswer()> AskSave;
+    // Told after every command that may have changed FileName or the unchanged state (the
+    // window title follows).
+    std::function<void()> ProjectChanged;
 
     // The folder part of a file name, including its last "\" or "/"; empty when the name has
     // no folder or its last part has no extension.
@@ -57,9 +80,13 @@ public:
 
 private:
     QWidget* Owner = nullptr;
+    std::string UnmodifiedText; // the project file text of the unchanged state
     QFileDialog* OpenBox = nullptr;
     QFileDialog* SaveBox = nullptr;
     void SelectEditTab();
+    void CloseProject();
+    void LoadProject(const QString& file);
+    bool Save(); // SaveProject, telling whether the project was written
 };
 
 // The one instance, created by the start-up routine after every section was declared.

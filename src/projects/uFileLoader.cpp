@@ -29,6 +29,7 @@ std::vector<std::unique_ptr<TFLEintrag>> OrphanEntries;
 // The one project file: written through a QSaveFile, read through a QFile.
 std::unique_ptr<QSaveFile> WriteFile;
 std::unique_ptr<QFile> ReadFile;
+std::string* WriteText = nullptr; // ProjectText's target while it runs; no file is written then
 std::string PushedBackLine;
 bool HasPushedBackLine = false;
 
@@ -135,9 +136,14 @@ bool TFileLoad::CloseFile()
 
 void TFileLoad::WriteLine(std::string_view text)
 {
+    const std::string_view trimmed = TrimRight(text);
+    if (WriteText) {
+        WriteText->append(trimmed);
+        WriteText->append("\r\n");
+        return;
+    }
     if (!WriteFile)
         return;
-    const std::string_view trimmed = TrimRight(text);
     WriteFile->write(trimmed.data(), static_cast<qint64>(trimmed.size()));
     WriteFile->write("\r\n", 2);
 }
@@ -184,6 +190,21 @@ void TFileLoad::SaveFile(bool& ok)
     OpenWrite(ok);
     if (!ok)
         return;
+    SaveSections();
+    ok = CloseFile();
+}
+
+std::string TFileLoad::ProjectText()
+{
+    std::string text;
+    WriteText = &text;
+    SaveSections();
+    WriteText = nullptr;
+    return text;
+}
+
+void TFileLoad::SaveSections()
+{
     for (TIxPort* port : PortList) {
         if (!port->FileSet)
             continue;
@@ -194,14 +215,14 @@ void TFileLoad::SaveFile(bool& ok)
         if (element->IsSubElement)
             continue;
         if (!element->FileSet) {
-            ShowMessage("IxFileLoadSet not assigned in Unit uInit!");
+            if (!WriteText) // said when saving, not at every comparison
+                ShowMessage("IxFileLoadSet not assigned in Unit uInit!");
             continue;
         }
         CurrentObject = element;
         element->FileSet->Save();
     }
     CurrentObject = nullptr;
-    ok = CloseFile();
 }
 
 void TFileLoad::LoadFile(bool& ok)

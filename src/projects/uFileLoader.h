@@ -65,6 +65,9 @@ public:
     // until everything was written, unless only the file, not its folder, may be written (it is
     // then written in place); ok is false when the file could not be written.
     static void SaveFile(bool& ok);
+    // The text SaveFile would write now, line ends included; touches no file. Tells whether
+    // the project has changed since it was last loaded or saved.
+    static std::string ProjectText();
     // Adds the interfaces and instruments of FileName to the current project. Closes the
     // property editor first. ok is false only when the file cannot be opened. A UTF-8 byte-order
     // mark at the start is skipped. Loading stops early, keeping what it created, after
@@ -90,6 +93,11 @@ public:
     // Asked before every line while loading: true ends the loading there (the program is
     // asked to end). Any thread may make it true; it is read on the GUI thread.
     static bool (*StopRequested)();
+
+private:
+    // Every interface of PortList, then every element of ElementList except sub-elements,
+    // each through its section, line by line through WriteLine.
+    static void SaveSections();
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "shell/uInit.h"
 #include "shell/uQtTexts.h"
 #include "shell/uMain.h"
+#include "shell/uSaveQuestion.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
 #include "shell/uWindowPlace.h"
@@ -85,8 +86,12 @@ int main(int argc, char** argv)
     FormAbout = new TFormAbout;
     const QString folder = line.ScreenshotFolder;
     std::optional<TKeptWindowPlace> place;
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         place.emplace(*MainForm);
+        // A changed project is offered for saving before it is thrown away; the screenshot run
+        // and a close signal never ask.
+        FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
+    }
     ReportFirstFrameIfAsked(*MainForm);
     MainForm->show();
     ApplyCommandLine(line);

@@ -22,6 +22,7 @@
 #include "shell/uFill.h"
 #include "shell/uMain.h"
 #include "shell/uPortMessages.h"
+#include "shell/uProjectTitle.h"
 #include "shell/uRunSheet.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
@@ -155,6 +156,8 @@ void CreateFileHandling()
     FileHandling = new TFileHandling(RunSheet);
     FileHandling->RunSheetBox = RunSheet->Sheet();
     FileHandling->SelectEditSheet = [] { TabBar->SelectTab(TSheetSelect::TabEdit); };
+    if (MainForm)
+        new TProjectTitle(MainForm);
 }
 
 // The example arrangement of a fresh program. Gauge, remote label, string send and push button
@@ -218,6 +221,8 @@ void StartUp()
     TabBar->SelectTab(TSheetSelect::TabEdit);
     RefitAll();
     RunSheet->ScrollBox1->update();
+    // The starting layout is no change of the user's.
+    FileHandling->MarkUnmodified();
     QTimer::singleShot(0, MainForm, &SecondInit);
 }
 

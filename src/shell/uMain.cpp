@@ -30,8 +30,10 @@
 #include "projects/uFileHandling.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
+#include "shell/uFailureView.h"
 #include "shell/uFileDrop.h"
 #include "shell/uFill.h"
+#include "shell/uSignals.h"
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
@@ -243,6 +245,7 @@ void TMainForm::BuildTopBar()
     StatusLabel->setPalette(palette);
     Alive = NewShape(this, 0x000000, 0x000000);
     Alive->hide();
+    FailureView = new TFailureView(this);
 }
 
 void TMainForm::BuildPageRun()
@@ -560,6 +563,9 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
     if (TabBar)
         TabBar->setGeometry(TabBarLeft, 0, w - TabBarLeft - TabBarRightMargin, TopBarHeight);
+    FailureView->Place(w - TabBarRightMargin - 2, 4, TopBarHeight + 2);
+    FailureView->raise();
+    FailureView->Details->raise();
 }
 
 void TMainForm::KeepTabsVisible()
@@ -572,6 +578,11 @@ void TMainForm::KeepTabsVisible()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     FinishEditing();
+    // A close signal ends the program without a question.
+    if (!CloseRequested() && FileHandling && !FileHandling->MayDiscard()) {
+        event->ignore();
+        return;
+    }
     if (Terminal)
         Terminal->Disconnect();
     event->accept();

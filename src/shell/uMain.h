@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class TFailureView;
 class TFileHandling;
 class TIconButton;
 class TShape;
@@ -32,6 +33,8 @@ public:
     QLabel* StatusLabel;
     TShape* Alive;
     TShape* TopLine;
+    // Beside the status box: what failed and why (connects, recorders), while anything has.
+    TFailureView* FailureView;
 
     // Tool area.
     QStackedWidget* Notebook1;

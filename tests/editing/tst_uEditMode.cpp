@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editing/uEditMode.h"
+#include "projects/uFileLoader.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
@@ -163,6 +164,43 @@ TEST_F(EditModeTest, CtrlMarksASecondFrameAndADragMovesBothOnRelease)
     EXPECT_FALSE(TPropertyEditor::IsOpen());
 }
 
+TEST_F(EditModeTest, ADragKeepsEveryPositionWithinWhatAProjectFileHolds)
+{
+    TIxNumericDisp* a = Place(20, 30);
+    TIxNumericDisp* b = Place(300, 100);
+    Enter();
+    Click(a->EditComp, {50, 50});
+    Click(b->EditComp, {350, 120}, Qt::ControlModifier);
+
+    // Up and left past the sheet's corner: the group stops at 0 and keeps its arrangement.
+    Press(a->EditComp, {50, 50}, Qt::ControlModifier);
+    MoveTo(a->EditComp, {0, 0});
+    MoveTo(a->EditComp, {-200, -150});
+    Release(a->EditComp, {-200, -150}, Qt::ControlModifier);
+    EXPECT_EQ(a->pos(), QPoint(0, 0));
+    EXPECT_EQ(b->pos(), QPoint(280, 70));
+    EXPECT_EQ(a->EditComp->pos(), a->pos());
+
+    // Back the other way: the frames follow only once the pointer is back where they stopped.
+    Press(a->EditComp, {-200, -150}, Qt::ControlModifier);
+    MoveTo(a->EditComp, {-190, -140});
+    MoveTo(a->EditComp, {-180, -130});
+    Release(a->EditComp, {-180, -130}, Qt::ControlModifier);
+    EXPECT_EQ(a->pos(), QPoint(20, 20));
+
+    // Right and down past the largest position a file holds.
+    UnmarkAll();
+    b->SetLeft(8100);
+    b->SetTop(8150);
+    RefitAll();
+    Click(b->EditComp, {8110, 8160});
+    Press(b->EditComp, {8110, 8160});
+    MoveTo(b->EditComp, {8200, 8200});
+    MoveTo(b->EditComp, {9000, 9500});
+    Release(b->EditComp, {9000, 9500});
+    EXPECT_EQ(b->pos(), QPoint(MaxGeometry, MaxGeometry));
+}
+
 TEST_F(EditModeTest, PressOnTheBackgroundUnmarksAndClosesTheEditor)
 {
     TIxNumericDisp* a = Place(10, 10);
@@ -186,7 +224,7 @@ TEST_F(EditModeTest, ArrowKeysMoveMarkedInstrumentsOnATenPixelGrid)
         {KeyLeft, 25, 20}, {KeyLeft, 20, 10}, {KeyLeft, 10, 0},   {KeyLeft, 0, 0},
         {KeyLeft, 5, 0},   {KeyLeft, -5, 0},  {KeyRight, 25, 30}, {KeyRight, 30, 40},
         {KeyRight, -5, 10}, {KeyUp, 25, 20},  {KeyUp, 0, 0},      {KeyDown, 25, 30},
-        {KeyDown, 30, 40},
+        {KeyDown, 30, 40}, {KeyRight, 8190, 8192}, {KeyDown, 8192, 8192},
     };
     TIxNumericDisp* a = Place(0, 0);
     Enter();

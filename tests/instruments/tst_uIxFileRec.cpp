@@ -1,5 +1,10 @@
 // The file recorder with real files: layouts, appending, numbering, time and lost-file cases.
 #include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <unistd.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +21,7 @@
 #include <sstream>
 
 #include "common/uConvert.h"
+#include "common/uFailures.h"
 #include "projects/uFileHandling.h"
 #include "shell/ProgramFixture.h"
 #include "shell/uSheetSelect.h"
@@ -312,6 +318,188 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(std::regex_match(lines[0], DashedLine));
     EXPECT_EQ(lines[1], "1 8");
+}
+
+} // namespace
+
+// A full disk, injected through the recorder's write: the file holds whole lines only, the lines
+// it did not take wait in memory and follow in order once there is room again.
+namespace {
+
+std::atomic<long> DiskRoom{-1}; // bytes the disk still takes; -1: no limit
+
+ssize_t FillingDisk(int fd, const void* data, size_t size)
+{
+    const long room = DiskRoom.load();
+    if (room < 0)
+        return ::write(fd, data, size);
+    if (room == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t written = ::write(fd, data, std::min(size, static_cast<size_t>(room)));
+    if (written > 0)
+        DiskRoom -= written;
+    return written;
+}
+
+class FullDiskTest : public FileRecTest {
+protected:
+    void SetUp() override
+    {
+        FileRecTest::SetUp();
+        DiskRoom = -1;
+        TIxFileRec::WriteFile = &FillingDisk;
+        Recorder->SetNumbering(true);
+    }
+    void TearDown() override
+    {
+        TIxFileRec::WriteFile = nullptr;
+        TIxFileRec::MaxUnwritten = SavedBound;
+        FileRecTest::TearDown();
+    }
+
+    // One alive tick's worth: take the values over and write them.
+    void Tick()
+    {
+        Recorder->Refresh();
+        QCoreApplication::processEvents(); // runs the write the refresh posted
+    }
+
+    std::string Raw()
+    {
+        std::ifstream in(ProjectFolder + "record.dat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    const size_t SavedBound = TIxFileRec::MaxUnwritten;
+};
+
+TEST_F(FullDiskTest, AFullDiskCutsNoLineAndTheWaitingValuesFollowInOrderWhenSpaceReturns)
+{
+    Recorder->StreamStart();
+    DiskRoom = 10; // "1 1\n2 2\n" fits, "3 3\n" would be cut after two bytes
+    Deliver({1, 2, 3, 4, 5});
+    Tick();
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "2 2");
+    EXPECT_EQ(Raw().back(), '\n') << "no line is cut";
+    const std::string why = ProjectFolder + "record.dat: " + std::strerror(ENOSPC);
+    EXPECT_EQ(Recorder->GetFailureReason(), why + ", 3 Zeilen warten");
+    EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why + ", 3 Zeilen warten");
+
+    Deliver({6});
+    Tick();
+    EXPECT_EQ(Lines().size(), 3u);
+    EXPECT_EQ(Recorder->GetFailureReason(), why + ", 4 Zeilen warten");
+
+    DiskRoom = -1;
+    Deliver({7});
+    Tick();
+    lines = Lines();
+    ASSERT_EQ(lines.size(), 8u);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(lines[i], std::to_string(i) + " " + std::to_string(i));
+    EXPECT_EQ(Recorder->GetFailureReason(), "");
+    EXPECT_EQ(TFailureList::ReasonOf(Recorder), "");
+    Recorder->StreamStop();
+}
+
+TEST_F(FullDiskTest, LinesWaitingAtADisconnectAreWrittenBeforeTheNextConnectsDashedLine)
+{
+    Recorder->StreamStart();
+    DiskRoom = 0;
+    Deliver({1, 2});
+    Recorder->StreamStop();
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_FALSE(Recorder->GetFailureReason().empty()) << "shown while the values wait";
+
+    DiskRoom = -1;
+    Recorder->StreamStart();
+    Deliver({3});
+    Recorder->StreamStop();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "1 1");
+    EXPECT_EQ(lines[2], "2 2");
+    EXPECT_TRUE(std::regex_match(lines[3], DashedLine)) << lines[3];
+    EXPECT_EQ(lines[4], "3 3");
+    EXPECT_EQ(Recorder->GetFailureReason(), "");
+}
+
+TEST_F(FullDiskTest, ValuesBeyondTheBoundAreCountedAsLostAndTheLossStaysShown)
+{
+    TIxFileRec::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
+    Recorder->StreamStart();
+    DiskRoom = 0;
+    Deliver({1, 2, 3, 4});
+    Tick();
+    DiskRoom = -1;
+    Tick();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "1 1");
+    EXPECT_EQ(lines[2], "2 2");
+    EXPECT_EQ(Recorder->GetFailureReason(), ProjectFolder + "record.dat: 2 Werte verloren");
+    Recorder->StreamStop();
+}
+
+TEST_F(FileRecTest, OnDevFullNothingIsRecordedAndTheUserIsToldWhy)
+{
+    const std::string full = ProjectFolder + "full.dat"; // a link to /dev/full
+    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+    Recorder->SetRecFileName(full);
+    Recorder->StreamStart();
+    ASSERT_TRUE(Recorder->IsRecording()) << Recorder->GetFailureReason();
+    const std::string why = full + ": " + std::strerror(ENOSPC);
+    EXPECT_EQ(Recorder->GetFailureReason(), why + ", 1 Zeile wartet");
+    Deliver({1});
+    Recorder->StreamStop();
+    EXPECT_EQ(Recorder->GetFailureReason(), why + ", 2 Zeilen warten");
+    EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why + ", 2 Zeilen warten");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileRecTest, ASecondRecorderOnAFileAlreadyRecordedFailsWithItsReasonAndTheFirstLosesNothing)
+{
+    TIxFileRec* second = TIxFileRec::CreateOnSheet();
+    second->ElemName = "Zweiter";
+    const std::string link = ProjectFolder + "link.dat";
+    ASSERT_EQ(::symlink((ProjectFolder + "record.dat").c_str(), link.c_str()), 0);
+    const std::string names[] = {ProjectFolder + "record.dat", "record.dat", link};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Recorder->ResetValue();
+        Recorder->StreamStart();
+        second->SetRecFileName(name);
+        second->StreamStart();
+        EXPECT_FALSE(second->IsRecording());
+        EXPECT_EQ(second->GetFailureReason(),
+                  second->RecordingPath() + ": wird schon von Rekorder \"Rekorder\" aufgezeichnet");
+        EXPECT_NE(TFailureList::ReasonOf(second), "");
+        {
+            TDecoderLock lock(this);
+            for (int i = 1; i <= 400; ++i) {
+                Recorder->SetValue(i);
+                second->SetValue(-i);
+            }
+        }
+        second->StreamStop();
+        Recorder->StreamStop();
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 401u);
+        EXPECT_EQ(lines[400], "400 400");
+    }
+
+    // Once the first has stopped, the second may record the file.
+    second->StreamStart();
+    EXPECT_TRUE(second->IsRecording());
+    EXPECT_EQ(second->GetFailureReason(), "");
+    second->StreamStop();
 }
 
 } // namespace

@@ -149,13 +149,50 @@ TEST_F(NumericDispTest, CaptionShowsNameAndFormulaAndPushesTheValueRight)
     }
 }
 
-TEST_F(NumericDispTest, CaptionWiderThanTheElementLeavesTheValueNoWidth)
+TEST_F(NumericDispTest, ALongCaptionIsShortenedAndTheNumberStaysWhole)
+{
+    Display->SetElemName("Spannung am Eingang des Reglers");
+    Display->SetSource("#5*1000");
+    Display->SetShowName(true);
+    Display->SetShowSource(true);
+    Display->SetUnitText("Volt");
+    Display->SetShowUnit(true);
+    const QString caption = QStringLiteral("Spannung am Eingang des Reglers=#5*1000=");
+    const struct {
+        double Value;
+        const char* Shown;
+    } cases[] = {{1234567.5, "1234567,5Volt"}, {0, "0Volt"}, {-98765.25, "-98765,25Volt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        EXPECT_EQ(Shown(c.Value), c.Shown) << "the number is never cut";
+        const QLabel* value = Display->ValueLabel;
+        EXPECT_GE(value->width(), MeasureTextWidth(value->text(), value->font()));
+        const QString shownCaption = Display->CaptionLabel->text();
+        EXPECT_TRUE(shownCaption.endsWith(QChar(0x2026))) << shownCaption.toStdString();
+        EXPECT_TRUE(caption.startsWith(shownCaption.chopped(1)));
+        EXPECT_LE(Display->CaptionLabel->width() + value->width(), 188);
+    }
+
+    Display->SetWidth(1000); // room again: the whole caption comes back
+    EXPECT_EQ(Display->CaptionLabel->text(), caption);
+}
+
+TEST_F(NumericDispTest, ANumberThatDoesNotFitAloneShowsTheOverflowMark)
 {
     Display->SetWidth(60);
     Display->SetElemName("Temperatur Kessel");
     Display->SetShowName(true);
-    ASSERT_GT(MeasureTextWidth(Display->CaptionLabel->text(), Display->CaptionLabel->font()), 48);
-    EXPECT_EQ(Display->ValueLabel->width(), 0);
+    EXPECT_EQ(Shown(12), "12") << "a short number fits beside the shortened caption";
+    EXPECT_EQ(Shown(123456789012.0), TIxNumericDisp::OverflowMark.toStdString());
+    EXPECT_EQ(Display->CaptionLabel->width(), 0) << "the mark takes the whole width";
+    EXPECT_EQ(Shown(7), "7") << "a value that fits again is shown again";
+}
+
+TEST_F(NumericDispTest, ANewDisplaysEditFramePictureShowsItsZero)
+{
+    ASSERT_NE(Display->EditComp, nullptr);
+    EXPECT_EQ(Display->EditComp->Snapshot.toImage(), Display->grab().toImage())
+        << "the picture taken at creation already shows \"0\"";
 }
 
 TEST_F(NumericDispTest, EmptyNameOrFormulaAddsNothingToTheCaption)

@@ -77,7 +77,8 @@ TEST_F(NumericDispFileSetTest, EverySettingSurvivesSaveAndLoadToIdenticalBytes)
     EXPECT_EQ(second->Decimals, 4);
     EXPECT_EQ(second->geometry(), QRect(31, 41, 251, 71));
     EXPECT_EQ(second->GetFont().Name, "DejaVu Sans");
-    EXPECT_EQ(second->CaptionLabel->text(), "Spannung 1=#5*3=");
+    // The whole caption; at this size the label shows it shortened beside "0,0000V".
+    EXPECT_EQ(second->GetCaptionText(), "Spannung 1=#5*3=");
 
     EXPECT_EQ(Save("second.orvp"), first);
 }

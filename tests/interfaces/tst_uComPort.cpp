@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "PortTestSupport.h"
+#include "common/uFailures.h"
 #include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uUDPPort.h"
@@ -243,12 +244,19 @@ TEST_F(ComPortTest, APulledAdapterIsNoticedAtOnceAndReportedOncePerConnection)
     ASSERT_TRUE(WaitUntil([port] { return port->Thread->ErrorCount >= 5; }));
     EXPECT_EQ(Presented(), std::vector<std::string>{"LastError:5"});
 
+    EXPECT_TRUE(TIxPort::AnyConnectionLost());
+    // The user reads why the connection ended, until the next connect.
+    EXPECT_EQ(port->GetFailureReason(),
+              "Port " + Pty.SlavePath + ": Verbindung verloren (Gerät getrennt?)");
+    EXPECT_EQ(TFailureList::ReasonOf(port), port->GetFailureReason());
+
     const auto start = TClock::now();
     TIxPort::DisconnectAll();
     EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(500));
     EXPECT_FALSE(port->Connected);
     EXPECT_EQ(port->Thread, nullptr);
     EXPECT_FALSE(port->ConnectionLost());
+    EXPECT_FALSE(port->GetFailureReason().empty());
 }
 
 TEST_F(ComPortTest, AReaderWaitingForItsMessageEndsOnDisconnect)
@@ -365,4 +373,32 @@ TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
     port->Connect();
     EXPECT_TRUE(port->Connected);
     EXPECT_EQ(port->GetFailureReason(), "");
+}
+
+TEST_F(ComPortTest, APortTheUserMayNotOpenNamesTheDialoutGroupAndOtherReasonsDoNot)
+{
+    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EACCES, std::strerror(EACCES)),
+              std::string("Port /dev/ttyUSB0: ") + std::strerror(EACCES) +
+                  " (serielle Ports dürfen Mitglieder der Gruppe \"dialout\" öffnen)");
+    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EBUSY, std::strerror(EBUSY)),
+              std::string("Port /dev/ttyUSB0: ") + std::strerror(EBUSY));
+}
+
+TEST_F(ComPortTest, AFailureReasonStandsInTheProgramsFailureListWhileItHolds)
+{
+    auto* port = new TComPort(); // "COM5" does not exist here
+    port->Connect();
+    EXPECT_EQ(TFailureList::ReasonOf(port), port->GetFailureReason());
+    port->PortName = Pty.SlavePath;
+    port->Disconnect();
+    port->Connect();
+    ASSERT_TRUE(port->Connected);
+    EXPECT_EQ(TFailureList::ReasonOf(port), "");
+
+    port->Disconnect();
+    port->PortName = "COM5";
+    port->Connect();
+    ASSERT_FALSE(TFailureList::ReasonOf(port).empty());
+    port->Destroy();
+    EXPECT_TRUE(TFailureList::Current().empty()) << "a removed interface leaves no reason behind";
 }
