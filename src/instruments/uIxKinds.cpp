@@ -1,15 +1,17 @@
 #include "instruments/uIxKinds.h"
 
 #include "instruments/uIxFileRec.h"
+#include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxTimeChart.h"
 #include "projects/uFileLoader.h"
 
 // clang-format off
 const std::vector<TIxKind> IxKinds = {
     Planned(1, "IXANALOGDISP", "+ Analoganzeige", 0, 0),
     KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige", 0, 1),
-    Planned(3, "IXTIMECHART", "+ Zeitdiagramm", 0, 2),
-    Planned(4, "IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
+    KindOf<TIxTimeChart>("IXTIMECHART", "+ Zeitdiagramm", 0, 2),
+    KindOf<TIxMultiTimeChart>("IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
     Planned(5, "IXREMOTELABEL", "+ Fernanzeige", 1, 1),
     Planned(6, "IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
     Planned(8, "IXBUTTON", "+ Taster", 2, 0),
