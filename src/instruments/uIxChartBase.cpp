@@ -445,7 +445,8 @@ void TIxChartBase::SetCurveColor(int curve, uint32_t color)
     const QColor qcolor = ColorToQColor(color);
     QCPGraph* graph = Series[static_cast<size_t>(curve)];
     graph->setPen(QPen(qcolor));
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, Qt::NoPen, qcolor, 2));
+    graph->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(qcolor), 2));
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();
 }
