@@ -62,6 +62,7 @@ void BM_MultiChartRefresh(benchmark::State& state)
     bench.Record(points, 100000);
     const double bytesPerPoint =
         static_cast<double>(HeapInUse() - before) / static_cast<double>(points * 4);
+    bench.Chart->SetXMin(bench.Chart->SampleTime); // the 20 s window at the recording's end
     bench.Chart->Chart->replot();
     for (auto _ : state) {
         bench.Record(2, 2);
