@@ -30,16 +30,15 @@ struct TBenchChart {
         Chart->Destroy();
         InstrumentSheet = nullptr;
     }
-    // Takes count samples, handing them over every refreshEvery samples.
+    // Takes count samples one period apart, handing them over every refreshEvery samples.
     void Record(int64_t count, int64_t refreshEvery)
     {
         const int64_t period = Chart->Timer->Interval();
-        for (int64_t done = 0; done < count;) {
-            const int64_t step = std::min(refreshEvery, count - done);
-            Now += step * period;
+        for (int64_t done = 1; done <= count; ++done) {
+            Now += period;
             Chart->Timer->RunDue();
-            Chart->Refresh();
-            done += step;
+            if (done % refreshEvery == 0 || done == count)
+                Chart->Refresh();
         }
     }
 
