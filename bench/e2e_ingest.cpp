@@ -4,17 +4,22 @@
 // counts what reached the file. Not a Google Benchmark: it drives separate processes and
 // searches rates. Run it through scripts/bench_e2e.sh.
 //
-//   e2e_ingest udp    [seconds per search step] [seconds of the long run]
-//   e2e_ingest serial [seconds of the run]
+//   e2e_ingest serial [seconds of the run] [runs at full speed]
 //
-// udp: (1) the highest rate at which a bare receive loop on a plain socket (default receive
-// buffer) loses nothing, by doubling then bisecting; (2) the same search against the program;
-// (3) the program fed at the bare loop's rate for the long run. Reports recorded commands per
-// second, lost commands, kernel socket drops, the ratio of the two lossless rates, and the
-// program's resident memory sampled during the long run.
+//   e2e_ingest udp    [seconds per search step] [seconds of the long run] [searches]
+//
+// udp: (1) the highest rate at which a bare receive loop (one recv call per datagram, on a
+// socket with the receive buffer the program asks for) loses nothing, by doubling then
+// bisecting; (2) the same search against the program; both searches are repeated and their
+// medians compared; (3) the program fed at the bare loop's rate for the long run. Reports the
+// receive buffer each socket really got (the kernel caps it at net.core.rmem_max), recorded
+// commands per second, lost commands, kernel socket drops, the ratio of the two lossless rates,
+// and the program's resident memory sampled during the long run.
 // serial: the program fed through the simulator's pseudo-terminal at the byte rate of 921600
-// baud (10 bits per byte) for the run, then as fast as the terminal takes them; lost commands
-// and resident memory. Each run starts a program of its own on the simulator's terminal.
+// baud (10 bits per byte) for the run, with the CPU time of its reader and GUI threads; then as
+// fast as the terminal takes them, next to a bare loop that only reads the terminal (the
+// terminal has back-pressure, so the rate it takes is the reader's); lost commands and resident
+// memory. Each run starts a program of its own on the simulator's terminal.
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -24,7 +29,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <dirent.h>
 #include <fstream>
+#include <map>
+#include <termios.h>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,6 +43,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "BenchComparison.h"
+#include "interfaces/uUDPBlockSocket.h"
 
 extern char** environ;
 
@@ -240,10 +251,46 @@ long FloodUdp(int port, long first, long count, double rate, double& achieved)
 // ---------------------------------------------------------------------------------------------
 // The bare loop: a plain blocking receive loop on a plain socket.
 
+// The receive buffer the kernel granted a socket (its own accounting: twice what was asked).
+int GrantedReceiveBuffer(int fd)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    return getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 ? size : -1;
+}
+
+// The receive buffer of the socket bound to 127.0.0.1:port in another process, from "ss"
+// (its skmem "rb" field); -1 when it cannot be read.
+long ReceiveBufferOfPort(int port)
+{
+    const std::string command = "ss -u -a -n -m -H 'sport = :" + std::to_string(port) + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        text += chunk;
+    pclose(pipe);
+    const size_t at = text.find(",rb");
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + 3);
+}
+
+int BareReceiveBuffer = 0; // what the bare loop's socket got, for the report
+
 bool BareStepLossless(double rate, double seconds, double& achieved)
 {
     int port = 0;
-    const int receiver = BoundUdpSocket(port);
+    const int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // The same request as the program's receive interface makes before it binds.
+    const int queue = TUDPBlockSocket::ReceiveQueueBytes;
+    setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &queue, sizeof queue);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    BareReceiveBuffer = GrantedReceiveBuffer(receiver);
     timeval wait{0, 200000};
     setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::atomic<long> received{0};
@@ -454,14 +501,14 @@ std::string TempFolder()
     return made ? made : "/tmp";
 }
 
-int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
+double Median(std::vector<double> values)
 {
-    std::printf("bare receive loop, %.1f s per step:\n", stepSeconds);
-    const double bareRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
-        return BareStepLossless(rate, stepSeconds, achieved);
-    });
-    std::printf("bare loop highest lossless rate: %.0f datagrams/s\n\n", bareRate);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
 
+int RunUdp(const std::string& binary, double stepSeconds, double longSeconds, int searches)
+{
     int port = 0;
     close(BoundUdpSocket(port));
     const std::string folder = TempFolder();
@@ -492,8 +539,7 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
         return dropsAfter - dropsBefore;
     };
 
-    std::printf("orvento, %.1f s per step:\n", stepSeconds);
-    const double orventoRate = HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+    const auto orventoStep = [&](double rate, double& achieved) {
         TStepResult result;
         long sent = 0;
         const long drops = step(rate, stepSeconds, achieved, result, sent);
@@ -501,9 +547,26 @@ int RunUdp(const std::string& binary, double stepSeconds, double longSeconds)
             std::printf("  lost %ld of %ld (socket drops %ld, kernel drops %ld)\n",
                         sent - result.Recorded, sent, drops, KernelDropsOfStep);
         return result.Recorded == sent && result.InOrder;
-    });
+    };
+    // The two searches take turns, so a busy spell of the machine falls on both alike.
+    std::vector<double> bareRates, orventoRates;
+    for (int i = 0; i < searches; ++i) {
+        std::printf("bare receive loop, search %d, %.1f s per step:\n", i + 1, stepSeconds);
+        bareRates.push_back(HighestLosslessRate(20000, 4e6, [&](double rate, double& achieved) {
+            return BareStepLossless(rate, stepSeconds, achieved);
+        }));
+        std::printf("orvento, search %d, %.1f s per step:\n", i + 1, stepSeconds);
+        orventoRates.push_back(HighestLosslessRate(20000, 4e6, orventoStep));
+    }
+    const double bareRate = Median(bareRates);
+    const double orventoRate = Median(orventoRates);
+    std::printf("receive buffer granted: orvento %ld bytes, bare loop %d bytes (asked %d, rmem_max caps it)\n",
+                ReceiveBufferOfPort(port), BareReceiveBuffer, TUDPBlockSocket::ReceiveQueueBytes);
+    std::printf("bare loop highest lossless rate: %.0f datagrams/s\n", bareRate);
     std::printf("orvento highest lossless rate: %.0f datagrams/s\n", orventoRate);
-    std::printf("ratio orvento / bare loop: %.2f\n\n", bareRate > 0 ? orventoRate / bareRate : 0.0);
+    PrintComparison({"udp ingest, highest lossless rate", orventoRate, "bare recv loop", bareRate,
+                     "datagrams/s", 1.0, false, searches});
+    std::printf("\n");
 
     std::printf("orvento at the bare loop's rate %.0f/s for %.0f s:\n", bareRate, longSeconds);
     TRssSampler sampler(program);
@@ -550,10 +613,52 @@ TStepResult CollectUpTo(TProgram& program, long last, long first, long count)
     return result;
 }
 
+// CPU time (user + system, in seconds) of each thread of a process by its name; the main
+// thread, which runs the GUI, as "GUI".
+std::map<std::string, double> ThreadCpuSeconds(pid_t pid)
+{
+    std::map<std::string, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return seconds;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::string name = text.substr(open + 1, close - open - 1);
+        if (std::atol(entry->d_name) == pid)
+            name = "GUI";
+        // After ")": state and 10 more fields, then utime and stime.
+        unsigned long user = 0, system = 0;
+        if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                        &user, &system) == 2)
+            seconds[name] += static_cast<double>(user + system) / tick;
+    }
+    closedir(dir);
+    return seconds;
+}
+
+// What one serial run measured.
+struct TSerialResult {
+    bool Ok = false;
+    long Sent = 0;
+    long Lost = 0;
+    double Rate = 0;       // commands per second the terminal took
+    double ReaderCpu = 0;  // share of one core over the sending time
+    double GuiCpu = 0;
+};
+
 // One run: a program of its own on the simulator's terminal, fed for the given time at the
 // byte rate (0: as fast as the terminal takes them).
-int SerialRun(const std::string& binary, double seconds, double byteRate)
+TSerialResult SerialRun(const std::string& binary, double seconds, double byteRate)
 {
+    TSerialResult outcome;
     constexpr long First = 1;
     // The pace in commands per second from the mean length of the commands such a run sends.
     const long expected = static_cast<long>(seconds * byteRate / 9) + 1;
@@ -572,7 +677,7 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
     const std::string terminal = sim.ReadLine(10);
     if (terminal.rfind("/dev/", 0) != 0) {
         std::printf("the simulator gave no pseudo-terminal\n");
-        return 1;
+        return outcome;
     }
     const std::string folder = TempFolder();
     TProgram program(binary, folder,
@@ -580,15 +685,16 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
                          "\"\nbaudrate 921600\ndatabit 8\nparity \"N\"\nstopbit 0\n");
     if (!program.WaitForRecording()) {
         std::printf("the program did not start recording\n");
-        return 1;
+        return outcome;
     }
     TRssSampler sampler(program);
+    const std::map<std::string, double> cpuBefore = ThreadCpuSeconds(program.Pid);
     const auto start = TClock::now();
     long sent = 0;
     double rate = 0;
     if (!sim.ReadFloodReport(seconds + 600, sent, rate)) {
         std::printf("the simulator gave no report\n");
-        return 1;
+        return outcome;
     }
     const double sendTime = rate > 0 ? sent / rate : 0;
     long bytes = 0;
@@ -597,25 +703,98 @@ int SerialRun(const std::string& binary, double seconds, double byteRate)
         bytes += std::snprintf(text, sizeof text, "#5F%ld;", value);
     const TStepResult result = CollectUpTo(program, First + sent - 1, First, sent);
     const double wall = SecondsSince(start);
+    std::map<std::string, double> cpu = ThreadCpuSeconds(program.Pid);
+    for (auto& [name, used] : cpu)
+        used -= cpuBefore.count(name) ? cpuBefore.at(name) : 0.0;
     sampler.Stop();
     std::printf("  sent %ld commands in %.1f s (%.0f/s, %.0f bytes/s), recorded %ld (%.0f/s until all were in the file), lost %ld, in order: %s\n",
                 sent, sendTime, rate, sendTime > 0 ? bytes / sendTime : 0.0, result.Recorded,
                 result.Recorded / wall, sent - result.Recorded, result.InOrder ? "yes" : "NO");
+    std::printf("  CPU over the %.1f s until all were recorded:", wall);
+    for (const auto& [name, used] : cpu)
+        if (used > 0)
+            std::printf(" %s %.1f %%,", name.c_str(), 100 * used / wall);
+    std::printf(" of one core\n");
     if (byteRate > 0)
         sampler.Print();
     const int exitCode = program.Terminate();
     std::printf("  exit status after SIGTERM: %d; the simulator's: %d\n", exitCode, sim.Wait(10));
-    return 0;
+    outcome.Ok = result.InOrder;
+    outcome.Sent = sent;
+    outcome.Lost = sent - result.Recorded;
+    outcome.Rate = rate;
+    outcome.ReaderCpu = wall > 0 ? 100 * cpu["serial reader"] / wall : 0;
+    outcome.GuiCpu = wall > 0 ? 100 * cpu["GUI"] / wall : 0;
+    return outcome;
 }
 
-int RunSerial(const std::string& binary, double seconds)
+// The floor for the terminal at full speed: a bare loop that reads the simulator's terminal
+// and counts the commands (one read call per chunk, nothing else), for the given time; the
+// commands per second the terminal took.
+double BareSerialRate(double seconds)
+{
+    TSimulator sim({"--pty", "--flood", "1000000000000", "--channel", "5", "--duration",
+                    std::to_string(seconds)});
+    const std::string terminal = sim.ReadLine(10);
+    const int fd = terminal.rfind("/dev/", 0) == 0 ? open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return 0;
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::atomic<bool> reading{true};
+    std::thread loop([&] {
+        char chunk[4096];
+        while (reading) {
+            pollfd entry{fd, POLLIN, 0};
+            if (poll(&entry, 1, 100) > 0 && read(fd, chunk, sizeof chunk) <= 0)
+                break;
+        }
+    });
+    long sent = 0;
+    double rate = 0;
+    const bool reported = sim.ReadFloodReport(seconds + 60, sent, rate);
+    reading = false;
+    loop.join();
+    close(fd);
+    sim.Wait(10);
+    return reported ? rate : 0;
+}
+
+int RunSerial(const std::string& binary, double seconds, int runs)
 {
     constexpr double ByteRate = 921600.0 / 10;
     std::printf("orvento over a pseudo-terminal at %.0f bytes/s for %.0f s:\n", ByteRate, seconds);
-    if (SerialRun(binary, seconds, ByteRate) != 0)
+    const TSerialResult paced = SerialRun(binary, seconds, ByteRate);
+    if (!paced.Ok)
         return 1;
-    std::printf("orvento over a pseudo-terminal at full speed for %.0f s:\n", seconds);
-    return SerialRun(binary, seconds, 0);
+    std::printf("compare serial at 921600 baud for %.0f s: reader %.2f %% of one core (goal < 5 %%: %s), "
+                "GUI thread %.2f %%, lost %ld of %ld (goal 0: %s); %u cores\n",
+                seconds, paced.ReaderCpu, paced.ReaderCpu < 5 ? "met" : "missed", paced.GuiCpu,
+                paced.Lost, paced.Sent, paced.Lost == 0 ? "met" : "missed",
+                std::thread::hardware_concurrency());
+    // Full speed: the terminal has back-pressure, so the rate it took is the receiver's.
+    std::vector<double> ours, bare;
+    long lost = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::printf("orvento over a pseudo-terminal at full speed for %.0f s, run %d:\n", seconds, i + 1);
+        const TSerialResult full = SerialRun(binary, seconds, 0);
+        if (!full.Ok)
+            return 1;
+        ours.push_back(full.Rate);
+        lost += full.Lost;
+        bare.push_back(BareSerialRate(seconds));
+        std::printf("  bare read loop on the terminal: %.0f commands/s\n", bare.back());
+    }
+    std::printf("lost at full speed: %ld\n", lost);
+    // No goal against the bare loop: it does nothing with what it reads and shows the
+    // terminal's own ceiling; the goal is to lose nothing.
+    std::printf("compare serial over a pseudo-terminal at full speed: Orvento %.0f commands/s, "
+                "bare read loop %.0f commands/s, ratio %.2f; lost %ld (goal 0: %s); median of %d runs, %u cores\n",
+                Median(ours), Median(bare), Median(bare) > 0 ? Median(ours) / Median(bare) : 0.0,
+                lost, lost == 0 ? "met" : "missed", runs, std::thread::hardware_concurrency());
+    return lost == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -626,9 +805,10 @@ int main(int argc, char** argv)
     const char* binary = std::getenv("ORVENTO");
     const std::string program = binary && *binary ? binary : ORVENTO_BINARY;
     if (mode == "udp")
-        return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0);
+        return RunUdp(program, argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? std::atof(argv[3]) : 10.0,
+                      argc > 4 ? std::max(1, std::atoi(argv[4])) : 3);
     if (mode == "serial")
-        return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0);
-    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] | serial [run seconds]\n");
+        return RunSerial(program, argc > 2 ? std::atof(argv[2]) : 10.0, argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    std::fprintf(stderr, "usage: e2e_ingest udp [step seconds] [run seconds] [searches] | serial [run seconds] [runs]\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/uThreadName.h"
 #include "interfaces/uBlockSerial.h"
 #include "protocol/uCutters.h"
 #include "protocol/uTerminal.h"
@@ -96,7 +97,10 @@ TComThread::~TComThread()
 void TComThread::Start()
 {
     if (!Worker.joinable() && !Terminated())
-        Worker = std::thread([this] { Execute(); });
+        Worker = std::thread([this] {
+            NameThisThread("serial reader");
+            Execute();
+        });
 }
 
 void TComThread::Terminate()
@@ -146,12 +150,17 @@ void TComThread::Execute()
     // Once asked to stop, ReadChar still hands out what the port delivered before and then
     // reports the end. A command still being collected then is dropped with the cutter: the
     // part that came ("#5F2076" of "#5F2076620;") is no value and must not be recorded as one.
+    uint8_t held;
     while (ReadChar(c)) {
-        if (cutter.Feed(c)) {
-            Terminal->LockDecoder(this);
-            Terminal->Decode(cutter.Command());
-            Terminal->UnlockDecoder();
-        }
+        if (!cutter.Feed(c))
+            continue;
+        Terminal->LockDecoder(this);
+        Terminal->Decode(cutter.Command());
+        // The further commands of the same read from the device go under the same lock.
+        while (Serial->TakeHeld(held))
+            if (cutter.Feed(Deliver(held)))
+                Terminal->Decode(cutter.Command());
+        Terminal->UnlockDecoder();
     }
 }
 
@@ -165,7 +174,14 @@ char TComThread::Deliver(uint8_t byte)
 
 bool TComThread::ReadChar(char& c)
 {
+    uint8_t held;
     while (!Terminated()) {
+        // Bytes already read from the device come from the port's own buffer, which only this
+        // thread touches: no need to hold the port against a writer for them.
+        if (Serial->TakeHeld(held)) {
+            c = Deliver(held);
+            return true;
+        }
         LockForReading();
         const uint8_t byte = Serial->RecvByte(10);
         const int error = Serial->LastError;
@@ -180,7 +196,6 @@ bool TComThread::ReadChar(char& c)
             break; // the port was closed by Disconnect
         ReportError(error);
     }
-    uint8_t held;
     if (!Serial->TakeHeld(held))
         return false;
     c = Deliver(held);

@@ -1,10 +1,14 @@
 #include "interfaces/uUDPBlockSocket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "interfaces/uHostResolver.h"
@@ -99,21 +103,19 @@ bool TUDPBlockSocket::SetReceiveWait(int timeoutMs)
     return true;
 }
 
-int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
+bool TUDPBlockSocket::PrepareReceive(int timeoutMs)
 {
     if (Closed || Fd < 0) {
         SetError(Closed ? ErrClosed : EBADF);
-        return 0;
+        return false;
     }
-    // One blocking receive per datagram, bounded by the socket's receive time-out (a wait of
-    // 0 would mean "forever" there, so it becomes a receive that does not wait at all).
-    const int flags = timeoutMs > 0 ? 0 : MSG_DONTWAIT;
-    if (timeoutMs > 0 && !SetReceiveWait(timeoutMs))
-        return 0;
-    ssize_t count;
-    do {
-        count = recv(Fd, buffer, static_cast<size_t>(size), flags);
-    } while (count < 0 && errno == EINTR && !Closed);
+    // The wait is the socket's receive time-out (a wait of 0 would mean "forever" there, so it
+    // becomes a receive that does not wait at all).
+    return timeoutMs <= 0 || SetReceiveWait(timeoutMs);
+}
+
+int TUDPBlockSocket::FinishReceive(long count)
+{
     if (Closed) {
         // CloseSocket's shutdown ends the receive with an empty result.
         SetError(ErrClosed);
@@ -125,6 +127,43 @@ int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
     }
     SetError(0);
     return static_cast<int>(count);
+}
+
+int TUDPBlockSocket::RecvPacket(char* buffer, int size, int timeoutMs)
+{
+    if (!PrepareReceive(timeoutMs))
+        return 0;
+    const int flags = timeoutMs > 0 ? 0 : MSG_DONTWAIT;
+    ssize_t count;
+    do {
+        count = recv(Fd, buffer, static_cast<size_t>(size), flags);
+    } while (count < 0 && errno == EINTR && !Closed);
+    return FinishReceive(count);
+}
+
+int TUDPBlockSocket::RecvPackets(char* slots, int slotSize, int count, int* lengths, int timeoutMs)
+{
+    if (!PrepareReceive(timeoutMs))
+        return 0;
+    constexpr int MostAtOnce = 64;
+    count = std::clamp(count, 1, MostAtOnce);
+    iovec parts[MostAtOnce];
+    mmsghdr messages[MostAtOnce] = {};
+    for (int i = 0; i < count; ++i) {
+        parts[i] = {slots + static_cast<ptrdiff_t>(i) * slotSize, static_cast<size_t>(slotSize)};
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    // MSG_WAITFORONE: only the first datagram is waited for.
+    const int flags = MSG_WAITFORONE | (timeoutMs > 0 ? 0 : MSG_DONTWAIT);
+    int received;
+    do {
+        received = recvmmsg(Fd, messages, static_cast<unsigned>(count), flags, nullptr);
+    } while (received < 0 && errno == EINTR && !Closed);
+    received = FinishReceive(received);
+    for (int i = 0; i < received; ++i)
+        lengths[i] = static_cast<int>(std::min<unsigned>(messages[i].msg_len, static_cast<unsigned>(slotSize)));
+    return received;
 }
 
 std::string TUDPBlockSocket::RecvPacket(int timeoutMs)

@@ -45,6 +45,11 @@ public:
     // The same into the caller's buffer: the datagram's first size bytes (the rest is
     // dropped); returns their number, 0 with LastError set when none came.
     int RecvPacket(char* buffer, int size, int timeoutMs);
+    // Up to count datagrams in one call: waits at most timeoutMs for the first and then takes
+    // only those already queued. Datagram i's first slotSize bytes land at slots + i * slotSize
+    // (the rest is dropped), its length in lengths[i]. Returns their number; 0 with LastError
+    // set when none came.
+    int RecvPackets(char* slots, int slotSize, int count, int* lengths, int timeoutMs);
 
     // The text as one datagram to the remote address.
     void SendString(std::string_view text);
@@ -69,6 +74,10 @@ private:
     bool Locate(const std::string& ip, const std::string& port, bool passive, TSocketAddress& address);
 
     bool SetReceiveWait(int timeoutMs);
+    // Ready for a receive waiting at most timeoutMs; false with LastError set when not.
+    bool PrepareReceive(int timeoutMs);
+    // The result of a receive call that returned count: count, or 0 with LastError set.
+    int FinishReceive(long count);
 
     int Fd = -1;
     int ReceiveWaitMs = -1; // the receive time-out set on Fd; -1 none yet

@@ -57,10 +57,11 @@ public:
     // Any thread.
     bool Terminated() const { return StopRequested.load(); }
 
-    // Reader thread: one datagram at a time, at most one command from each.
+    // Reader thread: the datagrams queued at the socket, at most one command from each.
     void Execute();
 
     static constexpr int ReceiveWaitMs = 100;
+    static constexpr int Batch = 64; // datagrams taken from the socket in one call at most
 
 private:
     std::atomic<bool> StopRequested{false};

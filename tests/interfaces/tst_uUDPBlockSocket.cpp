@@ -1,8 +1,10 @@
 // The UDP layer on loopback: bind, remote address, one datagram per send and receive,
-// time-outs, and a close from another thread ending a waiting receive.
+// batches of what is queued, time-outs, and a close from another thread ending a waiting receive.
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <vector>
 
 #include "PortTestSupport.h"
 #include "interfaces/uUDPBlockSocket.h"
@@ -72,6 +74,32 @@ TEST(UDPBlockSocketTest, BadAddressesAndPortsFailWithANonZeroCode)
         EXPECT_FALSE(socket.LastErrorDesc().empty());
     }
     THostResolver::Lookup = &THostResolver::SystemLookup;
+}
+
+TEST(UDPBlockSocketTest, ABatchReceiveTakesWhatIsQueuedInOrderEachDatagramCutToItsSlot)
+{
+    TLoopbackUdp device;
+    TUDPBlockSocket socket;
+    socket.Bind("127.0.0.1", "0");
+    ASSERT_EQ(socket.LastError, 0) << socket.LastErrorDesc();
+    const std::vector<std::string> sent{"#1F1;", "", "0123456789", "#2F2;"};
+    for (const std::string& datagram : sent)
+        device.SendTo(socket.LocalPort(), datagram);
+
+    constexpr int Slot = 6;
+    char slots[8 * Slot];
+    int lengths[8] = {};
+    std::vector<std::string> received;
+    // Loopback delivers at once, but a batch may still end early: collect until all are in.
+    while (received.size() < sent.size()) {
+        const int count = socket.RecvPackets(slots, Slot, 8, lengths, 1000);
+        ASSERT_GT(count, 0) << socket.LastErrorDesc();
+        for (int i = 0; i < count; ++i)
+            received.emplace_back(slots + i * Slot, static_cast<size_t>(lengths[i]));
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"#1F1;", "", "012345", "#2F2;"}));
+    EXPECT_EQ(socket.RecvPackets(slots, Slot, 8, lengths, 20), 0);
+    EXPECT_EQ(socket.LastError, TUDPBlockSocket::ErrTimeout) << "only the first datagram is waited for";
 }
 
 TEST(UDPBlockSocketTest, CloseFromAnotherThreadEndsAWaitingReceive)
