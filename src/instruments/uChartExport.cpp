@@ -32,7 +32,9 @@ public:
         Progress = new QProgressDialog(QStringLiteral("Daten werden exportiert …"),
                                        QStringLiteral("Abbrechen"), 0, std::max(Total, 1), parent);
         Progress->setWindowTitle(QStringLiteral("Daten exportieren"));
-        Progress->setWindowModality(Qt::WindowModal);
+        // Not modal: a modal progress dialog would handle events inside setValue, in the
+        // middle of a chunk. The window stays usable; "Werte löschen" ends the export.
+        Progress->setWindowModality(Qt::NonModal);
         Progress->setMinimumDuration(500);
         Progress->setAttribute(Qt::WA_DeleteOnClose);
     }

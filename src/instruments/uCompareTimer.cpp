@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/uThreadName.h"
+
 void TCompareSchedule::Start(int64_t now)
 {
     NextTick = now;
@@ -130,6 +132,7 @@ int TCompareTimer::FireDue(int64_t now)
 // changed; never polls.
 void TCompareTimer::Run()
 {
+    NameThisThread("chart sampler");
     std::unique_lock<std::mutex> guard(Lock);
     while (!Quit) {
         if (!Schedule.Running) {

@@ -35,6 +35,24 @@ QPointF AtEdge(const QPointF& point, const QRectF& area)
     return {std::clamp(point.x(), area.left() - margin, area.right() + margin),
             std::clamp(point.y(), area.top() - margin, area.bottom() + margin)};
 }
+// Sets the low or the high end of a range; an end that would reach or pass the other one moves
+// the other end first, so that the span stays. False for a value that is no finite number.
+bool SetRangeEnd(double value, bool low, double& lo, double& hi, double& span)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (low) {
+        if (value >= hi)
+            hi = value + span;
+        lo = value;
+    } else {
+        if (value <= lo)
+            lo = value - span;
+        hi = value;
+    }
+    span = hi - lo;
+    return true;
+}
 } // namespace
 
 // A curve whose points are kept inside the plot area when drawn.
@@ -343,55 +361,34 @@ void TIxChartBase::SetSamplePeriod(double period)
 
 void TIxChartBase::SetXMin(double value)
 {
-    if (!std::isfinite(value))
-        return;
-    if (value >= XMax)
-        XMax = value + XSpan;
-    XMin = value;
-    XSpan = XMax - XMin;
-    ViewXMin = XMin;
-    ViewXMax = XMax;
-    ShowLiveWindow();
-    Chart->replot(QCustomPlot::rpQueuedReplot);
-    UpdateEditFrame();
+    if (SetRangeEnd(value, true, XMin, XMax, XSpan))
+        ScaleChanged();
 }
 
 void TIxChartBase::SetXMax(double value)
 {
-    if (!std::isfinite(value))
-        return;
-    if (value <= XMin)
-        XMin = value - XSpan;
-    XMax = value;
-    XSpan = XMax - XMin;
-    ViewXMin = XMin;
-    ViewXMax = XMax;
-    ShowLiveWindow();
-    Chart->replot(QCustomPlot::rpQueuedReplot);
-    UpdateEditFrame();
+    if (SetRangeEnd(value, false, XMin, XMax, XSpan))
+        ScaleChanged();
 }
 
 void TIxChartBase::SetYMin(double value)
 {
-    if (!std::isfinite(value))
-        return;
-    if (value >= YMax)
-        YMax = value + YSpan;
-    YMin = value;
-    YSpan = YMax - YMin;
-    ShowLiveWindow();
-    Chart->replot(QCustomPlot::rpQueuedReplot);
-    UpdateEditFrame();
+    if (SetRangeEnd(value, true, YMin, YMax, YSpan))
+        ScaleChanged();
 }
 
 void TIxChartBase::SetYMax(double value)
 {
-    if (!std::isfinite(value))
-        return;
-    if (value <= YMin)
-        YMin = value - YSpan;
-    YMax = value;
-    YSpan = YMax - YMin;
+    if (SetRangeEnd(value, false, YMin, YMax, YSpan))
+        ScaleChanged();
+}
+
+// A new time window or value range is shown at once (the live window restarts at the
+// configured one), unless the user has zoomed.
+void TIxChartBase::ScaleChanged()
+{
+    ViewXMin = XMin;
+    ViewXMax = XMax;
     ShowLiveWindow();
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();

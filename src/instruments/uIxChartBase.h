@@ -131,6 +131,7 @@ private:
     void AppendSamples();
     void Scroll();
     void ShowLiveWindow();
+    void ScaleChanged();
     void ShowContextMenu(const QPoint& pos);
     void SavePicture();
     void ExportData();

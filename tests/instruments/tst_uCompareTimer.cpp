@@ -7,6 +7,15 @@
 
 namespace {
 
+// Waits (with a deadline of 10 s) until the counter reached at least count.
+bool WaitForCalls(const std::atomic<int>& calls, int count)
+{
+    const int64_t deadline = TCompareTimer::SteadyMilliseconds() + 10000;
+    while (calls < count && TCompareTimer::SteadyMilliseconds() < deadline)
+        std::this_thread::yield();
+    return calls >= count;
+}
+
 // A step of a scripted run: set the clock, optionally switch the timer, then fire what is due.
 struct TStep {
     int64_t Now;
@@ -90,10 +99,7 @@ TEST(CompareTimerTest, TheThreadFiresOnTheSteadyClockAndEndsWithTheTimer)
         timer.SetInterval(1);
         timer.SetOnTimer([&calls](int64_t) { ++calls; });
         timer.SetEnabled(true);
-        const int64_t deadline = TCompareTimer::SteadyMilliseconds() + 10000;
-        while (calls < 3 && TCompareTimer::SteadyMilliseconds() < deadline)
-            std::this_thread::yield();
-        EXPECT_GE(calls.load(), 3);
+        EXPECT_TRUE(WaitForCalls(calls, 3));
         // An hour's interval: the destructor wakes the waiting thread instead of waiting it
         // out, so the test ends well within its time limit.
         timer.SetInterval(3600 * 1000);
@@ -108,9 +114,7 @@ TEST(CompareTimerTest, DisablingReturnsWithNoCallInProgressOrToCome)
     timer.SetInterval(1);
     timer.SetOnTimer([&calls](int64_t) { ++calls; });
     timer.SetEnabled(true);
-    const int64_t deadline = TCompareTimer::SteadyMilliseconds() + 10000;
-    while (calls == 0 && TCompareTimer::SteadyMilliseconds() < deadline)
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitForCalls(calls, 1));
     timer.SetEnabled(false);
     const int stopped = calls.load();
     const int64_t later = TCompareTimer::SteadyMilliseconds() + 20;
