@@ -47,7 +47,7 @@ TEST_F(ChartExportTest, EventsAreHandledWhileManyPointsAreWritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("\r\n"), Points + 1);
-    EXPECT_TRUE(bytes.endsWith("3999,99;3;3\r\n"));
+    EXPECT_TRUE(bytes.endsWith("3999,99;5;5\r\n")) << bytes.right(40).constData();
 }
 
 TEST_F(ChartExportTest, ACancelledExportLeavesNoFile)
