@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark program (bench/bench_*.cpp) and ends with the side-by-side
-# comparisons against the alternatives: each "compare ..." line gives both figures from the same
-# run, their ratio and the goal; a comparison program repeats its measurements itself and
-# reports medians. Installs the benchmark-only dependency muparser if missing. Arguments go to
-# each program (Google Benchmark flags), e.g.
+# Builds and runs every benchmark program (bench/bench_*.cpp), then the comparisons that drive
+# whole processes (UDP and serial ingest fed by the device simulator, start-up against a bare Qt
+# window), and ends with the side-by-side comparisons: each "compare ..." line gives both
+# figures from the same run, their ratio and the goal; a comparison program repeats its
+# measurements itself and reports medians. Takes about ten minutes. Installs the
+# benchmark-only dependency muparser if missing. Arguments go to each Google Benchmark
+# program, e.g.
 #   scripts/bench.sh
 #   scripts/bench.sh --benchmark_filter=Formula --benchmark_repetitions=31
 set -euo pipefail
@@ -29,6 +31,15 @@ for program in build/bench/bench_*; do
   echo "== $(basename "$program")"
   QT_QPA_PLATFORM=offscreen "$program" "$@" | tee -a "$log" || failed+=("$(basename "$program")")
 done
+
+# The process-driving comparisons take no Google Benchmark flags.
+run_driver() {
+  echo "== $*"
+  QT_QPA_PLATFORM=offscreen "$@" | tee -a "$log" || failed+=("$(basename "$1")")
+}
+run_driver build/bench/e2e_ingest udp 1 5 3
+run_driver build/bench/e2e_ingest serial 10 3
+run_driver build/bench/e2e_startup 11
 
 echo
 echo "== comparisons (machine: $(nproc) cores; ratio = Orvento / alternative)"

@@ -2,7 +2,8 @@
 # Builds Orvento and runs it offscreen through a few states, writing a PNG of the main window
 # for each into the given folder (default: build/screenshots): right after start, the run sheet
 # with a received value, the edit sheet with two marked instruments, and the run sheet with a
-# time chart and a multi time chart after a few seconds of recording.
+# gauge, two LEDs and a remote label fed by the device, and the run sheet with a time chart and
+# a multi time chart after a few seconds of recording.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"

@@ -63,13 +63,18 @@ void TIxElementBase::TakeSnapshot()
 
 void TIxElementBase::Refresh()
 {
+    UnderDecoderLock([this] { TakeSnapshot(); });
+    ShowSnapshot();
+}
+
+void TIxElementBase::UnderDecoderLock(const std::function<void()>& step)
+{
     if (Terminal) {
         TDecoderLock lock(this);
-        TakeSnapshot();
+        step();
     } else {
-        TakeSnapshot(); // headless tools without a channel table: no reader can deliver
+        step(); // headless tools without a channel table: no reader can deliver
     }
-    ShowSnapshot();
 }
 
 void TIxElementBase::UpdateEditFrame()

@@ -3,6 +3,7 @@
 // last delivered value, the flags for refresh, streaming and saving, and the virtual
 // operations through which the channel table and the main window drive it.
 // TIxElement (uIxControls) adds the widget.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     // the tests: the copy under the decoder lock of Terminal (when there is one), then the
     // show. Not while this thread holds the decoder lock.
     void Refresh();
+    // Runs step under the decoder lock of Terminal (when there is one), as a delivery runs: for
+    // a GUI-thread write of what the readers also write ("Werte löschen" resetting Value or
+    // Text). Not while this thread holds the decoder lock.
+    void UnderDecoderLock(const std::function<void()>& step);
 
     // GUI thread.
     virtual void ResetValue() {}

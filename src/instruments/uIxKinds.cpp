@@ -1,21 +1,24 @@
 #include "instruments/uIxKinds.h"
 
+#include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxTimeChart.h"
+#include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
 
 // clang-format off
 const std::vector<TIxKind> IxKinds = {
-    Planned(1, "IXANALOGDISP", "+ Analoganzeige", 0, 0),
+    KindOf<TIxAnalogDisp>("IXANALOGDISP", "+ Analoganzeige", 0, 0),
     KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige", 0, 1),
     KindOf<TIxTimeChart>("IXTIMECHART", "+ Zeitdiagramm", 0, 2),
     KindOf<TIxMultiTimeChart>("IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
-    Planned(5, "IXREMOTELABEL", "+ Fernanzeige", 1, 1),
+    KindOf<TIxRemoteLabel>("IXREMOTELABEL", "+ Fernanzeige", 1, 1),
     Planned(6, "IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
     Planned(8, "IXBUTTON", "+ Taster", 2, 0),
-    Planned(9, "IXLED", "+ Leuchtdiode", 2, 1),
+    KindOf<TIxled>("IXLED", "+ Leuchtdiode", 2, 1),
     KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber", 2, 2),
 };
 // clang-format on

@@ -48,21 +48,6 @@ void DestroyProjectElements()
 TFileHandling::TFileHandling(QWidget* owner)
     : Owner(owner)
 {
-    const QString startFolder = QDir::currentPath();
-
-    OpenDialog = new QFileDialog(owner, QStringLiteral("Öffnen"), startFolder);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setOptions({});
-    OpenDialog->setNameFilter(ProjectFilter());
-
-    SaveDialog = new QFileDialog(owner, QStringLiteral("Speichern unter"), startFolder);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SaveDialog->setNameFilter(ProjectFilter());
-    SaveDialog->setDefaultSuffix(QStringLiteral("orvp"));
-
     RunDialog = RunPlatformDialog;
     ShowMessage = [this](const QString& text) {
         // Also on standard error, for a run without a screen and for the log.
@@ -79,14 +64,39 @@ TFileHandling::TFileHandling(QWidget* owner)
     };
 }
 
+QFileDialog& TFileHandling::OpenDialog()
+{
+    if (!OpenBox) {
+        OpenBox = new QFileDialog(Owner, QStringLiteral("Öffnen"), QDir::currentPath());
+        OpenBox->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenBox->setFileMode(QFileDialog::ExistingFile);
+        OpenBox->setOptions({});
+        OpenBox->setNameFilter(ProjectFilter());
+    }
+    return *OpenBox;
+}
+
+QFileDialog& TFileHandling::SaveDialog()
+{
+    if (!SaveBox) {
+        SaveBox = new QFileDialog(Owner, QStringLiteral("Speichern unter"), QDir::currentPath());
+        SaveBox->setAcceptMode(QFileDialog::AcceptSave);
+        SaveBox->setFileMode(QFileDialog::AnyFile);
+        SaveBox->setOption(QFileDialog::DontConfirmOverwrite, true);
+        SaveBox->setNameFilter(ProjectFilter());
+        SaveBox->setDefaultSuffix(QStringLiteral("orvp"));
+    }
+    return *SaveBox;
+}
+
 TFileHandling::~TFileHandling()
 {
     TFileLoad::CloseEditorHook = nullptr;
     TFileLoad::MessageHook = nullptr;
     // Without an owner nobody else frees the dialogs.
     if (!Owner) {
-        delete OpenDialog;
-        delete SaveDialog;
+        delete OpenBox;
+        delete SaveBox;
     }
 }
 
@@ -115,7 +125,7 @@ void TFileHandling::NewProject()
 
 void TFileHandling::OpenProject()
 {
-    const QString chosen = RunDialog ? RunDialog(*OpenDialog) : QString();
+    const QString chosen = RunDialog ? RunDialog(OpenDialog()) : QString();
     if (!chosen.isEmpty())
         OpenFile(chosen);
 }
@@ -136,7 +146,7 @@ void TFileHandling::OpenFile(const QString& file)
 
 void TFileHandling::SaveProjectAs()
 {
-    const QString chosen = RunDialog ? RunDialog(*SaveDialog) : QString();
+    const QString chosen = RunDialog ? RunDialog(SaveDialog()) : QString();
     if (chosen.isEmpty())
         return;
     FileName = chosen.toStdString();

@@ -11,15 +11,16 @@ class QWidget;
 
 class TFileHandling {
 public:
-    // Sets up both dialogs (owned by owner, normally the run sheet form) and wires the project
-    // file reader to the property editor and to this object's message box.
+    // Wires the project file reader to the property editor and to this object's message box.
+    // The two file dialogs (owned by owner, normally the run sheet form) are made when first
+    // needed: a file dialog costs a good part of the start-up time.
     explicit TFileHandling(QWidget* owner = nullptr);
     ~TFileHandling();
     TFileHandling(const TFileHandling&) = delete;
     TFileHandling& operator=(const TFileHandling&) = delete;
 
-    QFileDialog* OpenDialog = nullptr; // "Öffnen": an existing "*.orvp" file
-    QFileDialog* SaveDialog = nullptr; // "Speichern unter": default suffix "orvp", no overwrite question
+    QFileDialog& OpenDialog(); // "Öffnen": an existing "*.orvp" file
+    QFileDialog& SaveDialog(); // "Speichern unter": default suffix "orvp", no overwrite question
 
     // Closes the project: disconnects first (so every recorder writes what it received), then
     // no interface and no instrument remain, FileName is empty, the edit sheet is selected.
@@ -56,6 +57,8 @@ public:
 
 private:
     QWidget* Owner = nullptr;
+    QFileDialog* OpenBox = nullptr;
+    QFileDialog* SaveBox = nullptr;
     void SelectEditTab();
 };
 

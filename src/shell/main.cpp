@@ -12,6 +12,7 @@
 #include "common/uConvert.h"
 #include "shell/uAbout.h"
 #include "shell/uCommandLine.h"
+#include "shell/uFirstFrame.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uScreenshots.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     std::optional<TKeptWindowPlace> place;
     if (folder.isEmpty())
         place.emplace(*MainForm);
+    ReportFirstFrameIfAsked(*MainForm);
     MainForm->show();
     ApplyCommandLine(line);
 

@@ -1,6 +1,7 @@
 #include "shell/uScreenshots.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,9 +10,12 @@
 #include <cstdio>
 
 #include "editing/uEditMode.h"
+#include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxTimeChart.h"
+#include "instruments/uIxled.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -27,13 +31,66 @@ void WaitFor(const std::function<bool()>& done, int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// A time chart and a multi time chart on the run sheet, recording a few seconds of changing
-// values on channels 5 and 6.
+// Decodes the command as the main window's "Eingang" field does, refresh included.
+void Receive(const QString& command)
+{
+    MainForm->EditSimulateRecv->setText(command);
+    MainForm->ManualReceive();
+}
+
+// A gauge with its caption and scale labels, a lit and a dark LED and a remote label, below
+// the instruments already on the sheet, fed by the device as a session would.
+void PlaceDisplayInstruments()
+{
+    TIxAnalogDisp* gauge = TIxAnalogDisp::CreateOnSheet();
+    gauge->SetLeft(50);
+    gauge->SetTop(180);
+    gauge->SetWidth(260);
+    gauge->SetHeight(80);
+    gauge->SetElemName("Druck");
+    gauge->SetUnitText("bar");
+    gauge->SetSource("#5");
+    gauge->SetShowName(true);
+    gauge->SetShowUnit(true);
+    gauge->SetMaxValue(20);
+    gauge->SetShowScaleLabels(true);
+    const char* const leds[][2] = {{"Pumpe", "#20"}, {"Heizung", "#21"}};
+    for (int i = 0; i < 2; ++i) {
+        TIxled* led = TIxled::CreateOnSheet();
+        led->SetLeft(340 + 90 * i);
+        led->SetTop(180);
+        led->SetWidth(80);
+        led->SetHeight(50);
+        led->SetElemName(leds[i][0]);
+        led->SetSource(leds[i][1]);
+        led->SetShowName(true);
+        if (i == 0) { // black on the lit lamp, where the default grey is hard to read
+            TFontValue font = led->GetFont();
+            font.Color = 0x000000;
+            led->SetFont(font);
+        }
+    }
+    TIxRemoteLabel* label = TIxRemoteLabel::CreateOnSheet();
+    label->SetLeft(520);
+    label->SetTop(180);
+    label->SetWidth(220);
+    label->SetHeight(60);
+    label->SetSource("#7");
+}
+
+// A time chart and a multi time chart alone on the run sheet, recording a few seconds of
+// changing values on channels 5 and 6.
 void RecordCharts()
 {
+    for (size_t i = ElementList.size(); i > 0;) { // sub-elements go with their owners
+        --i;
+        if (!ElementList[i]->IsSubElement)
+            ElementList[i]->Destroy();
+        i = std::min(i, ElementList.size());
+    }
     auto* single = TIxTimeChart::CreateOnSheet();
     single->SetLeft(20);
-    single->SetTop(130);
+    single->SetTop(20);
     single->SetElemName("Temperatur");
     single->SetUnitText("°C");
     single->SetShowName(true);
@@ -41,10 +98,11 @@ void RecordCharts()
     single->SetSource("#6");
     auto* multi = TIxMultiTimeChart::CreateOnSheet();
     multi->SetLeft(340);
-    multi->SetTop(130);
+    multi->SetTop(20);
     multi->SetElemName("Vier Kanäle");
     multi->SetShowName(true);
-    for (TIxChartBase* chart : {static_cast<TIxChartBase*>(single), static_cast<TIxChartBase*>(multi)}) {
+    for (TIxChartBase* chart : {static_cast<TIxChartBase*>(single),
+                                static_cast<TIxChartBase*>(multi)}) {
         chart->SetXMax(5);
         chart->SetSamplePeriod(0.05);
     }
@@ -56,11 +114,10 @@ void RecordCharts()
     while (clock.elapsed() < 4000) {
         const double t = static_cast<double>(clock.elapsed()) / 1000.0;
         const QString channel5 = QString::number(2 + 1.5 * std::sin(3 * t), 'f', 3);
-        const QString channel6 = QString::number(5 + 3 * std::sin(1.3 * t) * std::cos(4 * t), 'f', 3);
-        for (const QString& command : {QStringLiteral("#5F%1;").arg(channel5), QStringLiteral("#6F%1;").arg(channel6)}) {
-            MainForm->EditSimulateRecv->setText(command);
-            MainForm->ManualReceive();
-        }
+        const QString channel6 =
+            QString::number(5 + 3 * std::sin(1.3 * t) * std::cos(4 * t), 'f', 3);
+        Receive(QStringLiteral("#5F%1;").arg(channel5));
+        Receive(QStringLiteral("#6F%1;").arg(channel6));
         single->Refresh();
         multi->Refresh();
         WaitFor(nullptr, 20);
@@ -107,7 +164,15 @@ bool TakeScreenshots(const QString& folder)
     WaitFor(nullptr, 50);
     ok = Save(folder, QStringLiteral("3_edit_two_marked.png")) && ok;
 
+    UnmarkAll();
+    PlaceDisplayInstruments();
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    for (const char* command : {"#5F12,3;", "#20F1;", "#21F0;", "#7SKessel 2 heizt auf;"})
+        Receive(QString::fromUtf8(command));
+    WaitFor(nullptr, 100); // the LED's lamp update runs from the event loop
+    ok = Save(folder, QStringLiteral("4_run_display_instruments.png")) && ok;
+
     RecordCharts();
-    ok = Save(folder, QStringLiteral("4_run_charts.png")) && ok;
+    ok = Save(folder, QStringLiteral("5_run_charts.png")) && ok;
     return ok;
 }

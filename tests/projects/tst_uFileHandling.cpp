@@ -76,7 +76,7 @@ protected:
 
 TEST_F(FileHandlingTest, DialogsCarryTheirTitlesFiltersAndSuffix)
 {
-    QFileDialog& open = *Handling->OpenDialog;
+    QFileDialog& open = Handling->OpenDialog();
     EXPECT_EQ(open.windowTitle(), "Öffnen");
     EXPECT_EQ(open.nameFilters(), QStringList{"Orvento Projekt (*.orvp)"});
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
@@ -84,7 +84,7 @@ TEST_F(FileHandlingTest, DialogsCarryTheirTitlesFiltersAndSuffix)
     EXPECT_EQ(open.defaultSuffix(), "");
     EXPECT_EQ(open.directory().absolutePath(), QDir::currentPath());
 
-    QFileDialog& save = *Handling->SaveDialog;
+    QFileDialog& save = Handling->SaveDialog();
     EXPECT_EQ(save.windowTitle(), "Speichern unter");
     EXPECT_EQ(save.nameFilters(), QStringList{"Orvento Projekt (*.orvp)"});
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
@@ -124,7 +124,7 @@ TEST_F(FileHandlingTest, CancelledOpenLeavesProjectNameAndSheetUntouched)
     new TTestElement;
     FileName = PathOf("current.orvp").toStdString();
     Handling->OpenProject();
-    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{Handling->OpenDialog});
+    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{&Handling->OpenDialog()});
     EXPECT_EQ(ElementList.size(), 1u);
     EXPECT_EQ(FileName, PathOf("current.orvp").toStdString());
     EXPECT_EQ(EditSheetSelections, 0);
@@ -185,7 +185,7 @@ TEST_F(FileHandlingTest, SaveWithoutNameAsksLikeSaveAsThenWritesToThatFileWithou
     element->SetElemName("Eins");
     Answer(PathOf("first.orvp"));
     Handling->SaveProject();
-    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{Handling->SaveDialog});
+    ASSERT_EQ(AskedDialogs, std::vector<QFileDialog*>{&Handling->SaveDialog()});
     EXPECT_EQ(FileName, PathOf("first.orvp").toStdString());
     EXPECT_EQ(ProjectFolder, (Dir.path() + "/").toStdString());
     EXPECT_NE(ReadBytes(PathOf("first.orvp")).find("denom \"Eins\""), std::string::npos);
@@ -243,7 +243,7 @@ TEST_F(FileHandlingTest, NewAfterOpenForgetsTheFileButKeepsTheFolder)
     EXPECT_EQ(ProjectFolder, (Dir.path() + "/").toStdString());
 
     Handling->SaveProject(); // asks again; cancelled
-    EXPECT_EQ(AskedDialogs, (std::vector<QFileDialog*>{Handling->OpenDialog, Handling->SaveDialog}));
+    EXPECT_EQ(AskedDialogs, (std::vector<QFileDialog*>{&Handling->OpenDialog(), &Handling->SaveDialog()}));
     EXPECT_EQ(FileName, "");
 }
 

@@ -1,0 +1,114 @@
+#include "instruments/uIxRemoteLabel.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "instruments/uFrameInset.h"
+#include "widgets/uWidgetLook.h"
+
+namespace {
+constexpr int TextFontSize = 12;
+const char* const EmptyText = "leer";
+} // namespace
+
+TIxRemoteLabel::TIxRemoteLabel(QWidget* owner)
+    : TIxElement(owner)
+{
+    Kind = KindCode;
+    InputKind = 2;
+    TypeName = "IxRemoteLabel";
+    FileSet = ClassFileSet;
+    resize(200, 50);
+    FrameWidth = 6;
+
+    Frame = new TShape(this);
+    Frame->setGeometry(rect());
+    Frame->BrushColor = 0xFFFFFF;
+    Frame->PenColor = 0xC0C0C0;
+    Frame->PenJoin = Qt::MiterJoin;
+    Frame->PenWidth = FrameWidth;
+
+    ValueLabel = new QLabel(this);
+    ValueLabel->setTextFormat(Qt::PlainText);
+    ValueLabel->setAlignment(Qt::AlignCenter);
+    ValueLabel->setWordWrap(true);
+    ValueLabel->setGeometry(8, 8, width() - 16, height() - 16);
+    ValueLabel->setText(QString::fromUtf8(EmptyText));
+    QFont font = ValueLabel->font();
+    font.setPointSize(TextFontSize);
+    ValueLabel->setFont(font);
+
+    CreateEditFrame();
+    Text = EmptyText;
+    Refreshed = true;
+    Refresh();
+}
+
+void TIxRemoteLabel::resizeEvent(QResizeEvent* event)
+{
+    TIxElement::resizeEvent(event);
+    if (!ValueLabel)
+        return;
+    Frame->setGeometry(rect());
+    LayoutLabels();
+}
+
+void TIxRemoteLabel::LayoutLabels()
+{
+    const int fw = FrameWidth;
+    ValueLabel->setGeometry(fw, fw, InsetSize(width(), fw), InsetSize(height(), fw));
+}
+
+void TIxRemoteLabel::ShowSnapshot()
+{
+    if (!Shown.IsNumber)
+        ValueLabel->setText(QString::fromStdString(Shown.Text));
+}
+
+void TIxRemoteLabel::ResetValue()
+{
+    // "Werte löschen" may run while readers deliver.
+    UnderDecoderLock([this] { Text = EmptyText; });
+    Refresh();
+}
+
+TFontValue TIxRemoteLabel::GetFont() const
+{
+    return FontValueOf(ValueLabel);
+}
+
+void TIxRemoteLabel::SetFont(const TFontValue& font)
+{
+    ApplyFontValue(ValueLabel, font);
+    UpdateEditFrame();
+}
+
+uint32_t TIxRemoteLabel::GetBackgroundColor() const
+{
+    return Frame->BrushColor;
+}
+
+void TIxRemoteLabel::SetBackgroundColor(uint32_t color)
+{
+    Frame->SetBrushColor(color);
+    UpdateEditFrame();
+}
+
+uint32_t TIxRemoteLabel::GetFrameColor() const
+{
+    return Frame->PenColor;
+}
+
+void TIxRemoteLabel::SetFrameColor(uint32_t color)
+{
+    Frame->SetPenColor(color);
+    UpdateEditFrame();
+}
+
+void TIxRemoteLabel::SetFrameWidth(int width)
+{
+    FrameWidth = width;
+    Frame->SetPenWidth(width);
+    LayoutLabels();
+    UpdateEditFrame();
+}

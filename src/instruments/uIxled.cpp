@@ -1,0 +1,164 @@
+#include "instruments/uIxled.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "instruments/uFrameInset.h"
+#include "widgets/uWidgetLook.h"
+
+namespace {
+constexpr uint32_t CaptionColor = 0x808080;
+constexpr double DarkFactor = 0.1;
+
+uint32_t DimByte(uint32_t color, int shift, double factor)
+{
+    const auto byte = static_cast<double>((color >> shift) & 0xFF);
+    return static_cast<uint32_t>(byte * factor) << shift;
+}
+} // namespace
+
+uint32_t DimColor(uint32_t color, double factor)
+{
+    if (!(factor >= 0.0 && factor < 1.0))
+        return color;
+    return DimByte(color, 0, factor) | DimByte(color, 8, factor) | DimByte(color, 16, factor);
+}
+
+TIxled::TIxled(QWidget* owner)
+    : TIxElement(owner)
+{
+    Kind = KindCode;
+    InputKind = 1;
+    TypeName = "IxLed";
+    FileSet = ClassFileSet;
+    resize(50, 50);
+
+    LedColor = 0x07F113;
+    DarkColor = DimColor(LedColor, DarkFactor);
+    Lamp = new TShape(this);
+    Lamp->setGeometry(rect());
+    Lamp->PenColor = 0xC0C0C0;
+    Lamp->PenJoin = Qt::MiterJoin;
+    Lamp->PenWidth = 6;
+    Lamp->BrushColor = DarkColor;
+    FrameWidth = 6;
+
+    CaptionLabel = new QLabel(this);
+    CaptionLabel->setTextFormat(Qt::PlainText);
+    CaptionLabel->setAlignment(Qt::AlignCenter);
+    TFontValue font = FontValueOf(CaptionLabel);
+    font.Color = CaptionColor;
+    ApplyFontValue(CaptionLabel, font);
+    LayoutLabels();
+
+    HoldTimer.setSingleShot(true);
+    HoldTimer.setTimerType(Qt::PreciseTimer);
+    HoldTimer.setInterval(LampFrameMs);
+    connect(&HoldTimer, &QTimer::timeout, this, &TIxled::ApplyDelivered);
+
+    CreateEditFrame();
+    Refreshed = false;
+}
+
+void TIxled::resizeEvent(QResizeEvent* event)
+{
+    TIxElement::resizeEvent(event);
+    if (!Lamp)
+        return;
+    Lamp->setGeometry(rect());
+    LayoutLabels();
+}
+
+void TIxled::LayoutLabels()
+{
+    const int fw = FrameWidth;
+    CaptionLabel->setGeometry(fw, fw, InsetSize(width(), fw), InsetSize(height(), fw));
+}
+
+void TIxled::SetValue(double value)
+{
+    TIxElementBase::SetValue(value);
+    const unsigned state = value >= 0.5 ? LatestLit | SeenLit : SeenDark; // NaN: dark
+    unsigned delivered = Delivered.load();
+    while (!Delivered.compare_exchange_weak(delivered, (delivered & (SeenLit | SeenDark)) | state)) {
+    }
+    // At most one call waits in the GUI thread's queue, whatever the rate of values.
+    if (!UpdatePosted.exchange(true))
+        QMetaObject::invokeMethod(this, &TIxled::ApplyDelivered, Qt::QueuedConnection);
+}
+
+void TIxled::ApplyDelivered()
+{
+    if (HoldTimer.isActive())
+        return; // the end of the hold takes what came meanwhile
+    UpdatePosted = false; // a value from now on asks again
+    const unsigned taken = Delivered.fetch_and(LatestLit);
+    const bool latestLit = (taken & LatestLit) != 0;
+    const bool otherCame = (taken & (LampLit ? SeenDark : SeenLit)) != 0;
+    if (!otherCame && latestLit == LampLit)
+        return;
+    ShowLamp(!LampLit);
+    HoldTimer.start();
+}
+
+void TIxled::ShowLamp(bool lit)
+{
+    LampLit = lit;
+    Lamp->SetBrushColor(lit ? LedColor : DarkColor);
+}
+
+void TIxled::UpdateCaption()
+{
+    std::string text;
+    if (ShowName && ShowSource)
+        text = ElemName + "=" + Source;
+    else if (ShowName)
+        text = ElemName;
+    else if (ShowSource)
+        text = "=" + Source;
+    CaptionLabel->setText(QString::fromStdString(text));
+}
+
+void TIxled::SourceChanged()
+{
+    UpdateCaption();
+}
+
+void TIxled::SetLedColor(uint32_t color)
+{
+    LedColor = color;
+    DarkColor = DimColor(color, DarkFactor);
+    ShowLamp(LampLit);
+    UpdateEditFrame();
+}
+
+uint32_t TIxled::GetFrameColor() const
+{
+    return Lamp->PenColor;
+}
+
+void TIxled::SetFrameColor(uint32_t color)
+{
+    Lamp->SetPenColor(color);
+    UpdateEditFrame();
+}
+
+void TIxled::SetFrameWidth(int width)
+{
+    FrameWidth = width;
+    Lamp->SetPenWidth(width);
+    LayoutLabels();
+    UpdateEditFrame();
+}
+
+TFontValue TIxled::GetFont() const
+{
+    return FontValueOf(CaptionLabel);
+}
+
+void TIxled::SetFont(const TFontValue& font)
+{
+    ApplyFontValue(CaptionLabel, font);
+    UpdateEditFrame();
+}
