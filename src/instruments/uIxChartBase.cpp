@@ -10,6 +10,7 @@
 
 #include "common/uConvert.h"
 #include "editing/uRowDialogs.h"
+#include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uIxNumericDisp.h"
 
@@ -299,18 +300,13 @@ void TIxChartBase::SourceChanged()
 
 void TIxChartBase::BuildCaption()
 {
-    if (!ShowName && !ShowUnit && !ShowSource) {
+    const TCaptionLine caption =
+        CaptionLineOf(ElemName, ShowName, UnitText, ShowUnit, Source, ShowSource);
+    if (!caption.Shown) {
         NameLabel->hide();
         CaptionHeight = 0;
     } else {
-        std::string text;
-        if (ShowName)
-            text = ElemName;
-        if (ShowUnit && !UnitText.empty())
-            text += " in " + UnitText;
-        if (ShowSource)
-            text += " =" + Source;
-        NameLabel->setText(QString::fromStdString(text));
+        NameLabel->setText(QString::fromStdString(caption.Text));
         CaptionHeight = MeasureTextHeight(NameLabel->font());
         NameLabel->resize(NameLabel->width(), CaptionHeight);
         NameLabel->show();
