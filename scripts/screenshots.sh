@@ -2,8 +2,9 @@
 # Builds Orvento and runs it offscreen through a few states, writing a PNG of the main window
 # for each into the given folder (default: build/screenshots): right after start, the run sheet
 # with a received value, the edit sheet with two marked instruments, the run sheet with a
-# gauge, two LEDs and a remote label fed by the device, and the run sheet while a text and a
-# button press are being sent.
+# gauge, two LEDs and a remote label fed by the device, the run sheet while a text and a
+# button press are being sent, and the run sheet with a time chart and a multi time chart
+# after a few seconds of recording.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"

@@ -32,12 +32,17 @@ TIxElement::~TIxElement()
 TIxElement* TIxElement::AddSubElement(const std::string& source)
 {
     auto* sub = new TIxElement(this);
+    AdoptSubElement(sub, source);
+    return sub;
+}
+
+void TIxElement::AdoptSubElement(TIxElement* sub, const std::string& source)
+{
     sub->IsSubElement = true;
     sub->Refreshed = false;
     sub->InputKind = 1;
     sub->SetSource(source);
     SubElements.push_back(sub);
-    return sub;
 }
 
 void TIxElement::PostRefresh()

@@ -78,6 +78,8 @@ public:
     void SetRunControlsActive(bool active);
 
 protected:
+    // The same for a sub-element of a class of its own, created with this element as owner.
+    void AdoptSubElement(TIxElement* sub, const std::string& source);
     // Class constructors call this once their child controls exist.
     void CreateEditFrame();
     void FitEditFrame() override;

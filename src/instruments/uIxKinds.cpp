@@ -3,9 +3,11 @@
 #include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxButton.h"
 #include "instruments/uIxFileRec.h"
+#include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
+#include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
 
@@ -13,8 +15,8 @@
 const std::vector<TIxKind> IxKinds = {
     KindOf<TIxAnalogDisp>("IXANALOGDISP", "+ Analoganzeige", 0, 0),
     KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige", 0, 1),
-    Planned(3, "IXTIMECHART", "+ Zeitdiagramm", 0, 2),
-    Planned(4, "IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
+    KindOf<TIxTimeChart>("IXTIMECHART", "+ Zeitdiagramm", 0, 2),
+    KindOf<TIxMultiTimeChart>("IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
     KindOf<TIxRemoteLabel>("IXREMOTELABEL", "+ Fernanzeige", 1, 1),
     KindOf<TIxStringSend>("IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
     KindOf<TIxButton>("IXBUTTON", "+ Taster", 2, 0),

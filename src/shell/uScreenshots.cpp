@@ -1,19 +1,23 @@
 #include "shell/uScreenshots.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cmath>
 #include <functional>
 #include <cstdio>
 
 #include "editing/uEditMode.h"
 #include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxButton.h"
+#include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
+#include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
@@ -75,6 +79,57 @@ void PlaceDisplayInstruments()
     label->SetWidth(220);
     label->SetHeight(60);
     label->SetSource("#7");
+}
+
+// A time chart and a multi time chart alone on the run sheet, recording a few seconds of
+// changing values on channels 5 and 6.
+void RecordCharts()
+{
+    for (size_t i = ElementList.size(); i > 0;) { // sub-elements go with their owners
+        --i;
+        if (!ElementList[i]->IsSubElement)
+            ElementList[i]->Destroy();
+        i = std::min(i, ElementList.size());
+    }
+    auto* single = TIxTimeChart::CreateOnSheet();
+    single->SetLeft(20);
+    single->SetTop(20);
+    single->SetElemName("Temperatur");
+    single->SetUnitText("°C");
+    single->SetShowName(true);
+    single->SetShowUnit(true);
+    single->SetSource("#6");
+    auto* multi = TIxMultiTimeChart::CreateOnSheet();
+    multi->SetLeft(340);
+    multi->SetTop(20);
+    multi->SetElemName("Vier Kanäle");
+    multi->SetShowName(true);
+    for (TIxChartBase* chart : {static_cast<TIxChartBase*>(single),
+                                static_cast<TIxChartBase*>(multi)}) {
+        chart->SetXMax(5);
+        chart->SetSamplePeriod(0.05);
+    }
+    TabBar->SelectTab(TSheetSelect::TabRun); // builds the charts' formulas
+    single->StreamStart();
+    multi->StreamStart();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000) {
+        const double t = static_cast<double>(clock.elapsed()) / 1000.0;
+        const QString channel5 = QString::number(2 + 1.5 * std::sin(3 * t), 'f', 3);
+        const QString channel6 =
+            QString::number(5 + 3 * std::sin(1.3 * t) * std::cos(4 * t), 'f', 3);
+        Receive(QStringLiteral("#5F%1;").arg(channel5));
+        Receive(QStringLiteral("#6F%1;").arg(channel6));
+        single->Refresh();
+        multi->Refresh();
+        WaitFor(nullptr, 20);
+    }
+    single->StreamStop();
+    multi->StreamStop();
+    single->Refresh();
+    multi->Refresh();
+    WaitFor(nullptr, 50);
 }
 
 bool Save(const QString& folder, const QString& name)
@@ -148,5 +203,8 @@ bool TakeScreenshots(const QString& folder)
     WaitFor(nullptr, 100); // the LED's lamp update runs from the event loop
     ok = Save(folder, QStringLiteral("4_run_display_instruments.png")) && ok;
     ok = SaveSendInProgress(folder) && ok;
+
+    RecordCharts();
+    ok = Save(folder, QStringLiteral("6_run_charts.png")) && ok;
     return ok;
 }

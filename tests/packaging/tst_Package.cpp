@@ -126,7 +126,9 @@ TEST_F(PackageTest, TheUnpackedProgramTakesItsScreenshots)
     const QString shots = InRoot(QStringLiteral("shots"));
     const RunResult run = RunProgram({QStringLiteral("--screenshots"), shots});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
-    for (const char* name : {"1_start.png", "2_run_value.png", "3_edit_two_marked.png"})
+    for (const char* name : {"1_start.png", "2_run_value.png", "3_edit_two_marked.png",
+                             "4_run_display_instruments.png", "5_run_sending.png",
+                             "6_run_charts.png"})
         EXPECT_EQ(QImage(QDir(shots).filePath(QString::fromLatin1(name))).size(), QSize(954, 463)) << name;
 }
 

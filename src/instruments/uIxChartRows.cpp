@@ -1,0 +1,57 @@
+// The property rows and file entries that the time chart and the multi time chart share.
+#include "editing/uPropertyRows.h"
+#include "instruments/uIxChartBase.h"
+#include "projects/uFileLoader.h"
+
+void AddChartScaleRows()
+{
+    using T = TIxChartBase;
+    auto* period = new TEEERealFeld;
+    period->SetCaption(QStringLiteral("Abtastperiode/Sek"));
+    period->Bind<T>(&T::GetSamplePeriod, &T::SetSamplePeriod);
+    TEEELinie::Add();
+    auto* xScale = new TEEERealPaar;
+    xScale->SetCaptions(QStringLiteral("Zeitskala X"), QStringLiteral("Min"), QStringLiteral("Max"));
+    xScale->Bind<T>(&T::GetXMin, &T::SetXMin, &T::GetXMax, &T::SetXMax);
+    auto* yScale = new TEEERealPaar;
+    yScale->SetCaptions(QStringLiteral("Werteskala Y"), QStringLiteral("Min"),
+                        QStringLiteral("Max"));
+    yScale->Bind<T>(&T::GetYMin, &T::SetYMin, &T::GetYMax, &T::SetYMax);
+    TEEELinie::Add();
+    TEEEIntPaar::Add<T>(QStringLiteral("Skalenteilung"), QStringLiteral("Zeit X"),
+                        QStringLiteral("Wert Y"), &T::GetXIntervals, &T::SetXIntervals,
+                        &T::GetYIntervals, &T::SetYIntervals);
+    TEEELinie::Add();
+    TEEEFarbe::Add<T>(QStringLiteral("Hintergrundfarbe"), &T::GetBackgroundColor,
+                      &T::SetBackgroundColor);
+    TEEEFarbe::Add<T>(QStringLiteral("Kurvenhintergrund"), &T::GetCurveBackColor,
+                      &T::SetCurveBackColor);
+}
+
+void AddChartFrameRows()
+{
+    using T = TIxChartBase;
+    TEEEFarbe::Add<T>(QStringLiteral("Rahmenfarbe"), &T::GetFrameColor, &T::SetFrameColor);
+    TEEEIntFeld::Add<T>(QStringLiteral("Rahmenbreite"), &T::GetFrameWidth, &T::SetFrameWidth);
+}
+
+void AddChartScaleEntries(TFLSet& section)
+{
+    using T = TIxChartBase;
+    section.Real<T>("dutycycle", &T::GetSamplePeriod, &T::SetSamplePeriod)
+        .Real<T>("scaleTMin", &T::GetXMin, &T::SetXMin)
+        .Real<T>("scaleTMax", &T::GetXMax, &T::SetXMax)
+        .Real<T>("scaleYMin", &T::GetYMin, &T::SetYMin)
+        .Real<T>("scaleYMax", &T::GetYMax, &T::SetYMax)
+        .IntXY<T>("spacing", &T::GetXIntervals, &T::SetXIntervals, &T::GetYIntervals,
+                  &T::SetYIntervals)
+        .Color<T>("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor)
+        .Color<T>("curveBackColor", &T::GetCurveBackColor, &T::SetCurveBackColor);
+}
+
+void AddChartFrameEntries(TFLSet& section)
+{
+    using T = TIxChartBase;
+    section.Color<T>("frameColor", &T::GetFrameColor, &T::SetFrameColor)
+        .Integer<T>("framewidth", &T::GetFrameWidth, &T::SetFrameWidth);
+}

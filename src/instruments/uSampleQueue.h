@@ -1,0 +1,47 @@
+#pragma once
+// TSampleQueue: the lossless hand-over of samples from a sampling thread to the GUI thread.
+// The sampler appends to a pending list; the GUI takes the whole list at once in exchange for
+// the one it emptied, so in steady state the two lists change hands and nothing is allocated.
+// Every sample is kept however long the GUI is held up. The lock is held only to append one
+// sample or to exchange the lists; a list that must grow is allocated outside the lock.
+#include <mutex>
+#include <utility>
+#include <vector>
+
+template <class TSample>
+class TSampleQueue {
+public:
+    // Sampling thread.
+    void Push(const TSample& sample)
+    {
+        size_t wanted = 0;
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            if (Pending.size() < Pending.capacity()) {
+                Pending.push_back(sample);
+                return;
+            }
+            wanted = Pending.capacity() * 2 + 64;
+        }
+        std::vector<TSample> bigger;
+        bigger.reserve(wanted);
+        std::lock_guard<std::mutex> guard(Lock);
+        // Only this thread adds, so the pending list is at most as long as when measured.
+        bigger.assign(Pending.begin(), Pending.end());
+        bigger.push_back(sample);
+        Pending.swap(bigger); // the old list is freed after the lock is released
+    }
+
+    // GUI thread: everything pushed since the last call, in order, in taken (which is cleared
+    // first and whose storage goes back to the sampler).
+    void Take(std::vector<TSample>& taken)
+    {
+        taken.clear();
+        std::lock_guard<std::mutex> guard(Lock);
+        Pending.swap(taken);
+    }
+
+private:
+    std::mutex Lock;
+    std::vector<TSample> Pending;
+};

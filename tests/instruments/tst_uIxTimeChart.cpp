@@ -1,0 +1,353 @@
+// The time chart on a real sheet: sampling and the moving window on a clock the test moves,
+// the setters' rules, zoom, "Werte löschen", the hand-over of samples, gaps and infinities,
+// the drawn curve and the picture and data exports.
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "common/uConvert.h"
+#include "editing/uRowDialogs.h"
+#include "instruments/ChartTestSupport.h"
+#include "instruments/InstrumentTestHost.h"
+#include "instruments/uChartExport.h"
+#include "instruments/uIxTimeChart.h"
+
+namespace {
+
+class TimeChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DecimalSeparator = ',';
+        Host.Sheet.show();
+        Chart = TIxTimeChart::CreateOnSheet();
+        Clock = std::make_unique<TChartClock>(Chart);
+    }
+    void TearDown() override
+    {
+        UsePlatformDialogs();
+        DecimalSeparator = ',';
+    }
+
+    void Connect() { Chart->StreamStart(); }
+    QCPGraphDataContainer& Points() { return *Chart->Series[0]->data(); }
+    QString ReadFile(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    TInstrumentHost Host;
+    TIxTimeChart* Chart = nullptr;
+    std::unique_ptr<TChartClock> Clock;
+    QTemporaryDir Dir;
+};
+
+TEST_F(TimeChartTest, StartsWithItsDefaults)
+{
+    EXPECT_EQ(Chart->Kind, 3);
+    EXPECT_EQ(Chart->InputKind, 1);
+    EXPECT_TRUE(Chart->Refreshed);
+    EXPECT_TRUE(Chart->Streams);
+    EXPECT_EQ(Chart->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(Chart->Chart->geometry(), QRect(6, 6, 288, 188));
+    EXPECT_DOUBLE_EQ(Chart->SamplePeriod, 0.2);
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(0, 10));
+    EXPECT_EQ(Chart->GetCurveColor(), 0x1C46F0u);
+    EXPECT_EQ(Chart->GetBackgroundColor(), 0xF0F0F0u);
+    EXPECT_EQ(Chart->GetCurveBackColor(), 0xFFFFFFu);
+    EXPECT_EQ(Chart->GetFrameColor(), 0xC0C0C0u);
+    EXPECT_FALSE(Chart->Timer->Enabled());
+    EXPECT_TRUE(Chart->NameLabel->isHidden());
+}
+
+TEST_F(TimeChartTest, RecordsFiveSamplesASecondAndHoldsTheLastValue)
+{
+    Connect();
+    Chart->SetValue(3.5);
+    Clock->Record(2.0);
+    ASSERT_EQ(Chart->PointCount(), 10);
+    EXPECT_DOUBLE_EQ(Points().at(0)->key, 0.2);
+    EXPECT_DOUBLE_EQ(Points().at(9)->key, 2.0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_DOUBLE_EQ(Points().at(i)->value, 3.5);
+    EXPECT_NEAR(Chart->SampleTime, 2.0, 1e-9);
+}
+
+TEST_F(TimeChartTest, TheWindowMovesOneWidthAtTheFirstRefreshPastItsRightEdge)
+{
+    Connect();
+    Clock->Record(20.0);
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+    Clock->Advance(200);
+    Chart->Refresh();
+    EXPECT_EQ(Clock->XRange(), QCPRange(20, 40));
+}
+
+TEST_F(TimeChartTest, ARefreshMovesTheWindowAtMostOneStep)
+{
+    Connect();
+    Clock->Advance(60000); // a minute of samples without a refresh
+    Chart->Refresh();
+    EXPECT_EQ(Chart->PointCount(), 300);
+    EXPECT_EQ(Clock->XRange(), QCPRange(20, 40));
+    Chart->Refresh(); // nothing new: no step
+    EXPECT_EQ(Clock->XRange(), QCPRange(20, 40));
+    Clock->Advance(200);
+    Chart->Refresh();
+    EXPECT_EQ(Clock->XRange(), QCPRange(40, 60));
+}
+
+TEST_F(TimeChartTest, ThePeriodIsKeptWithinOneHundredthAndSixtySeconds)
+{
+    const struct {
+        double Set, Stored;
+    } cases[] = {{0.001, 0.01}, {100, 60}, {-3, 0.01}, {0.5, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Set);
+        Chart->SetSamplePeriod(c.Set);
+        EXPECT_DOUBLE_EQ(Chart->GetSamplePeriod(), c.Stored);
+    }
+    Connect();
+    EXPECT_EQ(Chart->Timer->Interval(), 500); // the last one, at the connect
+}
+
+TEST_F(TimeChartTest, ScaleSettersKeepTheSpanWhenTheNewEndPassesTheOther)
+{
+    const struct {
+        bool Time, Min;
+        double Value, Low, High;
+    } cases[] = {
+        {true, true, 30, 30, 50},   {true, false, -5, -25, -5}, {true, true, 5, 5, 20},
+        {false, true, 12, 12, 22},  {false, false, -1, -11, -1}, {false, false, 4, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Time << c.Min << c.Value);
+        TIxTimeChart* chart = TIxTimeChart::CreateOnSheet();
+        if (c.Time)
+            c.Min ? chart->SetXMin(c.Value) : chart->SetXMax(c.Value);
+        else
+            c.Min ? chart->SetYMin(c.Value) : chart->SetYMax(c.Value);
+        QCPAxis* axis = c.Time ? chart->Chart->xAxis : chart->Chart->yAxis;
+        EXPECT_EQ(axis->range(), QCPRange(c.Low, c.High));
+        EXPECT_DOUBLE_EQ(c.Time ? chart->XMin : chart->YMin, c.Low);
+        EXPECT_DOUBLE_EQ(c.Time ? chart->XMax : chart->YMax, c.High);
+        chart->Destroy();
+    }
+}
+
+TEST_F(TimeChartTest, ZoomedViewStaysWhileRecordingAndTheWindowCatchesUpAfterUnzooming)
+{
+    Connect();
+    Clock->Record(15.0);
+    Chart->ZoomTo(2, 5, 1, 4);
+    Clock->Record(35.0); // to 50 s: the live window would have moved twice
+    EXPECT_EQ(Clock->XRange(), QCPRange(2, 5));
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(1, 4));
+    EXPECT_EQ(Chart->PointCount(), 250);
+
+    Chart->ResetZoom();
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+    Clock->Advance(200);
+    Chart->Refresh();
+    EXPECT_EQ(Clock->XRange(), QCPRange(40, 60));
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(0, 10));
+}
+
+TEST_F(TimeChartTest, DraggingARectangleZoomsAndADoubleClickReturnsToTheLiveWindow)
+{
+    Connect();
+    Clock->Record(4.0);
+    QWidget* plot = Chart->Chart;
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, QPoint(80, 40));
+    QTest::mouseMove(plot, QPoint(120, 80));
+    QTest::mouseMove(plot, QPoint(160, 120));
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, QPoint(160, 120));
+    EXPECT_TRUE(Chart->Zoomed);
+    EXPECT_LT(Clock->XRange().size(), 20.0);
+    EXPECT_GT(Clock->XRange().lower, 0.0);
+
+    QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_FALSE(Chart->Zoomed);
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+}
+
+TEST_F(TimeChartTest, ClearingValuesWhileRecordingRestartsTheTimeLineAndTheWindow)
+{
+    Connect();
+    Chart->SetValue(1);
+    Clock->Record(25.0);
+    ASSERT_EQ(Clock->XRange(), QCPRange(20, 40));
+    Chart->ResetValue();
+    EXPECT_EQ(Chart->PointCount(), 0);
+    EXPECT_DOUBLE_EQ(Chart->SampleTime, 0);
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+    Clock->Record(0.4);
+    ASSERT_EQ(Chart->PointCount(), 2);
+    EXPECT_DOUBLE_EQ(Points().at(0)->key, 0.2);
+    EXPECT_DOUBLE_EQ(Points().at(1)->key, 0.4);
+}
+
+TEST_F(TimeChartTest, AReconnectContinuesTheTimeLineWithoutAGap)
+{
+    Connect();
+    Clock->Record(1.0);
+    Chart->StreamStop();
+    Clock->Now += 60000; // a minute disconnected
+    Connect();
+    Clock->Record(0.2);
+    EXPECT_DOUBLE_EQ(Points().at(Chart->PointCount() - 1)->key, 1.2);
+}
+
+TEST_F(TimeChartTest, ARefreshAfterAThousandSamplesReceivesEveryOneInOrder)
+{
+    Connect();
+    for (int i = 0; i < 1000; ++i) {
+        Chart->SetValue(i);
+        Clock->Advance(200);
+    }
+    Chart->Refresh();
+    ASSERT_EQ(Chart->PointCount(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_DOUBLE_EQ(Points().at(i)->value, i);
+        ASSERT_DOUBLE_EQ(Points().at(i)->key, 0.2 * (i + 1));
+    }
+}
+
+TEST_F(TimeChartTest, TheSamplingThreadHandsOverEverySampleWhileTheGuiIsHeldUp)
+{
+    Chart->UseTimer(std::make_unique<TCompareTimer>());
+    Chart->SetSamplePeriod(0.01);
+    Connect();
+    // The GUI does not refresh for 300 ms: the sampler keeps appending (late firings are made
+    // up, so about 30 samples arrive however busy the machine is).
+    QTest::qWait(300);
+    Chart->StreamStop();
+    Chart->Refresh();
+    const int count = Chart->PointCount();
+    EXPECT_GE(count, 10);
+    for (int i = 1; i < count; ++i)
+        ASSERT_GE(Points().at(i)->key, Points().at(i - 1)->key);
+}
+
+TEST_F(TimeChartTest, TheCurveIsDrawnInItsColour)
+{
+    Connect();
+    Chart->SetValue(5);
+    Clock->Record(10.0);
+    Chart->Chart->replot();
+    const QImage picture = Chart->Chart->grab().toImage();
+    EXPECT_GT(PixelsNear(picture, Chart->GetCurveColor()), 100);
+    Chart->SetCurveColor(0x00A000);
+    Chart->Chart->replot();
+    const QImage green = Chart->Chart->grab().toImage();
+    EXPECT_GT(PixelsNear(green, 0x00A000), 100);
+    EXPECT_LT(PixelsNear(green, 0x1C46F0), 10);
+}
+
+TEST_F(TimeChartTest, GapsAndInfinitiesBreakNeitherAxesNorZoomNorDrawing)
+{
+    Connect();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {2.0, nan, 3.0, inf, -inf, 4.0}) {
+        Chart->SetValue(v);
+        Clock->Record(1.0);
+    }
+    Chart->Chart->replot();
+    EXPECT_EQ(Clock->XRange(), QCPRange(0, 20));
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(0, 10));
+    Chart->ZoomTo(0, 6, -5, 15);
+    Chart->Chart->replot();
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(-5, 15));
+    const QImage picture = Chart->Chart->grab().toImage();
+    EXPECT_GT(PixelsNear(picture, Chart->GetCurveColor()), 50);
+}
+
+TEST_F(TimeChartTest, CsvHasTimeAndValuesWithTheSeparatorAndEmptyFieldsForNonNumbers)
+{
+    Connect();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {1.5, nan, std::numeric_limits<double>::infinity()}) {
+        Chart->SetValue(v);
+        Clock->Advance(200);
+    }
+    Chart->Refresh();
+    const QString path = Dir.filePath("run.csv");
+    const std::vector<TCurveData> curves{Chart->Series[0]->data()};
+    ASSERT_TRUE(ExportCsv(curves, path));
+    EXPECT_EQ(ReadFile(path), "Zeit/s;Kurve 1\r\n0,2;1,5\r\n0,4;\r\n0,6;\r\n");
+    DecimalSeparator = '.';
+    ASSERT_TRUE(ExportCsv(curves, path));
+    EXPECT_EQ(ReadFile(path), "Zeit/s,Kurve 1\r\n0.2,1.5\r\n0.4,\r\n0.6,\r\n");
+}
+
+TEST_F(TimeChartTest, TheContextMenuExportsAPictureAndTheData)
+{
+    Connect();
+    Chart->SetValue(5);
+    Clock->Record(2.0);
+    QString answer;
+    ExecuteFileDialog = [&answer](const QString&, const QString&, QWidget*) {
+        return std::optional<QString>(answer);
+    };
+    const auto trigger = [this](const QString& text) {
+        emit Chart->Chart->customContextMenuRequested(QPoint(50, 50));
+        QMenu* menu = Chart->findChildren<QMenu*>().value(0);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+        menu->close();
+        delete menu;
+    };
+
+    answer = Dir.filePath("chart");
+    trigger(QStringLiteral("Als Bild speichern…"));
+    QImage saved(Dir.filePath("chart.png"));
+    EXPECT_EQ(saved.size(), Chart->Chart->size());
+    answer = Dir.filePath("chart.pdf");
+    trigger(QStringLiteral("Als Bild speichern…"));
+    EXPECT_TRUE(ReadFile(answer).startsWith("%PDF"));
+
+    answer = Dir.filePath("data.csv");
+    trigger(QStringLiteral("Daten exportieren…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(answer).count("\r\n") == 11; }));
+    EXPECT_TRUE(ReadFile(answer).endsWith("2;5\r\n"));
+}
+
+TEST_F(TimeChartTest, AxisNumbersUseTheDecimalSeparator)
+{
+    EXPECT_EQ(Chart->Chart->locale().decimalPoint(), ",");
+    DecimalSeparator = '.';
+    TIxTimeChart* other = TIxTimeChart::CreateOnSheet();
+    EXPECT_EQ(other->Chart->locale().decimalPoint(), ".");
+}
+
+TEST_F(TimeChartTest, TheCaptionShowsNameUnitAndFormulaAboveTheChart)
+{
+    Chart->SetElemName("Temp");
+    Chart->SetSource("#5");
+    Chart->SetUnitText("degC-and-more");
+    Chart->SetShowName(true);
+    Chart->SetShowUnit(true);
+    Chart->SetShowSource(true);
+    EXPECT_EQ(Chart->NameLabel->text(), "Temp in degC-and-m =#5");
+    EXPECT_FALSE(Chart->NameLabel->isHidden());
+    const int ch = Chart->CaptionHeight;
+    EXPECT_GT(ch, 0);
+    EXPECT_EQ(Chart->Chart->geometry(), QRect(6, 6 + ch + 5, 288, 200 - 12 - ch - 6));
+    Chart->SetShowName(false);
+    Chart->SetShowUnit(false);
+    Chart->SetShowSource(false);
+    EXPECT_TRUE(Chart->NameLabel->isHidden());
+    EXPECT_EQ(Chart->Chart->geometry(), QRect(6, 6, 288, 188));
+}
+
+} // namespace
