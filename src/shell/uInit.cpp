@@ -8,10 +8,14 @@
 #include "editing/uPropertyForm.h"
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
+#include "instruments/uIxAnalogDisp.h"
+#include "instruments/uIxButton.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxKinds.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxStringSend.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
@@ -160,14 +164,36 @@ void CreateFileHandling()
         new TProjectTitle(MainForm);
 }
 
-// The example arrangement of a fresh program. Gauge, remote label, string send and push button
-// join it when those instruments exist; the numeric display is the second of the five.
+// The example arrangement of a fresh program, in this order: gauge, numeric display, remote
+// label, string send, push button. Each formula goes straight into Source, so nothing is
+// compiled before the first switch to the run sheet.
 void PlaceStartingLayout()
 {
+    TIxAnalogDisp* gauge = TIxAnalogDisp::CreateOnSheet();
+    gauge->setGeometry(50, 50, 100, 40);
+    gauge->Source = "#5";
+    gauge->Gauge->SetNeedleValue(30.0);
+    // Through the instrument, so that its scale labels follow the new divisions.
+    gauge->SetDivisions(3);
+    gauge->SetSubDivisions(2);
+    gauge->SetThickness(3.0);
+
     TIxNumericDisp* display = TIxNumericDisp::CreateOnSheet();
     display->move(50, 0);
     display->Source = "#5";
     display->show();
+
+    TIxRemoteLabel* label = TIxRemoteLabel::CreateOnSheet();
+    label->setGeometry(200, 50, 200, 40);
+    label->Source = "#7";
+
+    TIxStringSend* send = TIxStringSend::CreateOnSheet();
+    send->setGeometry(270, 5, 130, 40);
+    send->Source = "#9";
+
+    TIxButton* button = TIxButton::CreateOnSheet();
+    button->setGeometry(50, 110, 100, 50);
+    button->Source = "#13";
 }
 
 // Sub-elements belong to their owner element, which destroys them.

@@ -74,7 +74,10 @@ protected:
 
     static TIxNumericDisp* StartingDisplay()
     {
-        return ElementList.empty() ? nullptr : dynamic_cast<TIxNumericDisp*>(ElementList.front());
+        for (TIxElementBase* element : ElementList)
+            if (auto* display = dynamic_cast<TIxNumericDisp*>(element))
+                return display;
+        return nullptr;
     }
 
     // Keeps the GUI thread's event loop (and with it the connection loop) running until the

@@ -324,7 +324,6 @@ TEST_F(MainPropertiesTest, PositionAndSizeRowsRefuseNumbersAboveTheLargestAFileH
     NextChoice = PathOf(QStringLiteral("largest.orvp"));
     QTest::mouseClick(MainForm->IconButton3, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_EQ(ElementList.size(), 1u);
-    EXPECT_EQ(dynamic_cast<TIxElement*>(ElementList[0])->geometry(),
-              QRect(MaxGeometry, before.y(), before.width(), MaxGeometry));
+    ASSERT_NE(StartDisplay(), nullptr);
+    EXPECT_EQ(StartDisplay()->geometry(), QRect(MaxGeometry, before.y(), before.width(), MaxGeometry));
 }

@@ -11,7 +11,12 @@
 #include "interfaces/uPorts.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
+#include "instruments/uIxAnalogDisp.h"
+#include "instruments/uIxButton.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxStringSend.h"
+#include "protocol/uTerminal.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
 
@@ -23,9 +28,13 @@ void ClickTab(int index)
     QTest::mouseClick(TabBar->Tabs[index], Qt::LeftButton, {}, QPoint(30, 12));
 }
 
+// The starting layout's numeric display, the first on the sheet.
 TIxNumericDisp* StartingDisplay()
 {
-    return ElementList.empty() ? nullptr : dynamic_cast<TIxNumericDisp*>(ElementList.front());
+    for (TIxElementBase* element : ElementList)
+        if (auto* display = dynamic_cast<TIxNumericDisp*>(element))
+            return display;
+    return nullptr;
 }
 
 void Receive(const QString& command)
@@ -86,17 +95,42 @@ TEST_F(SheetSwitchTest, ClickOnTheSelectedTabRunsNoSwitchButSelectTabDoes)
     EXPECT_EQ(MainForm->Notebook1->currentIndex(), 1);
 }
 
-TEST_F(SheetSwitchTest, StartingLayoutHasTheNumericDisplayOnChannel5)
+TEST_F(SheetSwitchTest, StartingLayoutHasItsFiveInstrumentsInOrderOnTheirChannels)
 {
-    ASSERT_EQ(ElementList.size(), 1u);
-    TIxNumericDisp* display = StartingDisplay();
-    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(ElementList.size(), 5u);
+    auto* gauge = dynamic_cast<TIxAnalogDisp*>(ElementList[0]);
+    TIxNumericDisp* display = dynamic_cast<TIxNumericDisp*>(ElementList[1]);
+    auto* label = dynamic_cast<TIxRemoteLabel*>(ElementList[2]);
+    auto* send = dynamic_cast<TIxStringSend*>(ElementList[3]);
+    auto* button = dynamic_cast<TIxButton*>(ElementList[4]);
+    ASSERT_TRUE(gauge && display && label && send && button);
+    EXPECT_EQ(gauge->geometry(), QRect(50, 50, 100, 40));
     EXPECT_EQ(display->pos(), QPoint(50, 0));
-    EXPECT_EQ(display->Source, "#5");
-    EXPECT_EQ(display->parentWidget(), RunSheet->Sheet());
+    EXPECT_EQ(label->geometry(), QRect(200, 50, 200, 40));
+    EXPECT_EQ(send->geometry(), QRect(270, 5, 130, 40));
+    EXPECT_EQ(button->geometry(), QRect(50, 110, 100, 50));
+    const std::vector<std::string> sources{"#5", "#5", "#7", "#9", "#13"};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        auto* instrument = dynamic_cast<TIxElement*>(ElementList[i]);
+        EXPECT_EQ(instrument->Source, sources[i]) << i;
+        EXPECT_EQ(instrument->parentWidget(), RunSheet->Sheet()) << i;
+        EXPECT_FALSE(instrument->SourceValid) << "compiled only by the first switch to the run sheet: " << i;
+        ASSERT_NE(instrument->EditComp, nullptr) << i;
+        EXPECT_EQ(instrument->EditComp->geometry(), instrument->geometry()) << i;
+    }
+    EXPECT_DOUBLE_EQ(gauge->Gauge->NeedleValue, 30.0);
+    EXPECT_EQ(gauge->GetDivisions(), 3);
+    EXPECT_EQ(gauge->GetSubDivisions(), 2);
+    EXPECT_DOUBLE_EQ(gauge->GetThickness(), 3.0);
     EXPECT_TRUE(display->isVisible());
-    ASSERT_NE(display->EditComp, nullptr);
-    EXPECT_EQ(display->EditComp->geometry(), display->geometry());
+
+    ClickTab(0);
+    Receive(QStringLiteral("#5F12,3;"));
+    Receive(QStringLiteral("#7SHallo;"));
+    Terminal->AliveTick();
+    EXPECT_DOUBLE_EQ(gauge->Gauge->NeedleValue, 12.3);
+    EXPECT_EQ(display->ValueLabel->text(), QStringLiteral("12,3"));
+    EXPECT_EQ(label->ValueLabel->text(), QStringLiteral("Hallo"));
 }
 
 TEST_F(SheetSwitchTest, FormulasReactOnlyAfterAusfuehrenWasShown)
@@ -145,8 +179,9 @@ TEST_F(SheetSwitchTest, InstrumentsHiddenInRunModeFollowTheSheet)
 
 TEST_F(SheetSwitchTest, AddAndRemoveButtonsOfTheEditPage)
 {
+    const size_t before = ElementList.size();
     QTest::mouseClick(MainForm->AddButtonOf(TIxNumericDisp::KindCode), Qt::LeftButton);
-    ASSERT_EQ(ElementList.size(), 2u);
+    ASSERT_EQ(ElementList.size(), before + 1);
     auto* added = dynamic_cast<TIxNumericDisp*>(ElementList.back());
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->parentWidget(), RunSheet->Sheet());
@@ -154,7 +189,7 @@ TEST_F(SheetSwitchTest, AddAndRemoveButtonsOfTheEditPage)
     QTest::mouseClick(added->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_EQ(QtyMarked, 1);
     QTest::mouseClick(MainForm->ButtonDelete, Qt::LeftButton);
-    EXPECT_EQ(ElementList.size(), 1u);
+    EXPECT_EQ(ElementList.size(), before);
     EXPECT_EQ(QtyMarked, 0);
 }
 
