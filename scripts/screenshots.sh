@@ -4,9 +4,17 @@
 # with a received value, the edit sheet with two marked instruments, the run sheet with a
 # gauge, two LEDs and a remote label fed by the device, the run sheet while a text and a
 # button press are being sent, and the run sheet with a time chart and a multi time chart
-# after a few seconds of recording.
+# after a few seconds of recording; then docs/demo.png, the demo project (examples/demo.orvp)
+# fed by the device simulator for four seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"
 scripts/setup.sh build >&2
 QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
+
+# The demo project fed by the device simulator for a few seconds: the picture at the top of
+# the README.
+build/orvento-sim >/dev/null &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+QT_QPA_PLATFORM=offscreen build/orvento examples/demo.orvp --connect --screenshots docs

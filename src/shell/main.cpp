@@ -3,6 +3,7 @@
 // size and place it had when the program last ended. "--screenshots DIR" instead drives the
 // window, at its default size, through a few states, saves a picture of each into DIR and ends.
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
@@ -23,6 +24,9 @@
 #include "widgets/uFontFallback.h"
 
 namespace {
+// A project's screenshot waits this long for values from its device.
+constexpr int ProjectShotMs = 4000;
+
 // A desktop program needs a display; say so in one line instead of letting Qt abort.
 bool DisplayAvailable()
 {
@@ -98,7 +102,13 @@ int main(int argc, char** argv)
 
     int result = 0;
     if (!folder.isEmpty())
-        QTimer::singleShot(0, [&] { result = TakeScreenshots(folder) ? 0 : 1; QCoreApplication::quit(); });
+        QTimer::singleShot(0, [&] {
+            const bool ok = line.ProjectFile.isEmpty()
+                                ? TakeScreenshots(folder)
+                                : TakeProjectScreenshot(folder, QFileInfo(line.ProjectFile).completeBaseName(), ProjectShotMs);
+            result = ok ? 0 : 1;
+            QCoreApplication::quit();
+        });
     const int loopResult = CloseRequested() ? 0 : app.exec();
     // A signal handled before the loop could start has closed the window already; closing
     // again only disconnects once more, which does nothing.

@@ -208,3 +208,12 @@ bool TakeScreenshots(const QString& folder)
     ok = Save(folder, QStringLiteral("6_run_charts.png")) && ok;
     return ok;
 }
+
+bool TakeProjectScreenshot(const QString& folder, const QString& name, int milliseconds)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    WaitFor(nullptr, milliseconds);
+    return Save(folder, name + QStringLiteral(".png"));
+}

@@ -8,3 +8,6 @@
 // GUI thread, after StartUp and with the main window shown. False if a picture could not be
 // written.
 bool TakeScreenshots(const QString& folder);
+// With a project named on the command line instead: lets it run for the given time (values
+// arriving from a connected device) and saves one picture of the run sheet as NAME.png.
+bool TakeProjectScreenshot(const QString& folder, const QString& name, int milliseconds);
