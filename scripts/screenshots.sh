@@ -17,4 +17,9 @@ QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
 build/orvento-sim >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
-QT_QPA_PLATFORM=offscreen build/orvento examples/demo.orvp --connect --screenshots docs
+demo_shots=$(mktemp -d)
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -rf "$demo_shots"' EXIT
+QT_QPA_PLATFORM=offscreen build/orvento examples/demo.orvp --connect --screenshots "$demo_shots"
+mkdir -p docs
+cp "$demo_shots/demo.png" docs/demo.png
+echo "wrote docs/demo.png"

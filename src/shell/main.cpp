@@ -103,9 +103,10 @@ int main(int argc, char** argv)
     int result = 0;
     if (!folder.isEmpty())
         QTimer::singleShot(0, [&] {
-            const bool ok = line.ProjectFile.isEmpty()
-                                ? TakeScreenshots(folder)
-                                : TakeProjectScreenshot(folder, QFileInfo(line.ProjectFile).completeBaseName(), ProjectShotMs);
+            const bool projectShot =
+                line.ProjectFile.isEmpty() ||
+                TakeProjectScreenshot(folder, QFileInfo(line.ProjectFile).completeBaseName(), ProjectShotMs);
+            const bool ok = TakeScreenshots(folder) && projectShot;
             result = ok ? 0 : 1;
             QCoreApplication::quit();
         });

@@ -64,7 +64,7 @@ QString UsageText()
         "  FILE.orvp          open this project instead of the starting layout\n"
         "  --connect          then show \"Ausführen\" and connect its interfaces\n"
         "  --screenshots DIR  save pictures of a few window states into DIR and end;\n"
-        "                     with FILE.orvp: one picture of its run sheet after 4 s\n"
+        "                     with FILE.orvp first FILE.png, its run sheet after 4 s\n"
         "  -h, --help         show this help and end\n"
         "  --version          show the version and end\n");
 }

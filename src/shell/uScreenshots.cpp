@@ -213,7 +213,10 @@ bool TakeProjectScreenshot(const QString& folder, const QString& name, int milli
 {
     if (!QDir().mkpath(folder))
         return false;
+    const int shown = TabBar->ActiveTab;
     TabBar->SelectTab(TSheetSelect::TabRun);
     WaitFor(nullptr, milliseconds);
-    return Save(folder, name + QStringLiteral(".png"));
+    const bool ok = Save(folder, name + QStringLiteral(".png"));
+    TabBar->SelectTab(shown);
+    return ok;
 }

@@ -8,6 +8,7 @@
 // GUI thread, after StartUp and with the main window shown. False if a picture could not be
 // written.
 bool TakeScreenshots(const QString& folder);
-// With a project named on the command line instead: lets it run for the given time (values
-// arriving from a connected device) and saves one picture of the run sheet as NAME.png.
+// With a project named on the command line, before the others: lets it run for the given time
+// (values arriving from a connected device), saves one picture of its run sheet as NAME.png and
+// goes back to the sheet that was shown.
 bool TakeProjectScreenshot(const QString& folder, const QString& name, int milliseconds);

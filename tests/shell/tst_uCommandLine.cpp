@@ -202,6 +202,10 @@ TEST(ProgramCommandLineTest, OpensAProjectGivenOnTheLineAndTakesItsScreenshots)
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     // The loaded display's red frame (6 pixels wide) at its place on the sheet, which begins
     // 120 pixels down the window.
+    // First the project's own shot, its run sheet after a few seconds, named after it.
+    const QImage projectShot(QDir(shots).filePath(QStringLiteral("anlage.png")));
+    EXPECT_EQ(projectShot.size(), QSize(954, 463));
+    EXPECT_EQ(projectShot.pixelColor(10 + 2, 120 + 20 + 2), QColor(255, 0, 0));
     const QImage start(QDir(shots).filePath(QStringLiteral("1_start.png")));
     ASSERT_FALSE(start.isNull());
     EXPECT_EQ(start.pixelColor(10 + 2, 120 + 20 + 2), QColor(255, 0, 0));
