@@ -163,24 +163,24 @@ bool TParser::Signal(const std::string& word)
 {
     const size_t at = word.find('@');
     const std::string kindName = word.substr(0, at);
-    TSignalSpec spec;
-    if (!SignalKindByName(kindName, spec.Kind))
+    TSignalSetup setup;
+    if (!SignalKindByName(kindName, setup.Kind))
         return Fail("unknown signal kind \"" + kindName +
                     "\" (sine, ramp, saw, walk, square, counter, clock, text, console)");
     int64_t channel = 0;
     if (at != std::string::npos && !ReadInteger(word.substr(at + 1), 0, 999, channel))
         return Fail(word + ": \"" + word.substr(at + 1) + "\" is not a channel from 0 to 999");
-    if (spec.Kind == TSignalKind::Console && channel != 0)
+    if (setup.Kind == TSignalKind::Console && channel != 0)
         return Fail(word + ": console lines go to channel 0 (write \"console\")");
-    if (spec.Kind != TSignalKind::Console && channel == 0)
+    if (setup.Kind != TSignalKind::Console && channel == 0)
         return Fail(word + ": channel 0 is the console's; give a channel from 1 to 999");
-    spec.Channel = static_cast<int>(channel);
-    for (const TSignalSpec& other : Options.Signals)
-        if (other.Channel == spec.Channel)
-            return Fail(spec.Channel == 0 ? std::string("only one console signal")
-                                          : "channel " + std::to_string(spec.Channel) +
+    setup.Channel = static_cast<int>(channel);
+    for (const TSignalSetup& other : Options.Signals)
+        if (other.Channel == setup.Channel)
+            return Fail(setup.Channel == 0 ? std::string("only one console signal")
+                                          : "channel " + std::to_string(setup.Channel) +
                                                 " has two signals");
-    Options.Signals.push_back(spec);
+    Options.Signals.push_back(setup);
     return true;
 }
 
@@ -190,9 +190,9 @@ bool TParser::Parameter(const std::string& word)
     if (Options.Signals.empty())
         return Fail(word + " belongs to no signal (write it after one, e.g. sine@1 " + word + ")");
     std::string error;
-    TSignalSpec& spec = Options.Signals.back();
-    if (!SetSignalParameter(spec, word.substr(0, equals), word.substr(equals + 1), error))
-        return Fail(std::string(SignalKindName(spec.Kind)) + "@" + std::to_string(spec.Channel) +
+    TSignalSetup& setup = Options.Signals.back();
+    if (!SetSignalParameter(setup, word.substr(0, equals), word.substr(equals + 1), error))
+        return Fail(std::string(SignalKindName(setup.Kind)) + "@" + std::to_string(setup.Channel) +
                     ": " + error);
     return true;
 }
@@ -213,8 +213,8 @@ bool TParser::Finish()
         return Fail("--channel belongs to --flood or --replay (a signal names its channel: sine@3)");
     if (Options.Pty && (given("--to") || given("--listen")))
         return Fail("--pty speaks over the pseudo-terminal; --to and --listen are for UDP");
-    for (const TSignalSpec& spec : Options.Signals) {
-        const std::string problem = CheckSignal(spec);
+    for (const TSignalSetup& setup : Options.Signals) {
+        const std::string problem = CheckSignal(setup);
         if (!problem.empty())
             return Fail(problem);
     }
@@ -230,9 +230,9 @@ bool TParser::Finish()
     if (Options.Mode == TSimMode::Signals && Options.Signals.empty())
         Options.Signals = DemoSignals();
     if (Options.Rate > 0)
-        for (TSignalSpec& spec : Options.Signals)
-            if (spec.Rate == 0)
-                spec.Rate = Options.Rate;
+        for (TSignalSetup& setup : Options.Signals)
+            if (setup.Rate == 0)
+                setup.Rate = Options.Rate;
     return true;
 }
 

@@ -37,7 +37,7 @@ struct TSimOptions {
     double Rate = 0; // --rate: values per second of signals without rate=; 0: the kind's default
 
     TSimMode Mode = TSimMode::Signals;
-    std::vector<TSignalSpec> Signals; // the demo signals when the line names none
+    std::vector<TSignalSetup> Signals; // the demo signals when the line names none
 
     int Channel = 1; // the flood's and the replay's channel
     int64_t FloodCount = 0;

@@ -81,8 +81,8 @@ std::vector<std::unique_ptr<TSignalSource>> SignalSources(const TSimOptions& opt
 {
     std::vector<std::unique_ptr<TSignalSource>> sources;
     const double wallStart = WallNow();
-    for (const TSignalSpec& spec : options.Signals)
-        sources.push_back(std::make_unique<TSignalSource>(spec, wallStart));
+    for (const TSignalSetup& setup : options.Signals)
+        sources.push_back(std::make_unique<TSignalSource>(setup, wallStart));
     return sources;
 }
 
@@ -123,11 +123,11 @@ void RunSignalMode(const TSimOptions& options, TSimTransport& transport, TSimClo
 std::string SignalList(const TSimOptions& options)
 {
     std::string list;
-    for (const TSignalSpec& spec : options.Signals) {
+    for (const TSignalSetup& setup : options.Signals) {
         list += list.empty() ? "" : " ";
-        list += std::string(SignalKindName(spec.Kind));
-        if (spec.Kind != TSignalKind::Console)
-            list += "@" + std::to_string(spec.Channel);
+        list += std::string(SignalKindName(setup.Kind));
+        if (setup.Kind != TSignalKind::Console)
+            list += "@" + std::to_string(setup.Channel);
     }
     return list;
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-TSignalSource::TSignalSource(const TSignalSpec& spec, double wallStart)
-    : Signal(spec)
+TSignalSource::TSignalSource(const TSignalSetup& setup, double wallStart)
+    : Signal(setup)
     , WallStart(wallStart)
 {
 }

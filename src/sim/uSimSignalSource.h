@@ -8,7 +8,7 @@
 class TSignalSource : public TSimSource {
 public:
     // wallStart: the time of day at run time 0, in seconds since the epoch.
-    TSignalSource(const TSignalSpec& spec, double wallStart);
+    TSignalSource(const TSignalSetup& setup, double wallStart);
     double NextDue() const override;
     // Sends the values due up to now, each made for its own due time. A run that fell behind
     // by more than a second (the machine stalled) goes on from now instead of sending the

@@ -86,20 +86,20 @@ std::vector<std::string> SplitList(std::string_view text)
     }
 }
 
-bool SetTextParameter(TSignalSpec& spec, std::string_view name, std::string_view value,
+bool SetTextParameter(TSignalSetup& setup, std::string_view name, std::string_view value,
                       std::string& error)
 {
-    if (spec.Kind == TSignalKind::Text && name == "states") {
-        spec.States = SplitList(value);
-        for (const std::string& state : spec.States)
-            if (!TextFits(spec.Channel, state)) {
+    if (setup.Kind == TSignalKind::Text && name == "states") {
+        setup.States = SplitList(value);
+        for (const std::string& state : setup.States)
+            if (!TextFits(setup.Channel, state)) {
                 error = "a state name must fit in one command and hold no \";\": \"" + state + "\"";
                 return false;
             }
         return true;
     }
-    spec.Text = value;
-    if (spec.Text.find(';') != std::string::npos) {
+    setup.Text = value;
+    if (setup.Text.find(';') != std::string::npos) {
         error = "the console text may not hold \";\"";
         return false;
     }
@@ -150,17 +150,17 @@ std::vector<std::string> ParameterNames(TSignalKind kind)
     return names;
 }
 
-bool SetSignalParameter(TSignalSpec& spec, std::string_view name, std::string_view value,
+bool SetSignalParameter(TSignalSetup& setup, std::string_view name, std::string_view value,
                         std::string& error)
 {
-    const TKindDef& def = KindDef(spec.Kind);
-    if ((spec.Kind == TSignalKind::Text && name == "states") ||
-        (spec.Kind == TSignalKind::Console && name == "text"))
-        return SetTextParameter(spec, name, value, error);
+    const TKindDef& def = KindDef(setup.Kind);
+    if ((setup.Kind == TSignalKind::Text && name == "states") ||
+        (setup.Kind == TSignalKind::Console && name == "text"))
+        return SetTextParameter(setup, name, value, error);
     const TParamDef* param = name == "rate" ? &RateParam : FindParam(def, name);
     if (!param) {
         std::string names;
-        for (const std::string& known : ParameterNames(spec.Kind))
+        for (const std::string& known : ParameterNames(setup.Kind))
             names += (names.empty() ? "" : ", ") + known;
         error = std::string(def.Name) + " has no parameter \"" + std::string(name) + "\" (it takes " +
                 names + ")";
@@ -179,39 +179,39 @@ bool SetSignalParameter(TSignalSpec& spec, std::string_view name, std::string_vi
         return false;
     }
     if (name == "rate")
-        spec.Rate = number;
+        setup.Rate = number;
     else
-        spec.Numbers[std::string(name)] = number;
+        setup.Numbers[std::string(name)] = number;
     return true;
 }
 
-std::string CheckSignal(const TSignalSpec& spec)
+std::string CheckSignal(const TSignalSetup& setup)
 {
-    if (spec.Kind == TSignalKind::Walk) {
+    if (setup.Kind == TSignalKind::Walk) {
         const auto get = [&](const char* name) {
-            const auto it = spec.Numbers.find(name);
-            return it != spec.Numbers.end() ? it->second : FindParam(KindDef(spec.Kind), name)->Default;
+            const auto it = setup.Numbers.find(name);
+            return it != setup.Numbers.end() ? it->second : FindParam(KindDef(setup.Kind), name)->Default;
         };
         if (get("min") > get("max"))
-            return "walk@" + std::to_string(spec.Channel) + ": min is above max";
+            return "walk@" + std::to_string(setup.Channel) + ": min is above max";
     }
-    if (spec.Kind == TSignalKind::Text) {
-        for (const std::string& state : spec.States)
+    if (setup.Kind == TSignalKind::Text) {
+        for (const std::string& state : setup.States)
             if (state.empty())
-                return "text@" + std::to_string(spec.Channel) + ": an empty state name in states=";
+                return "text@" + std::to_string(setup.Channel) + ": an empty state name in states=";
     }
     return {};
 }
 
-std::vector<TSignalSpec> DemoSignals()
+std::vector<TSignalSetup> DemoSignals()
 {
-    std::vector<TSignalSpec> signals;
+    std::vector<TSignalSetup> signals;
     const auto add = [&](TSignalKind kind, int channel, std::map<std::string, double> numbers) {
-        TSignalSpec spec;
-        spec.Kind = kind;
-        spec.Channel = channel;
-        spec.Numbers = std::move(numbers);
-        signals.push_back(std::move(spec));
+        TSignalSetup setup;
+        setup.Kind = kind;
+        setup.Channel = channel;
+        setup.Numbers = std::move(numbers);
+        signals.push_back(std::move(setup));
     };
     add(TSignalKind::Sine, 1, {});
     add(TSignalKind::Sine, 2, {{"phase", 90}});
@@ -229,13 +229,13 @@ std::vector<TSignalSpec> DemoSignals()
 std::string DemoSignalsText()
 {
     std::string text;
-    for (const TSignalSpec& spec : DemoSignals()) {
-        std::string word(SignalKindName(spec.Kind));
-        if (spec.Kind != TSignalKind::Console)
-            word += "@" + std::to_string(spec.Channel);
-        for (const std::string& name : ParameterNames(spec.Kind)) {
-            const auto it = spec.Numbers.find(name);
-            if (it == spec.Numbers.end())
+    for (const TSignalSetup& setup : DemoSignals()) {
+        std::string word(SignalKindName(setup.Kind));
+        if (setup.Kind != TSignalKind::Console)
+            word += "@" + std::to_string(setup.Channel);
+        for (const std::string& name : ParameterNames(setup.Kind)) {
+            const auto it = setup.Numbers.find(name);
+            if (it == setup.Numbers.end())
                 continue;
             std::string value = RealToText(it->second);
             for (char& c : value)
@@ -248,15 +248,15 @@ std::string DemoSignalsText()
     return text;
 }
 
-TSignal::TSignal(const TSignalSpec& spec)
-    : SpecValue(spec)
-    , RateValue(spec.Rate > 0 ? spec.Rate : DefaultRate(spec.Kind))
+TSignal::TSignal(const TSignalSetup& setup)
+    : SetupValue(setup)
+    , RateValue(setup.Rate > 0 ? setup.Rate : DefaultRate(setup.Kind))
 {
-    if (SpecValue.Kind == TSignalKind::Text && SpecValue.States.empty())
-        SpecValue.States = {"Bereit", "Messung", "Pause"};
-    if (SpecValue.Kind == TSignalKind::Console && SpecValue.Text.empty())
-        SpecValue.Text = "orvento-sim Zeile";
-    if (SpecValue.Kind == TSignalKind::Walk) {
+    if (SetupValue.Kind == TSignalKind::Text && SetupValue.States.empty())
+        SetupValue.States = {"Bereit", "Messung", "Pause"};
+    if (SetupValue.Kind == TSignalKind::Console && SetupValue.Text.empty())
+        SetupValue.Text = "orvento-sim Zeile";
+    if (SetupValue.Kind == TSignalKind::Walk) {
         Random.seed(static_cast<std::mt19937::result_type>(Param("seed")));
         Walk = std::clamp(Param("start"), Param("min"), Param("max"));
     }
@@ -264,10 +264,10 @@ TSignal::TSignal(const TSignalSpec& spec)
 
 double TSignal::Param(const char* name) const
 {
-    const auto it = SpecValue.Numbers.find(name);
-    if (it != SpecValue.Numbers.end())
+    const auto it = SetupValue.Numbers.find(name);
+    if (it != SetupValue.Numbers.end())
         return it->second;
-    const TParamDef* param = FindParam(KindDef(SpecValue.Kind), name);
+    const TParamDef* param = FindParam(KindDef(SetupValue.Kind), name);
     return param ? param->Default : 0.0;
 }
 
@@ -275,7 +275,7 @@ TSignalValue TSignal::Next(double t, double wallSeconds)
 {
     TSignalValue value;
     const int64_t index = Count++;
-    switch (SpecValue.Kind) {
+    switch (SetupValue.Kind) {
     case TSignalKind::Sine:
         value.Number = Param("offset") +
                        Param("amp") * std::sin(2 * std::numbers::pi * Param("freq") * t +
@@ -303,19 +303,19 @@ TSignalValue TSignal::Next(double t, double wallSeconds)
         break;
     case TSignalKind::Text: {
         value.IsText = true;
-        const auto n = static_cast<int64_t>(SpecValue.States.size());
+        const auto n = static_cast<int64_t>(SetupValue.States.size());
         const auto slot = static_cast<int64_t>(std::floor(t / Param("period")));
-        value.Text = SpecValue.States[static_cast<size_t>(((slot % n) + n) % n)];
+        value.Text = SetupValue.States[static_cast<size_t>(((slot % n) + n) % n)];
         break;
     }
     case TSignalKind::Console:
         value.IsText = true;
-        value.Text = SpecValue.Text + " " + std::to_string(index + 1) + ", " +
+        value.Text = SetupValue.Text + " " + std::to_string(index + 1) + ", " +
                      TimeOfDayText(wallSeconds);
         break;
     }
     if (!value.IsText)
-        value.Number = RoundTo(value.Number, FindParam(KindDef(SpecValue.Kind), "decimals")
+        value.Number = RoundTo(value.Number, FindParam(KindDef(SetupValue.Kind), "decimals")
                                                  ? static_cast<int>(Param("decimals"))
                                                  : -1);
     return value;
@@ -324,10 +324,10 @@ TSignalValue TSignal::Next(double t, double wallSeconds)
 std::string TSignal::NextCommand(double t, double wallSeconds)
 {
     const TSignalValue value = Next(t, wallSeconds);
-    if (SpecValue.Kind == TSignalKind::Console)
+    if (SetupValue.Kind == TSignalKind::Console)
         return ConsoleLineCommand(value.Text);
-    return value.IsText ? TextCommand(SpecValue.Channel, value.Text)
-                        : NumberCommand(SpecValue.Channel, value.Number);
+    return value.IsText ? TextCommand(SetupValue.Channel, value.Text)
+                        : NumberCommand(SetupValue.Channel, value.Number);
 }
 
 std::string TimeOfDayText(double wallSeconds)

@@ -14,7 +14,7 @@
 enum class TSignalKind { Sine, Ramp, Walk, Square, Counter, Clock, Text, Console };
 
 // One signal as the command line describes it.
-struct TSignalSpec {
+struct TSignalSetup {
     TSignalKind Kind = TSignalKind::Sine;
     int Channel = 1;
     double Rate = 0;                         // values per second; 0: the kind's default
@@ -31,15 +31,15 @@ double DefaultRate(TSignalKind kind);
 // The parameter names a kind takes, in the order the help lists them ("rate" included).
 std::vector<std::string> ParameterNames(TSignalKind kind);
 
-// Sets one "name=value" parameter of spec; the error text names the problem when it fails
+// Sets one "name=value" parameter of setup; the error text names the problem when it fails
 // (unknown name, bad number, a value out of range).
-bool SetSignalParameter(TSignalSpec& spec, std::string_view name, std::string_view value,
+bool SetSignalParameter(TSignalSetup& setup, std::string_view name, std::string_view value,
                         std::string& error);
 // The checks that need all parameters together (walk: min <= max). Empty when fine.
-std::string CheckSignal(const TSignalSpec& spec);
+std::string CheckSignal(const TSignalSetup& setup);
 
 // The signals that run when the command line names none: the demo project's channels.
-std::vector<TSignalSpec> DemoSignals();
+std::vector<TSignalSetup> DemoSignals();
 // The demo signals as command-line words, for the help text.
 std::string DemoSignalsText();
 
@@ -53,8 +53,8 @@ struct TSignalValue {
 // One running signal. The k-th value is due at t = k / Rate(); Next makes it.
 class TSignal {
 public:
-    explicit TSignal(const TSignalSpec& spec);
-    const TSignalSpec& Spec() const { return SpecValue; }
+    explicit TSignal(const TSignalSetup& setup);
+    const TSignalSetup& Setup() const { return SetupValue; }
     double Rate() const { return RateValue; }
     // The value due at run time t; wallSeconds is the time of day then, in seconds since the
     // epoch. Counter, walk and console advance by one value per call.
@@ -65,7 +65,7 @@ public:
 private:
     double Param(const char* name) const;
 
-    TSignalSpec SpecValue;
+    TSignalSetup SetupValue;
     double RateValue;
     int64_t Count = 0; // values made so far
     double Walk = 0;

@@ -24,8 +24,8 @@ TEST(SimOptionsTest, NoArgumentsRunTheDemoSignalsOverLoopbackUdp)
     EXPECT_EQ(options.ListenOn.Text(), "127.0.0.1:15006");
     ASSERT_EQ(options.Signals.size(), DemoSignals().size());
     std::vector<int> channels;
-    for (const TSignalSpec& spec : options.Signals)
-        channels.push_back(spec.Channel);
+    for (const TSignalSetup& setup : options.Signals)
+        channels.push_back(setup.Channel);
     EXPECT_EQ(channels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
     EXPECT_EQ(options.Signals[4].Kind, TSignalKind::Square);
     EXPECT_EQ(options.Signals[7].Kind, TSignalKind::Clock);

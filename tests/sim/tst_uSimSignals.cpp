@@ -14,14 +14,14 @@
 namespace {
 
 // The signal described by the words after the program name ("sine@1 amp=10").
-TSignalSpec SpecOf(const std::vector<std::string>& words)
+TSignalSetup SetupOf(const std::vector<std::string>& words)
 {
     std::vector<std::string> arguments{"orvento-sim"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     const TSimOptions options = ParseSimOptions(arguments);
     EXPECT_EQ(options.Action, TSimAction::Run) << options.Error;
     EXPECT_EQ(options.Signals.size(), 1u);
-    return options.Signals.empty() ? TSignalSpec{} : options.Signals.front();
+    return options.Signals.empty() ? TSignalSetup{} : options.Signals.front();
 }
 
 // Runs with the local time zone set to UTC, so times of day are known.
@@ -75,7 +75,7 @@ TEST(SimSignalsTest, EachKindGivesTheValuesItsParametersSay)
         for (const std::string& word : c.Words)
             trace += word + " ";
         SCOPED_TRACE(trace);
-        TSignal signal(SpecOf(c.Words));
+        TSignal signal(SetupOf(c.Words));
         for (size_t i = 0; i < c.Times.size(); ++i) {
             const TSignalValue value = signal.Next(c.Times[i], Noon);
             EXPECT_FALSE(value.IsText);
@@ -87,20 +87,20 @@ TEST(SimSignalsTest, EachKindGivesTheValuesItsParametersSay)
 TEST(SimSignalsTest, TextKindsGiveTheTimeOfDayTheStatesAndNumberedConsoleLines)
 {
     UtcZone utc;
-    TSignal clock(SpecOf({"clock@8"}));
+    TSignal clock(SetupOf({"clock@8"}));
     EXPECT_EQ(clock.NextCommand(0, Noon + 62.7), "#8S12:01:02;");
 
-    TSignal states(SpecOf({"text@9", "states=Bereit,Läuft", "period=2"}));
+    TSignal states(SetupOf({"text@9", "states=Bereit,Läuft", "period=2"}));
     std::vector<std::string> texts;
     for (double t : {0.0, 1.9, 2.0, 3.5, 4.0})
         texts.push_back(states.NextCommand(t, Noon));
     EXPECT_EQ(texts, (std::vector<std::string>{"#9SBereit;", "#9SBereit;", "#9SLäuft;",
                                                "#9SLäuft;", "#9SBereit;"}));
 
-    TSignal defaults(SpecOf({"text@9"}));
+    TSignal defaults(SetupOf({"text@9"}));
     EXPECT_EQ(defaults.NextCommand(3, Noon), "#9SMessung;");
 
-    TSignal console(SpecOf({"console", "text=Hallo"}));
+    TSignal console(SetupOf({"console", "text=Hallo"}));
     EXPECT_EQ(console.NextCommand(0, Noon), "#0SHallo 1, 12:00:00\\n;");
     EXPECT_EQ(console.NextCommand(2, Noon + 2), "#0SHallo 2, 12:00:02\\n;");
 }
@@ -109,8 +109,8 @@ TEST(SimSignalsTest, ARandomWalkStaysWithinItsBoundsMovesAtMostOneStepAndRepeats
 {
     const std::vector<std::string> words{"walk@4", "start=0", "step=0.5", "min=-2", "max=2",
                                          "seed=7", "decimals=6"};
-    TSignal first(SpecOf(words));
-    TSignal second(SpecOf(words));
+    TSignal first(SetupOf(words));
+    TSignal second(SetupOf(words));
     double previous = 0;
     bool moved = false;
     for (int k = 0; k < 2000; ++k) {
@@ -129,7 +129,7 @@ TEST(SimSignalsTest, ASignalSendsItsKthValueAtKOverItsRate)
 {
     SimTest::TFakeClock clock;
     SimTest::TRecordingSink sink(clock);
-    TSignalSource source(SpecOf({"counter@7", "rate=4"}), Noon);
+    TSignalSource source(SetupOf({"counter@7", "rate=4"}), Noon);
     EXPECT_DOUBLE_EQ(source.NextDue(), 0);
     clock.Time = 0.6;
     source.Emit(clock.Now(), sink); // due: 0, 0.25, 0.5
@@ -147,11 +147,11 @@ TEST(SimSignalsTest, ASignalSendsItsKthValueAtKOverItsRate)
 
 TEST(SimSignalsTest, TheDefaultRateIsTwentyPerSecondForNumbersAndSlowerForTexts)
 {
-    EXPECT_DOUBLE_EQ(TSignal(SpecOf({"sine@1"})).Rate(), 20);
-    EXPECT_DOUBLE_EQ(TSignal(SpecOf({"square@1"})).Rate(), 20);
-    EXPECT_DOUBLE_EQ(TSignal(SpecOf({"clock@1"})).Rate(), 1);
-    EXPECT_DOUBLE_EQ(TSignal(SpecOf({"console"})).Rate(), 0.5);
-    EXPECT_DOUBLE_EQ(TSignal(SpecOf({"sine@1", "rate=50"})).Rate(), 50);
+    EXPECT_DOUBLE_EQ(TSignal(SetupOf({"sine@1"})).Rate(), 20);
+    EXPECT_DOUBLE_EQ(TSignal(SetupOf({"square@1"})).Rate(), 20);
+    EXPECT_DOUBLE_EQ(TSignal(SetupOf({"clock@1"})).Rate(), 1);
+    EXPECT_DOUBLE_EQ(TSignal(SetupOf({"console"})).Rate(), 0.5);
+    EXPECT_DOUBLE_EQ(TSignal(SetupOf({"sine@1", "rate=50"})).Rate(), 50);
 }
 
 } // namespace
