@@ -184,8 +184,8 @@ bool TakeScreenshots(const QString& folder)
     ok = Save(folder, QStringLiteral("2_run_value.png")) && ok;
 
     TIxNumericDisp* second = TIxNumericDisp::CreateOnSheet();
-    second->SetLeft(300);
-    second->SetTop(80);
+    second->SetLeft(450);
+    second->SetTop(0);
     TabBar->SelectTab(TSheetSelect::TabEdit);
     UnmarkAll();
     for (TIxElementBase* element : ElementList)
