@@ -26,6 +26,7 @@
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "shell/IconButton.h"
@@ -57,6 +58,7 @@ constexpr int GroupLabelTop = 74;
 constexpr int ButtonTextPadding = 10;
 
 constexpr uint32_t clSilver = 0xC0C0C0;
+constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
 const QColor Silver = ColorToQColor(clSilver);
 
 // A shape with the given fill and outline colours; the same colour for both draws no outline.
@@ -358,8 +360,10 @@ void TMainForm::BuildPageInterface()
                                   QStringLiteral(":/44x12_UDPRecv"), QRect(204, 4, 96, 66));
     BitBtnUdpSend = PictureButton(PageInterface, QStringLiteral("UDP-Senden"),
                                   QStringLiteral(":/44x12_UDPSend"), QRect(304, 4, 96, 66));
+    BitBtnTcp = PictureButton(PageInterface, QStringLiteral("TCP-Client"),
+                              QStringLiteral(":/44x12_TCP"), QRect(404, 4, 96, 66));
     int x = 104;
-    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend}) {
+    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend, BitBtnTcp}) {
         button->setIconSize(lettered);
         button->setGeometry(x, 4, WidthFor(button, 96), 66);
         x += button->width() + 4;
@@ -440,6 +444,7 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(BitBtnCom, &QToolButton::clicked, this, [] { new TComPort; });
     connect(BitBtnUdpRecv, &QToolButton::clicked, this, [] { new TUDPRecv; });
     connect(BitBtnUdpSend, &QToolButton::clicked, this, [] { new TUDPSend; });
+    connect(BitBtnTcp, &QToolButton::clicked, this, [] { new TTcpClient; });
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
@@ -517,6 +522,11 @@ void TMainForm::ShowConnectionState(TConnectionState state)
         StatusLabel->setText(QStringLiteral("Verbunden"));
         ConnectStatus3->SetBrushColor(0x00FF00);
         Alive->show();
+        break;
+    case TConnectionState::Waiting:
+        StatusLabel->setText(QStringLiteral("Warte auf Gerät"));
+        ConnectStatus3->SetBrushColor(WaitingColor);
+        Alive->hide();
         break;
     }
 }

@@ -78,6 +78,7 @@ public:
     QToolButton* BitBtnCom;
     QToolButton* BitBtnUdpRecv;
     QToolButton* BitBtnUdpSend;
+    QToolButton* BitBtnTcp;
     QPlainTextEdit* MemoInterfaceHelp;
 
     // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
