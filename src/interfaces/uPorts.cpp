@@ -56,12 +56,13 @@ void TIxPort::SetFailureReason(std::string reason)
     TFailureList::Report(this, FailureReason);
 }
 
-TConnectProgress TIxPort::BeginConnectAll()
+TConnectProgress TIxPort::BeginConnectAll(bool keepReasons)
 {
     // A new attempt: a reason left from an earlier one would blame an interface that this
     // attempt may never reach.
     for (TIxPort* port : PortList) {
-        port->SetFailureReason(std::string());
+        if (!keepReasons)
+            port->SetFailureReason(std::string());
         port->ConnectTried = false;
     }
     return ContinueConnectAll();
@@ -126,6 +127,19 @@ bool TIxPort::AnyConnectionLost(bool* allReconnect)
     if (allReconnect)
         *allReconnect = anyLost && allWantReconnect;
     return anyLost;
+}
+
+void TIxPort::ShowWaiting(bool waiting)
+{
+    const std::string_view note = WaitingNote;
+    for (TIxPort* port : PortList) {
+        const std::string& reason = port->FailureReason;
+        const bool noted = reason.ends_with(note);
+        if (waiting && !reason.empty() && !noted)
+            port->SetFailureReason(reason + std::string(note));
+        else if (!waiting && noted)
+            port->SetFailureReason(reason.substr(0, reason.size() - note.size()));
+    }
 }
 
 void TIxPort::SendAll(std::string_view command)

@@ -61,7 +61,9 @@ public:
     // Connecting in steps: BeginConnectAll starts a new attempt, ContinueConnectAll carries it
     // on while an interface is pending. Interfaces connect one after the other in list order;
     // the first that fails ends the attempt and every interface is closed again (DisconnectAll).
-    static TConnectProgress BeginConnectAll();
+    // keepReasons leaves the failure reasons of the last attempt standing until this one
+    // replaces them (the attempts while waiting for a lost device).
+    static TConnectProgress BeginConnectAll(bool keepReasons = false);
     static TConnectProgress ContinueConnectAll();
     // All in one: waits for pending interfaces (up to their own time-outs). For callers that
     // may wait, such as tests; the connection control uses the steps.
@@ -72,6 +74,11 @@ public:
     // reason until the next connect. allReconnect, when given, tells whether every
     // lost one has Reconnect set.
     static bool AnyConnectionLost(bool* allReconnect = nullptr);
+    // While the connection control waits for lost devices (waiting true) every failure reason
+    // ends with WaitingNote, so each box says what happened and that the program waits; once
+    // the waiting ends, the note goes again.
+    static void ShowWaiting(bool waiting);
+    static constexpr const char* WaitingNote = " – warte auf Gerät";
     static void SendAll(std::string_view command);
     static void SelectTerminalPort(int n); // 1-based position; 0 clears the flag on all
     static void FreeAll();

@@ -183,7 +183,7 @@ void TTerminal::StartAttempt()
         return;
     }
     Attempt = TAttempt::Pending;
-    const TConnectProgress progress = TIxPort::BeginConnectAll();
+    const TConnectProgress progress = TIxPort::BeginConnectAll(Waiting);
     if (progress == TConnectProgress::Pending)
         LoopTimer->start(); // ConnectionRound carries the attempt on
     else
@@ -209,8 +209,11 @@ void TTerminal::FinishAttempt(bool connected)
         return;
     }
     LoopTimer->stop();
-    if (Waiting)
-        return; // the streams stopped with the loss; the next try comes from RetryTimer
+    if (Waiting) {
+        // The streams stopped with the loss; the next try comes from RetryTimer.
+        TIxPort::ShowWaiting(true);
+        return;
+    }
     StopStreams();
     if (View)
         View->ShowConnectionState(TConnectionState::Disconnected);
@@ -238,6 +241,7 @@ void TTerminal::ConnectionRound()
     CloseConnection(again ? TConnectionState::Waiting : TConnectionState::Disconnected);
     if (again) {
         Waiting = true;
+        TIxPort::ShowWaiting(true);
         RetryTimer->start();
     }
 }
@@ -269,7 +273,9 @@ void TTerminal::Disconnect()
         Attempt = TAttempt::None;
         LoopTimer->stop();
     }
-    if (!Waiting)
+    if (Waiting)
+        TIxPort::ShowWaiting(false);
+    else
         StopStreams(); // as after a connect that failed
     Waiting = false;
     RetryTimer->stop();
