@@ -223,6 +223,13 @@ public:
         return Client >= 0;
     }
 
+    // True when a connection waits to be taken; never waits itself.
+    bool Knocking() const
+    {
+        pollfd entry{Listener, POLLIN, 0};
+        return poll(&entry, 1, 0) == 1;
+    }
+
     void Write(std::string_view bytes)
     {
         while (!bytes.empty()) {
