@@ -355,3 +355,59 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(Presented(), std::vector<std::string>{});
 }
+
+TEST_F(ProgramConnectionsTest, TheTcpSectionAndTheReconnectFlagRoundTripAndOlderFilesKeepTheirBytes)
+{
+    TIxPort::FreeAll();
+    auto* com = new TComPort();
+    com->PortName = "/dev/ttyUSB0";
+    com->Reconnect = true;
+    auto* plain = new TTcpClient();
+    plain->IP = "esp32.local";
+    plain->TcpPort = "23";
+    auto* flagged = new TTcpClient();
+    flagged->Reconnect = true;
+    const QString path = Folder.filePath(QStringLiteral("saved.orvp"));
+    FileName = path.toStdString();
+    bool ok = false;
+    TFileLoad::SaveFile(ok);
+    ASSERT_TRUE(ok);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("IXCOMPORT\r\nport \"/dev/ttyUSB0\"\r\nbaudrate 115200\r\ndatabit 8\r\n"
+                                 "parity \"N\"\r\nstopbit 0\r\nreconnect true\r\n"
+                                 "IXTCPCLIENT\r\nip \"esp32.local\"\r\nport \"23\"\r\n"
+                                 "IXTCPCLIENT\r\nip \"127.0.0.1\"\r\nport \"15005\"\r\nreconnect true\r\nIX"))
+        << bytes.left(400).toStdString();
+
+    FileHandling->RunDialog = [path](QFileDialog&) { return path; };
+    QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(PortList.size(), 3u);
+    auto* loadedCom = dynamic_cast<TComPort*>(PortList[0]);
+    auto* loadedPlain = dynamic_cast<TTcpClient*>(PortList[1]);
+    auto* loadedFlagged = dynamic_cast<TTcpClient*>(PortList[2]);
+    ASSERT_TRUE(loadedCom && loadedPlain && loadedFlagged);
+    EXPECT_TRUE(loadedCom->Reconnect);
+    EXPECT_EQ(loadedPlain->IP, "esp32.local");
+    EXPECT_EQ(loadedPlain->TcpPort, "23");
+    EXPECT_FALSE(loadedPlain->Reconnect);
+    EXPECT_TRUE(loadedFlagged->Reconnect);
+    ClickTab(4);
+    EXPECT_EQ(BoxList[1]->InfoLabel->text(), QStringLiteral("esp32.local | 23 |"));
+
+    // A project that the program wrote before it knew TCP or reconnecting (every instrument
+    // kind, serial and UDP interfaces) is written back byte for byte.
+    const QString earlier = QStringLiteral(ORVENTO_SOURCE_DIR "/tests/shell/fixtures/written-before-tcp.orvp");
+    QFile original(earlier);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    FileHandling->RunDialog = [earlier](QFileDialog&) { return earlier; };
+    QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(PortList.size(), 3u);
+    FileName = Folder.filePath(QStringLiteral("again.orvp")).toStdString();
+    TFileLoad::SaveFile(ok);
+    ASSERT_TRUE(ok);
+    QFile again(QString::fromStdString(FileName));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), original.readAll());
+}
