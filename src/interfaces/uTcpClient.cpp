@@ -1,5 +1,7 @@
 #include "interfaces/uTcpClient.h"
 
+#include <optional>
+
 #include "interfaces/uHostResolver.h"
 #include "interfaces/uTcpBlockSocket.h"
 #include "protocol/uCutters.h"
@@ -180,15 +182,18 @@ void TTcpThread::Run()
 void TTcpThread::Take(const char* bytes, int count, TStreamCutter& cutter)
 {
     const bool show = Owner->ShowInTerminal && TIxPort::TerminalAddChar;
+    // Taken at the block's first whole command and held for the rest of it: a burst of
+    // values costs one lock, not one per command.
+    std::optional<TDecoderLock> decoding;
     for (int i = 0; i < count; ++i) {
         const char c = BlankControl(bytes[i]);
         if (show)
             TIxPort::TerminalAddChar(c);
-        if (cutter.Feed(c)) {
-            Terminal->LockDecoder(this);
-            Terminal->Decode(cutter.Command());
-            Terminal->UnlockDecoder();
-        }
+        if (!cutter.Feed(c))
+            continue;
+        if (!decoding)
+            decoding.emplace(*Terminal, this);
+        Terminal->Decode(cutter.Command());
     }
 }
 
