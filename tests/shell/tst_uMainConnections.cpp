@@ -281,6 +281,8 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
 
     adapter.Pull();
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
+        << "the status text fits its box";
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(com->GetFailureReason().find("Port " + adapter.Link + ": "), 0u) << com->GetFailureReason();
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
