@@ -16,6 +16,7 @@
 #include "instruments/uIxKinds.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -97,6 +98,7 @@ void DeclareLoaderSections()
     TComPort::BuildFileSet();
     TUDPRecv::BuildFileSet();
     TUDPSend::BuildFileSet();
+    TTcpClient::BuildFileSet();
     for (const TIxKind& kind : IxKinds) {
         if (kind.Built())
             DeclareIxSection(kind);

@@ -227,7 +227,8 @@ void TComThread::ReportError(int code)
     const bool repeatedLoss = code == TBlockSerial::ErrPortLost && LostReported;
     if (code == TBlockSerial::ErrPortLost)
         LostReported = true;
-    if (!repeatedLoss && TComPort::ShowMessage) {
+    const bool waitsForReplug = code == TBlockSerial::ErrPortLost && Owner->Reconnect;
+    if (!repeatedLoss && !waitsForReplug && TComPort::ShowMessage) {
         {
             std::lock_guard lock(Wake->Mutex);
             Wake->BoxOpen = true;

@@ -59,7 +59,8 @@ public:
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
-    // Presents the reader's "LastError:" messages; unset, the reader shows nothing. The program
+    // Presents the reader's "LastError:" messages (none for a lost port while Reconnect is set:
+    // the device may be back before the box is closed); unset, the reader shows nothing. The program
     // sets the shell's modal message box (uPortMessages), tests their own recorder. Set on the
     // GUI thread while no interface is connected; called on the reader thread.
     static TMessagePresenter ShowMessage;

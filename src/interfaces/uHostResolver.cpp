@@ -70,8 +70,9 @@ TResolved GetAddresses(const std::string& host, int port, int socketType, int fl
     return result;
 }
 
-// Runs the look-up on a helper thread and waits for it at most THostResolver::WaitMs.
-TResolved LookUpWithin(const std::string& name, int port, int socketType, bool passive)
+// Runs the look-up on a helper thread and waits for it at most waitMs, or until cancel is set.
+TResolved LookUpWithin(const std::string& name, int port, int socketType, bool passive, int waitMs,
+                       const std::atomic<bool>& cancel)
 {
     struct TPending {
         std::mutex Mutex;
@@ -98,10 +99,18 @@ TResolved LookUpWithin(const std::string& name, int port, int socketType, bool p
     } catch (const std::system_error& error) {
         return Failure(error.what());
     }
+    // The cancel flag is not tied to the condition: it is looked at every CancelCheck.
+    constexpr auto CancelCheck = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(pending->Mutex);
-    if (!pending->Done.wait_for(lock, std::chrono::milliseconds(THostResolver::WaitMs),
-                                [&pending] { return pending->Finished; }))
-        return Failure("Zeitüberschreitung bei der Namensauflösung");
+    while (!pending->Finished) {
+        if (cancel.load())
+            return Failure("Verbindungsaufbau abgebrochen");
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return Failure("Zeitüberschreitung bei der Namensauflösung");
+        pending->Done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(CancelCheck, deadline - now));
+    }
     return std::move(pending->Result);
 }
 
@@ -114,6 +123,13 @@ TResolved THostResolver::SystemLookup(const std::string& name, int port, int soc
 
 TResolved THostResolver::Resolve(const std::string& host, int port, int socketType, bool passive)
 {
+    static const std::atomic<bool> never{false};
+    return ResolveWithin(host, port, socketType, passive, WaitMs, never);
+}
+
+TResolved THostResolver::ResolveWithin(const std::string& host, int port, int socketType, bool passive,
+                                       int waitMs, const std::atomic<bool>& cancel)
+{
     const std::string text = Unbracketed(host);
     if (text.empty())
         return Failure("keine Adresse angegeben");
@@ -122,7 +138,7 @@ TResolved THostResolver::Resolve(const std::string& host, int port, int socketTy
         return numeric;
     if (!CanBeHostName(text))
         return Failure("keine gültige IP-Adresse");
-    return LookUpWithin(text, port, socketType, passive);
+    return LookUpWithin(text, port, socketType, passive, waitMs, cancel);
 }
 
 int PortNumber(const std::string& text)

@@ -3,6 +3,7 @@
 // addresses (also written "[::1]") are taken at once; a host name goes to the system's resolver
 // on a helper thread, and the connect waits for it at most WaitMs, so a slow or unreachable
 // name server never freezes the window. Used by every interface that names a host.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <sys/socket.h>
@@ -23,10 +24,14 @@ public:
     // The addresses of host at port (0 to 65535) for sockets of socketType (SOCK_DGRAM,
     // SOCK_STREAM); passive ones for binding. GUI thread: waits at most WaitMs for a name.
     static TResolved Resolve(const std::string& host, int port, int socketType, bool passive);
+    // The same on an interface's own thread: waits at most waitMs for a name, and gives up as
+    // soon as cancel becomes true (the interface is being closed). Any thread.
+    static TResolved ResolveWithin(const std::string& host, int port, int socketType, bool passive,
+                                   int waitMs, const std::atomic<bool>& cancel);
 
     // Looks a host name up. Runs on a helper thread, with a copy taken when the look-up starts.
     // SystemLookup by default; tests replace it (GUI thread, while nothing connects) so that
-    // no query leaves the machine.
+    // no query leaves the machine. Read when a look-up starts, on the thread that resolves.
     using TLookup = std::function<TResolved(const std::string& name, int port, int socketType, bool passive)>;
     static TLookup Lookup;
     // The system's resolver (hosts file, name servers, ...). Any thread.

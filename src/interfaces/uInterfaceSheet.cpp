@@ -1,6 +1,7 @@
 #include "interfaces/uInterfaceSheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
@@ -23,6 +24,7 @@
 #include "common/uFailures.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uPorts.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "widgets/uAnchorArea.h"
 #include "widgets/uInputMark.h"
@@ -74,6 +76,10 @@ TUDPRecv* UdpRecvOf(TPortBox* box)
 TUDPSend* UdpSendOf(TPortBox* box)
 {
     return box ? dynamic_cast<TUDPSend*>(box->Port) : nullptr;
+}
+TTcpClient* TcpClientOf(TPortBox* box)
+{
+    return box ? dynamic_cast<TTcpClient*>(box->Port) : nullptr;
 }
 
 // A picture resource by name, ignoring case; a null pixmap when there is none.
@@ -212,6 +218,21 @@ void TPBUdpSend::UpdateText()
     }
 }
 
+TPBTcp::TPBTcp(QWidget* owner) : TPortBox(owner)
+{
+    BoxKind = 4;
+    TitleLabel->setText(QStringLiteral("TCP-Client"));
+    TitleLabel->adjustSize();
+    SetPicture(QStringLiteral("44x12_TCP"));
+}
+
+void TPBTcp::UpdateText()
+{
+    if (const TTcpClient* port = dynamic_cast<TTcpClient*>(Port)) {
+        ShowInfo(Text(port->IP) + " | " + Text(port->TcpPort) + " |");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Box column
 
@@ -281,6 +302,7 @@ void uInterfaceSheet::PortBoxClick(TPortBox* box)
     case 1: InterfaceSheet->ComPortSettingUpdate(); break;
     case 2: InterfaceSheet->UDPRecvSettingUpdate(); break;
     case 3: InterfaceSheet->UdpSendSettingUpdate(); break;
+    case 4: InterfaceSheet->TcpSettingUpdate(); break;
     default: break;
     }
     InterfaceSheet->Notebook1->show();
@@ -336,9 +358,11 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent)
                                EditUDPRecvPort, Memo2);
     PageUDPSend = BuildUdpPage(QStringLiteral("UDP Socket zum Senden"), ComboBoxUdpSendIP,
                                EditUDPSendPort, Memo3);
+    PageTcpClient = BuildTcpPage();
     Notebook1->addWidget(PageComPort);
     Notebook1->addWidget(PageUDPRecv);
     Notebook1->addWidget(PageUDPSend);
+    Notebook1->addWidget(PageTcpClient);
     Notebook1->hide();
 
     connect(EditUDPRecvPort, &QLineEdit::editingFinished, this,
@@ -349,6 +373,9 @@ TInterfaceSheet::TInterfaceSheet(QWidget* parent) : QWidget(parent)
             &TInterfaceSheet::ParamsUdpSendEditingDone);
     connect(ComboBoxUdpSendIP->lineEdit(), &QLineEdit::editingFinished, this,
             &TInterfaceSheet::ParamsUdpSendEditingDone);
+    connect(EditTcpPort, &QLineEdit::editingFinished, this, &TInterfaceSheet::ParamsTcpEditingDone);
+    connect(ComboBoxTcpIP->lineEdit(), &QLineEdit::editingFinished, this,
+            &TInterfaceSheet::ParamsTcpEditingDone);
 }
 
 TInterfaceSheet::~TInterfaceSheet()
@@ -401,6 +428,8 @@ QWidget* TInterfaceSheet::BuildComPage()
     for (QComboBox* box : {ComboBoxDatenbit, ComboBoxParity, ComboBoxStoppbit})
         box->setCurrentIndex(-1);
     OfferPortNames({});
+    CheckBoxComReconnect = ReconnectBox(settings);
+    form->addRow(CheckBoxComReconnect);
 
     auto* available = new QGroupBox(QStringLiteral("Verfügbare Schnittstellen"), page);
     available->setGeometry(258, 0, 256, 320);
@@ -414,10 +443,9 @@ QWidget* TInterfaceSheet::BuildComPage()
     return page;
 }
 
-QWidget* TInterfaceSheet::BuildUdpPage(const QString& title, QComboBox*& ipBox,
-                                       QLineEdit*& portEdit, QPlainTextEdit*& memo)
+QFormLayout* TInterfaceSheet::AddressPanel(QWidget* page, const QString& title, QComboBox*& ipBox,
+                                           QLineEdit*& portEdit)
 {
-    auto* page = new QWidget;
     auto* settings = new QGroupBox(title, page);
     settings->setGeometry(0, 0, 250, 320);
     auto* form = new QFormLayout(settings);
@@ -427,6 +455,24 @@ QWidget* TInterfaceSheet::BuildUdpPage(const QString& title, QComboBox*& ipBox,
     portEdit = new QLineEdit(settings);
     form->addRow(QStringLiteral("IP-Adresse"), ipBox);
     form->addRow(QStringLiteral("Port"), portEdit);
+    return form;
+}
+
+QCheckBox* TInterfaceSheet::ReconnectBox(QWidget* parent)
+{
+    auto* box = new QCheckBox(QStringLiteral("Automatisch neu verbinden"), parent);
+    box->setToolTip(QStringLiteral("Geht die Verbindung verloren, wird etwa jede Sekunde neu "
+                                   "verbunden, bis das Gerät wieder da ist oder \"Trennen\" "
+                                   "gedrückt wird."));
+    connect(box, &QCheckBox::clicked, this, &TInterfaceSheet::ReconnectClicked);
+    return box;
+}
+
+QWidget* TInterfaceSheet::BuildUdpPage(const QString& title, QComboBox*& ipBox,
+                                       QLineEdit*& portEdit, QPlainTextEdit*& memo)
+{
+    auto* page = new QWidget;
+    AddressPanel(page, title, ipBox, portEdit);
 
     // Kept for the layout of the page; never shown or filled.
     auto* available = new QGroupBox(QStringLiteral("Verfügbare Schnittstellen"), page);
@@ -439,6 +485,15 @@ QWidget* TInterfaceSheet::BuildUdpPage(const QString& title, QComboBox*& ipBox,
     column->addWidget(refresh);
     connect(refresh, &QPushButton::clicked, this, &TInterfaceSheet::ButtonRefreshClick);
     available->hide();
+    return page;
+}
+
+QWidget* TInterfaceSheet::BuildTcpPage()
+{
+    auto* page = new QWidget;
+    QFormLayout* form = AddressPanel(page, QStringLiteral("TCP-Client"), ComboBoxTcpIP, EditTcpPort);
+    CheckBoxTcpReconnect = ReconnectBox(form->parentWidget());
+    form->addRow(CheckBoxTcpReconnect);
     return page;
 }
 
@@ -512,6 +567,7 @@ void TInterfaceSheet::ComPortSettingUpdate()
         ComboBoxParity->setCurrentIndex(int(p - Parities));
     if (port->StopBits == 0 || port->StopBits == 2)
         ComboBoxStoppbit->setCurrentIndex(port->StopBits / 2);
+    CheckBoxComReconnect->setChecked(port->Reconnect);
 }
 
 void TInterfaceSheet::ComboBoxEditingDone()
@@ -612,6 +668,30 @@ void TInterfaceSheet::ParamsUdpSendEditingDone()
     }
 }
 
+void TInterfaceSheet::TcpSettingUpdate()
+{
+    if (TTcpClient* port = TcpClientOf(CurrentBox)) {
+        ComboBoxTcpIP->setEditText(Text(port->IP));
+        EditTcpPort->setText(Text(port->TcpPort));
+        CheckBoxTcpReconnect->setChecked(port->Reconnect);
+    }
+}
+
+void TInterfaceSheet::ParamsTcpEditingDone()
+{
+    if (TTcpClient* port = TcpClientOf(CurrentBox)) {
+        port->IP = ComboBoxTcpIP->currentText().toStdString();
+        port->TcpPort = EditTcpPort->text().toStdString();
+        CurrentBox->UpdateText();
+    }
+}
+
+void TInterfaceSheet::ReconnectClicked(bool on)
+{
+    if (CurrentBox && CurrentBox->Port)
+        CurrentBox->Port->Reconnect = on;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
@@ -624,6 +704,8 @@ TPortBox* MakeBoxFor(TIxPort* port)
         return new TPBUdpRecv(InterfaceSheet->BoxColumn);
     if (dynamic_cast<TUDPSend*>(port))
         return new TPBUdpSend(InterfaceSheet->BoxColumn);
+    if (dynamic_cast<TTcpClient*>(port))
+        return new TPBTcp(InterfaceSheet->BoxColumn);
     return nullptr;
 }
 } // namespace

@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,7 @@ public:
     explicit TPortBox(QWidget* owner);
     ~TPortBox() override; // leaves BoxList
 
-    int BoxKind = 0;                 // 1 serial, 2 UDP receive, 3 UDP send; page = BoxKind - 1
+    int BoxKind = 0;                 // 1 serial, 2 UDP receive, 3 UDP send, 4 TCP client; page = BoxKind - 1
     QLabel* TitleLabel = nullptr;
     QLabel* InfoLabel = nullptr;
     TIxPort* Port = nullptr;         // not owned: the interface owns the box
@@ -66,6 +68,12 @@ class TPBUdpSend : public TPortBox {
 public:
     explicit TPBUdpSend(QWidget* owner);
     void UpdateText() override; // IP | UdpPort |
+};
+
+class TPBTcp : public TPortBox {
+public:
+    explicit TPBTcp(QWidget* owner);
+    void UpdateText() override; // IP | TcpPort |
 };
 
 // All boxes in creation order, the highlighted one and the one whose settings are shown.
@@ -107,6 +115,7 @@ public:
     QComboBox* ComboBoxDatenbit = nullptr;
     QComboBox* ComboBoxParity = nullptr;
     QComboBox* ComboBoxStoppbit = nullptr;
+    QCheckBox* CheckBoxComReconnect = nullptr; // "Automatisch neu verbinden"
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* ButtonRefresh = nullptr;
 
@@ -120,6 +129,11 @@ public:
     QLineEdit* EditUDPSendPort = nullptr;
     QPlainTextEdit* Memo3 = nullptr; // on a hidden panel, never filled
 
+    QWidget* PageTcpClient = nullptr;
+    QComboBox* ComboBoxTcpIP = nullptr;
+    QLineEdit* EditTcpPort = nullptr;
+    QCheckBox* CheckBoxTcpReconnect = nullptr; // "Automatisch neu verbinden"
+
     // Handlers (GUI thread).
     void BackgroundClick();
     void ComboBoxEditingDone();
@@ -130,6 +144,10 @@ public:
     void UDPRecvSettingUpdate();
     void ParamsUdpSendEditingDone();
     void UdpSendSettingUpdate();
+    void ParamsTcpEditingDone();
+    void TcpSettingUpdate();
+    // A click on a page's "Automatisch neu verbinden" sets the flag of the shown interface.
+    void ReconnectClicked(bool on);
     void Init() {}
     // A settings field still being edited finishes and writes to its interface, as when the
     // user leaves it: the focus moves to the settings area. GUI thread.
@@ -153,6 +171,10 @@ private:
     QWidget* BuildComPage();
     QWidget* BuildUdpPage(const QString& title, QComboBox*& ipBox, QLineEdit*& portEdit,
                           QPlainTextEdit*& memo);
+    QWidget* BuildTcpPage();
+    // The titled settings panel of a network page with its "IP-Adresse" and "Port" rows.
+    QFormLayout* AddressPanel(QWidget* page, const QString& title, QComboBox*& ipBox, QLineEdit*& portEdit);
+    QCheckBox* ReconnectBox(QWidget* parent);
     void OfferPortNames(const QStringList& present);
 
     int FailureWatch = 0; // the boxes follow the failure reasons of their interfaces

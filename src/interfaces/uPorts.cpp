@@ -1,6 +1,8 @@
 #include "interfaces/uPorts.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "common/uFailures.h"
 
@@ -54,22 +56,49 @@ void TIxPort::SetFailureReason(std::string reason)
     TFailureList::Report(this, FailureReason);
 }
 
-bool TIxPort::ConnectAll()
+TConnectProgress TIxPort::BeginConnectAll(bool keepReasons)
 {
     // A new attempt: a reason left from an earlier one would blame an interface that this
     // attempt may never reach.
-    for (TIxPort* port : PortList)
-        port->SetFailureReason(std::string());
-    AllConnected = true;
     for (TIxPort* port : PortList) {
-        port->Connect();
-        AllConnected = AllConnected && port->Connected;
-        if (!AllConnected)
-            break;
+        if (!keepReasons)
+            port->SetFailureReason(std::string());
+        port->ConnectTried = false;
     }
-    if (!AllConnected)
-        DisconnectAll();
-    return AllConnected;
+    return ContinueConnectAll();
+}
+
+TConnectProgress TIxPort::ContinueConnectAll()
+{
+    // By index: an interface added or deleted meanwhile (the window stays usable while one is
+    // pending) is simply met or missed.
+    for (size_t i = 0; i < PortList.size(); ++i) {
+        TIxPort* port = PortList[i];
+        if (!port->ConnectTried) {
+            port->ConnectTried = true;
+            port->Connect();
+        }
+        if (port->ConnectPending())
+            return TConnectProgress::Pending;
+        if (!port->Connected) {
+            AllConnected = false;
+            DisconnectAll();
+            return TConnectProgress::Failed;
+        }
+    }
+    AllConnected = true;
+    return TConnectProgress::Connected;
+}
+
+bool TIxPort::ConnectAll()
+{
+    constexpr auto Round = std::chrono::milliseconds(10);
+    TConnectProgress progress = BeginConnectAll();
+    while (progress == TConnectProgress::Pending) {
+        std::this_thread::sleep_for(Round);
+        progress = ContinueConnectAll();
+    }
+    return progress == TConnectProgress::Connected;
 }
 
 void TIxPort::DisconnectAll()
@@ -84,16 +113,33 @@ void TIxPort::StartAll()
         port->Start();
 }
 
-bool TIxPort::AnyConnectionLost()
+bool TIxPort::AnyConnectionLost(bool* allReconnect)
 {
     bool anyLost = false;
+    bool allWantReconnect = true;
     for (TIxPort* port : PortList) {
         if (port->ConnectionLost()) {
             port->SetFailureReason(port->LossReason());
             anyLost = true;
+            allWantReconnect = allWantReconnect && port->Reconnect;
         }
     }
+    if (allReconnect)
+        *allReconnect = anyLost && allWantReconnect;
     return anyLost;
+}
+
+void TIxPort::ShowWaiting(bool waiting)
+{
+    const std::string_view note = WaitingNote;
+    for (TIxPort* port : PortList) {
+        const std::string& reason = port->FailureReason;
+        const bool noted = reason.ends_with(note);
+        if (waiting && !reason.empty() && !noted)
+            port->SetFailureReason(reason + std::string(note));
+        else if (!waiting && noted)
+            port->SetFailureReason(reason.substr(0, reason.size() - note.size()));
+    }
 }
 
 void TIxPort::SendAll(std::string_view command)

@@ -12,6 +12,9 @@
 
 class TPortBox;
 
+// How far connecting all interfaces has come.
+enum class TConnectProgress { Pending, Connected, Failed };
+
 class TIxPort : public TFileObject {
 public:
     TIxPort();           // joins PortList (GUI thread)
@@ -25,6 +28,13 @@ public:
     bool Connected = false;               // GUI thread
     TPortBox* PortBox = nullptr;          // its box on the interface sheet; owned by the subclass
     std::atomic<bool> ShowInTerminal{false}; // read by the reader thread
+
+    // "Automatisch neu verbinden": when this interface is lost while connected, the connection
+    // control connects again by itself until it succeeds or the user disconnects. Set on the
+    // GUI thread; read by the reader thread (a lost port then opens no message box).
+    std::atomic<bool> Reconnect{false};
+    bool GetReconnect() const { return Reconnect.load(); }
+    void SetReconnect(bool on) { Reconnect = on; }
 
     // Why the last Connect of this interface failed, for the user to see: what failed and
     // the system's (or a German) reason, e.g. "Port /dev/ttyUSB0: Permission denied". Set by
@@ -41,14 +51,34 @@ public:
     // What the user reads when the open interface is lost (a device unplugged). GUI thread.
     virtual std::string LossReason() const { return "Verbindung verloren"; }
     virtual void Send(std::string_view /*command*/) {}
+    // True while a Connect that takes time (a network connect) has neither succeeded nor
+    // failed; once it is false, Connected and the failure reason tell the outcome. Asked every
+    // round of the connection control instead of waiting, so the window never waits for an
+    // interface. The base completes every Connect at once. GUI thread.
+    virtual bool ConnectPending() { return false; }
 
     // Class procedures over PortList, GUI thread.
+    // Connecting in steps: BeginConnectAll starts a new attempt, ContinueConnectAll carries it
+    // on while an interface is pending. Interfaces connect one after the other in list order;
+    // the first that fails ends the attempt and every interface is closed again (DisconnectAll).
+    // keepReasons leaves the failure reasons of the last attempt standing until this one
+    // replaces them (the attempts while waiting for a lost device).
+    static TConnectProgress BeginConnectAll(bool keepReasons = false);
+    static TConnectProgress ContinueConnectAll();
+    // All in one: waits for pending interfaces (up to their own time-outs). For callers that
+    // may wait, such as tests; the connection control uses the steps.
     static bool ConnectAll();
     static void DisconnectAll();
     static void StartAll();
     // True when an open interface is lost; each lost one keeps its LossReason as its failure
-    // reason until the next connect.
-    static bool AnyConnectionLost();
+    // reason until the next connect. allReconnect, when given, tells whether every
+    // lost one has Reconnect set.
+    static bool AnyConnectionLost(bool* allReconnect = nullptr);
+    // While the connection control waits for lost devices (waiting true) every failure reason
+    // ends with WaitingNote, so each box says what happened and that the program waits; once
+    // the waiting ends, the note goes again.
+    static void ShowWaiting(bool waiting);
+    static constexpr const char* WaitingNote = " – warte auf Gerät";
     static void SendAll(std::string_view command);
     static void SelectTerminalPort(int n); // 1-based position; 0 clears the flag on all
     static void FreeAll();
@@ -80,6 +110,9 @@ protected:
     void SetFailureReason(std::string reason);
 
     std::string FailureReason; // GUI thread
+
+private:
+    bool ConnectTried = false; // the running attempt has called Connect; GUI thread
 };
 
 // Every interface in creation order: the order of connecting, sending and saving.

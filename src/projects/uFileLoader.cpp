@@ -271,6 +271,8 @@ void TFLSet::Save()
     TFileLoad::WriteLine(Name);
     std::string line;
     for (const auto& entry : Entries) {
+        if (!entry->Written())
+            continue;
         line.clear();
         entry->WriteValue(line);
         TFileLoad::WriteLine(entry->Name + ' ' + line);
@@ -399,6 +401,20 @@ void TFLEBool::ReadValue(std::string& line)
         Setter(CurrentObject, true);
     else if (StartsWith(line, "false"))
         Setter(CurrentObject, false);
+}
+
+TFLEOptBool::TFLEOptBool(std::string_view name, TGetter<bool> getter, TSetter<bool> setter, bool byDefault)
+    : TFLEBool(name, std::move(getter), std::move(setter))
+    , Default(byDefault)
+{
+}
+
+bool TFLEOptBool::Written()
+{
+    bool value = Default;
+    if (Getter)
+        Getter(CurrentObject, value);
+    return value != Default;
 }
 
 void TFLEColor::WriteValue(std::string& line)

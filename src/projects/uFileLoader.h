@@ -115,6 +115,9 @@ public:
     // Receives a whole entry line, replaces it by its value part, and gives an accepted value
     // to CurrentObject; a rejected value leaves the object as it was.
     virtual void ReadValue(std::string& line);
+    // False leaves this entry's line out when CurrentObject is saved. Every kind but
+    // TFLEOptBool is always written, whatever its value.
+    virtual bool Written() { return true; }
 
 protected:
     // The value part of an entry line: everything behind the key and the one blank after it.
@@ -154,6 +157,16 @@ public:
     TSetter<bool> Setter;
     void WriteValue(std::string& line) override;
     void ReadValue(std::string& line) override;
+};
+
+// A TFLEBool written only when its value differs from Default. For flags that a section gained
+// later: the files of projects that leave the flag alone stay byte for byte as they were, and
+// a program that does not know the key never meets it in them.
+class TFLEOptBool : public TFLEBool {
+public:
+    TFLEOptBool(std::string_view name, TGetter<bool> getter, TSetter<bool> setter, bool byDefault);
+    bool Default;
+    bool Written() override;
 };
 
 // "$" and 8 upper-case hex digits of 0x00BBGGRR; reads decimal or "$" hex.
@@ -281,6 +294,13 @@ public:
     {
         CurrentSet = this;
         new TFLEBool(key, BindGetter<T, bool>(get), BindSetter<T, bool>(set));
+        return *this;
+    }
+    template <class T, class Get, class Set>
+    TFLSet& OptionalBool(std::string_view key, Get get, Set set, bool byDefault)
+    {
+        CurrentSet = this;
+        new TFLEOptBool(key, BindGetter<T, bool>(get), BindSetter<T, bool>(set), byDefault);
         return *this;
     }
     template <class T, class GetX, class SetX, class GetY, class SetY>

@@ -26,10 +26,14 @@ TTerminal::TTerminal()
     LoopTimer = new QTimer();
     LoopTimer->setInterval(10);
     QObject::connect(LoopTimer, &QTimer::timeout, [this] { ConnectionRound(); });
+    RetryTimer = new QTimer();
+    RetryTimer->setInterval(ReconnectIntervalMs);
+    QObject::connect(RetryTimer, &QTimer::timeout, [this] { RetryRound(); });
 }
 
 TTerminal::~TTerminal()
 {
+    delete RetryTimer;
     delete LoopTimer;
     delete AliveTimer;
 }
@@ -156,22 +160,45 @@ void TTerminal::Decode(std::string_view command)
 void TTerminal::Connect()
 {
     // The status painting below lets pending events through; a second "Verbinden" handled
-    // there must not open the interfaces a second time.
-    if (Connected || ConnectInProgress)
+    // there, or one while an interface is still connecting, must not open the interfaces again.
+    if (Connected || Attempt != TAttempt::None)
         return;
-    ConnectInProgress = true;
+    StartAttempt();
+}
+
+void TTerminal::StartAttempt()
+{
     ConnectAbandoned = false;
-    if (View) {
+    // While waiting for a lost device the status keeps saying so; the attempts run from a
+    // timer, with nothing to paint first.
+    if (View && !Waiting) {
+        Attempt = TAttempt::Painting;
         View->ShowConnectionState(TConnectionState::Connecting);
         View->ProcessPendingMessages();
     }
     // A handler run just now may have disconnected (a sheet switch, New, Open, closing the
     // window): then no interface is opened.
-    Connected = !ConnectAbandoned && TIxPort::ConnectAll();
-    ConnectInProgress = false;
+    if (ConnectAbandoned) {
+        FinishAttempt(false);
+        return;
+    }
+    Attempt = TAttempt::Pending;
+    const TConnectProgress progress = TIxPort::BeginConnectAll(Waiting);
+    if (progress == TConnectProgress::Pending)
+        LoopTimer->start(); // ConnectionRound carries the attempt on
+    else
+        FinishAttempt(progress == TConnectProgress::Connected);
+}
+
+void TTerminal::FinishAttempt(bool connected)
+{
+    Attempt = TAttempt::None;
+    Connected = connected;
     if (View)
         View->UpdateStatusFrames();
     if (Connected) {
+        Waiting = false;
+        RetryTimer->stop();
         // Streams first: a recorder opens its file before the first reader delivers, so the
         // values that were waiting in a socket or port at connect time are recorded too.
         StartStreams();
@@ -179,31 +206,87 @@ void TTerminal::Connect()
         if (View)
             View->ShowConnectionState(TConnectionState::Connected);
         LoopTimer->start();
-    } else {
-        StopStreams();
-        if (View)
-            View->ShowConnectionState(TConnectionState::Disconnected);
+        return;
     }
+    LoopTimer->stop();
+    if (Waiting) {
+        // The streams stopped with the loss; the next try comes from RetryTimer.
+        TIxPort::ShowWaiting(true);
+        return;
+    }
+    StopStreams();
+    if (View)
+        View->ShowConnectionState(TConnectionState::Disconnected);
 }
 
 void TTerminal::ConnectionRound()
 {
+    if (Attempt == TAttempt::Pending) {
+        const TConnectProgress progress = TIxPort::ContinueConnectAll();
+        if (progress != TConnectProgress::Pending)
+            FinishAttempt(progress == TConnectProgress::Connected);
+        return;
+    }
     if (!Connected) {
         LoopTimer->stop();
         return;
     }
     if (View)
         View->RefreshTerminalView();
-    if (TIxPort::AnyConnectionLost())
-        Disconnect();
+    // The lost interfaces decide: when every one of them has "Automatisch neu verbinden" set,
+    // the program waits for the devices instead of staying disconnected.
+    bool again = false;
+    if (!TIxPort::AnyConnectionLost(&again))
+        return;
+    CloseConnection(again ? TConnectionState::Waiting : TConnectionState::Disconnected);
+    if (again) {
+        Waiting = true;
+        TIxPort::ShowWaiting(true);
+        RetryTimer->start();
+    }
+}
+
+void TTerminal::RetryRound()
+{
+    if (!Waiting) {
+        RetryTimer->stop();
+        return;
+    }
+    if (!Connected && Attempt == TAttempt::None)
+        StartAttempt();
 }
 
 void TTerminal::Disconnect()
 {
-    if (ConnectInProgress)
-        ConnectAbandoned = true;
-    if (!Connected)
+    if (Attempt == TAttempt::Painting)
+        ConnectAbandoned = true; // Connect, still on the stack, ends the attempt itself
+    if (Connected) {
+        CloseConnection(TConnectionState::Disconnected);
         return;
+    }
+    const bool pending = Attempt == TAttempt::Pending;
+    if (!pending && !Waiting)
+        return;
+    // An attempt on its way, or the waiting for a lost device, ends here.
+    if (pending) {
+        TIxPort::DisconnectAll();
+        Attempt = TAttempt::None;
+        LoopTimer->stop();
+    }
+    if (Waiting)
+        TIxPort::ShowWaiting(false);
+    else
+        StopStreams(); // as after a connect that failed
+    Waiting = false;
+    RetryTimer->stop();
+    if (View) {
+        View->ShowConnectionState(TConnectionState::Disconnected);
+        View->UpdateStatusFrames();
+    }
+}
+
+void TTerminal::CloseConnection(TConnectionState shown)
+{
     // A sending instrument still holding a signal on gets its last word out first.
     for (size_t i = 0; i < ElementList.size(); ++i)
         ElementList[i]->ConnectionEnding();
@@ -213,7 +296,7 @@ void TTerminal::Disconnect()
     StopStreams();
     AliveTick();
     if (View) {
-        View->ShowConnectionState(TConnectionState::Disconnected);
+        View->ShowConnectionState(shown);
         View->UpdateStatusFrames();
     }
 }

@@ -25,7 +25,9 @@ struct TKanal {
     void AddDependant(TIxElementBase* element);
 };
 
-enum class TConnectionState { Disconnected, Connecting, Connected };
+// Waiting: an interface with "Automatisch neu verbinden" was lost, and connecting is tried
+// again about once a second ("Warte auf Gerät").
+enum class TConnectionState { Disconnected, Connecting, Connected, Waiting };
 
 // What connection control shows on the main window and the console and terminal pages.
 // Implemented by the main window; all calls on the GUI thread.
@@ -84,15 +86,21 @@ public:
     // Any thread, under the decoder lock.
     void Decode(std::string_view command);
 
-    // Connection control, GUI thread. Connect returns once connected: the connection loop then
-    // runs as the 10 ms LoopTimer round (terminal view refresh, lost-interface watch) until
-    // Disconnect, so the GUI thread keeps its own event loop. Connect lets pending events through
-    // once before it opens the interfaces; a Disconnect from a handler run there ("Trennen", a
-    // sheet switch, New, Open, closing the window) abandons the connect, and a second Connect
-    // returns at once. AliveTick's copy step and RemoveDependant hold the decoder lock with the
-    // table itself as the owner.
+    // Connection control, GUI thread. Connect returns once connected, or once an interface that
+    // takes time to connect (a TCP client) is on its way: the 10 ms LoopTimer round then carries
+    // the connect on and, once connected, runs the connection loop (terminal view refresh,
+    // lost-interface watch) until Disconnect, so the GUI thread keeps its own event loop.
+    // Connect lets pending events through once before it opens the interfaces; a Disconnect from
+    // a handler run there ("Trennen", a sheet switch, New, Open, closing the window) abandons
+    // the connect, and a second Connect returns at once, as it does while a connect is on its
+    // way. A lost interface with Reconnect set leaves the table waiting: Connect is tried again
+    // every ReconnectIntervalMs until it succeeds or Disconnect ends the waiting (a Connect
+    // meanwhile tries at once). AliveTick's copy step and RemoveDependant hold the decoder lock
+    // with the table itself as the owner.
     void Connect();
     void Disconnect();
+    bool WaitingForDevice() const { return Waiting; }
+    static constexpr int ReconnectIntervalMs = 1000;
     void Send(std::string_view command);
     // The 400 ms refresh: the copy step of every instrument of RefreshList under the decoder
     // lock, then their show steps outside it, then the heartbeat.
@@ -102,11 +110,21 @@ public:
     void StopStreams();
 
 private:
+    // Where a connect attempt stands: letting the status paint (Connect is on the stack), or
+    // waiting for an interface that connects in the background (the LoopTimer carries it on).
+    enum class TAttempt { None, Painting, Pending };
+
     std::mutex DecoderMutex;
-    QTimer* LoopTimer = nullptr; // the 10 ms round of the connection loop
-    bool ConnectInProgress = false;
+    QTimer* LoopTimer = nullptr;  // the 10 ms round of the connection loop
+    QTimer* RetryTimer = nullptr; // the attempts while waiting for a lost device
+    TAttempt Attempt = TAttempt::None;
     bool ConnectAbandoned = false; // a Disconnect came while Connect let pending events through
+    bool Waiting = false;
+    void StartAttempt();
+    void FinishAttempt(bool connected);
+    void CloseConnection(TConnectionState shown);
     void ConnectionRound();
+    void RetryRound();
 };
 
 // The one channel table of the program, created by the start-up routine.

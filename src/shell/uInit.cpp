@@ -19,6 +19,7 @@
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
@@ -122,6 +123,7 @@ void BuildInterfaceFileSets()
     TComPort::BuildFileSet();
     TUDPRecv::BuildFileSet();
     TUDPSend::BuildFileSet();
+    TTcpClient::BuildFileSet();
 }
 
 // A fresh program has exactly one interface: a serial one with its defaults.
@@ -151,6 +153,7 @@ void RemoveViewHooks()
     TComPort::ClassFileSet = nullptr;
     TUDPRecv::ClassFileSet = nullptr;
     TUDPSend::ClassFileSet = nullptr;
+    TTcpClient::ClassFileSet = nullptr;
     if (Terminal)
         Terminal->ConsoleInput = nullptr;
 }

@@ -78,6 +78,7 @@ public:
     QToolButton* BitBtnCom;
     QToolButton* BitBtnUdpRecv;
     QToolButton* BitBtnUdpSend;
+    QToolButton* BitBtnTcp;
     QPlainTextEdit* MemoInterfaceHelp;
 
     // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
@@ -107,6 +108,8 @@ public:
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;
     void ShowAlive(bool on) override;
+    // Shows a connection state's text in the status box, fitted into it.
+    void SetStatusText(const QString& text);
     void UpdateStatusFrames() override;
     void ProcessPendingMessages() override;
     void RefreshTerminalView() override;

@@ -4,6 +4,7 @@
 // records what was decoded, and condition waits with a deadline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <fcntl.h>
@@ -178,6 +179,104 @@ public:
     }
 
     int Fd = -1;
+    int Port = 0;
+};
+
+// A TCP server of the test on 127.0.0.1 playing a networked device: it listens on a free port,
+// takes one connection at a time, and reads and writes it as the device would. backlog 0 and
+// no Accept leave later clients hanging in their connect once the queue is full.
+class TLoopbackTcpServer {
+public:
+    explicit TLoopbackTcpServer(int backlog = 4)
+    {
+        Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(Listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            listen(Listener, backlog) != 0)
+            ADD_FAILURE() << "listening on 127.0.0.1 failed: " << errno;
+        socklen_t len = sizeof local;
+        getsockname(Listener, reinterpret_cast<sockaddr*>(&local), &len);
+        Port = ntohs(local.sin_port);
+    }
+    ~TLoopbackTcpServer()
+    {
+        CloseClient();
+        close(Listener);
+    }
+    TLoopbackTcpServer(const TLoopbackTcpServer&) = delete;
+    TLoopbackTcpServer& operator=(const TLoopbackTcpServer&) = delete;
+
+    std::string PortText() const { return std::to_string(Port); }
+
+    // Takes the next connection; false when none came in time.
+    bool Accept(int timeoutMs = 3000)
+    {
+        pollfd entry{Listener, POLLIN, 0};
+        if (poll(&entry, 1, timeoutMs) <= 0)
+            return false;
+        CloseClient();
+        Client = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        return Client >= 0;
+    }
+
+    // True when a connection waits to be taken; never waits itself.
+    bool Knocking() const
+    {
+        pollfd entry{Listener, POLLIN, 0};
+        return poll(&entry, 1, 0) == 1;
+    }
+
+    void Write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = send(Client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) {
+                ADD_FAILURE() << "writing to the client failed: " << errno;
+                return;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+
+    // What arrives until count bytes came or none has come for quietMs.
+    std::string Read(size_t count, int quietMs = 1000)
+    {
+        std::string got;
+        while (got.size() < count) {
+            pollfd entry{Client, POLLIN, 0};
+            if (poll(&entry, 1, quietMs) <= 0)
+                break;
+            char buffer[65536];
+            const ssize_t n = recv(Client, buffer, std::min(sizeof buffer, count - got.size()), 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    // An orderly close of the connection, as a device that ends it.
+    void CloseClient()
+    {
+        if (Client >= 0)
+            close(Client);
+        Client = -1;
+    }
+
+    // A reset instead of an orderly close, as a device that crashed and came back.
+    void ResetClient()
+    {
+        const linger hard{1, 0};
+        setsockopt(Client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        CloseClient();
+    }
+
+    int Listener = -1;
+    int Client = -1;
     int Port = 0;
 };
 

@@ -131,7 +131,8 @@ public:
         using T = TTestPort;
         Set = &DeclareSection("IXTESTPORT", &T::Create)
                    .String<T>("port", &T::GetPort, &T::SetPort)
-                   .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud);
+                   .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud)
+                   .OptionalBool<T>("reconnect", &T::GetReconnect, &T::SetReconnect, false);
     }
 };
 

@@ -139,6 +139,31 @@ TEST_F(FileLoaderTest, WritesEveryEntryKindInItsFormWithCrLf)
               "source1Active false\r\n");
 }
 
+TEST_F(FileLoaderTest, AFlagAddedLaterIsWrittenOnlyWhenItDiffersFromItsDefault)
+{
+    (new TTestPort)->Port = "A";
+    auto* flagged = new TTestPort;
+    flagged->Port = "B";
+    flagged->Reconnect = true;
+    ASSERT_TRUE(Save());
+    // The port without the flag is written exactly as before the flag existed.
+    EXPECT_EQ(ReadBytes(ProjectPath), "IXTESTPORT\r\nport \"A\"\r\nbaudrate 115200\r\n"
+                                      "IXTESTPORT\r\nport \"B\"\r\nbaudrate 115200\r\nreconnect true\r\n");
+
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"reconnect true\r\n", true}, {"reconnect false\r\n", false}, {"reconnect ja\r\n", false}};
+    for (const auto& [line, expected] : cases) {
+        SCOPED_TRACE(line);
+        DestroyAllProjectObjects();
+        WriteBytes(ProjectPath, std::string("IXTESTPORT\r\nport \"C\"\r\n") + line);
+        bool ok = false;
+        Load(ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(PortList.size(), 1u);
+        EXPECT_EQ(PortList[0]->GetReconnect(), expected);
+    }
+}
+
 TEST_F(FileLoaderTest, SavesInterfacesFirstThenInstrumentsEachInCreationOrderSkippingSubElements)
 {
     std::vector<std::string> messages;
@@ -367,6 +392,10 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         {"lower-case header", "ixtestelem\r\ndenom \"a\"\r\n", ""},
         {"undeclared section skipped with its lines",
          "IXUNKNOWN\r\ndenom \"x\"\r\nport \"y\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n", "E:b"},
+        {"a network interface section of a newer program, skipped before known ones",
+         "IXTCPCLIENT\r\nip \"10.0.0.5\"\r\nport \"23\"\r\nreconnect true\r\nIXTESTPORT\r\nport \"K\"\r\n"
+         "IXTESTELEM\r\ndenom \"k\"\r\n",
+         "P:K E:k"},
         {"line starting with I ends a section",
          "IXTESTELEM\r\ndenom \"a\"\r\nIrgendwas\r\ndenom \"lost\"\r\n", "E:a"},
         {"two sections of the same key", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n",

@@ -127,7 +127,8 @@ TEST_F(ProgramInterfacesTest, TheAddButtonsAddAnInterfaceOfTheirKindBelowTheOthe
         const char* info;
     } cases[] = {{MainForm->BitBtnCom, 1, "COM5 | 115200 |"},
                  {MainForm->BitBtnUdpRecv, 2, "192.168.2.8 | 15005 |"},
-                 {MainForm->BitBtnUdpSend, 3, "192.168.2.7 | 15005 |"}};
+                 {MainForm->BitBtnUdpSend, 3, "192.168.2.7 | 15005 |"},
+                 {MainForm->BitBtnTcp, 4, "127.0.0.1 | 15005 |"}};
     size_t count = PortList.size();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

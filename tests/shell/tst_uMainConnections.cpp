@@ -1,0 +1,422 @@
+// Connections that outlive a pulled cable or live on the network, in a started program: a TCP
+// device on 127.0.0.1 set up through the interface sheet, a connect that takes its time while
+// the window stays usable, and "Automatisch neu verbinden" picking a replugged serial adapter
+// or a restarted TCP device up again with the recorder carrying on.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <mutex>
+
+#include "ProgramFixture.h"
+#include "instruments/uIxButton.h"
+#include "instruments/uIxFileRec.h"
+#include "instruments/uIxNumericDisp.h"
+#include "interfaces/PortTestSupport.h"
+#include "interfaces/uComPort.h"
+#include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uPorts.h"
+#include "interfaces/uTcpClient.h"
+#include "projects/uFileHandling.h"
+#include "projects/uFileLoader.h"
+#include "shell/IconButton.h"
+#include "shell/uTabBar.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgramConnectionsTest : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(Folder.isValid());
+        THostResolver::Lookup = &PortTest::OfflineLookup;
+        TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
+            {
+                std::lock_guard lock(Mutex);
+                Messages.push_back(text);
+            }
+            closed();
+        };
+    }
+
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        THostResolver::Lookup = &THostResolver::SystemLookup;
+    }
+
+    std::vector<std::string> Presented()
+    {
+        std::lock_guard lock(Mutex);
+        return Messages;
+    }
+
+    static void ClickTab(int index) { QTest::mouseClick(TabBar->Tabs[index], Qt::LeftButton, {}, QPoint(30, 12)); }
+    static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+    static QString Status() { return MainForm->StatusLabel->text(); }
+    // A channel's number, read under the decoder lock as the readers write it.
+    static double Channel(int n)
+    {
+        static const int owner = 0;
+        TDecoderLock lock(&owner);
+        return Terminal->Kanal[n].Value;
+    }
+
+    static TIxNumericDisp* StartingDisplay()
+    {
+        for (TIxElementBase* element : ElementList)
+            if (auto* display = dynamic_cast<TIxNumericDisp*>(element))
+                return display;
+        return nullptr;
+    }
+
+    // Adds a TCP client through its button and points it at the test's server on the page.
+    TTcpClient* AddTcpClient(const PortTest::TLoopbackTcpServer& server)
+    {
+        ClickTab(4);
+        Click(MainForm->BitBtnTcp);
+        auto* client = dynamic_cast<TTcpClient*>(PortList.back());
+        EXPECT_NE(client, nullptr);
+        PointAt(server);
+        return client;
+    }
+
+    // Points the last interface's box at the server through its settings page.
+    static void PointAt(const PortTest::TLoopbackTcpServer& server)
+    {
+        Click(BoxList.back());
+        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), InterfaceSheet->PageTcpClient);
+        Type(InterfaceSheet->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
+        Type(InterfaceSheet->EditTcpPort, QString::fromStdString(server.PortText()));
+    }
+
+    // Opens a project file of the test's own through "Öffnen".
+    void OpenProject(const QString& text)
+    {
+        const QString path = Folder.filePath(QStringLiteral("project.orvp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        FileHandling->RunDialog = [path](QFileDialog&) { return path; };
+        QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    // The values of the recorder's file, without its session lines.
+    static QStringList RecordedValues(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList values;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(QStringLiteral("---")))
+                values << line.trimmed();
+        return values;
+    }
+
+    QTemporaryDir Folder;
+    std::mutex Mutex;
+    std::vector<std::string> Messages;
+};
+
+// A serial adapter that can be pulled and plugged in again under the same name: the name is a
+// symbolic link that each plug points at a fresh pseudo-terminal.
+class TReplugAdapter {
+public:
+    explicit TReplugAdapter(const QString& folder) : Link((folder + QStringLiteral("/ttyDevice")).toStdString()) {}
+    ~TReplugAdapter() { std::remove(Link.c_str()); }
+
+    void Plug()
+    {
+        Device = std::make_unique<PortTest::TPty>();
+        ASSERT_TRUE(Device->Ok());
+        const std::string fresh = Link + ".new";
+        std::remove(fresh.c_str());
+        ASSERT_EQ(symlink(Device->SlavePath.c_str(), fresh.c_str()), 0);
+        ASSERT_EQ(std::rename(fresh.c_str(), Link.c_str()), 0);
+    }
+    void Pull()
+    {
+        std::remove(Link.c_str());
+        Device.reset();
+    }
+
+    const std::string Link;
+    std::unique_ptr<PortTest::TPty> Device;
+};
+
+} // namespace
+
+using PortTest::TLoopbackTcpServer;
+
+TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceivesUntilItEndsTheConnection)
+{
+    TIxPort::FreeAll();
+    TLoopbackTcpServer server;
+    ClickTab(4);
+    Click(MainForm->BitBtnTcp);
+    ASSERT_EQ(BoxList.size(), 1u);
+    TPortBox* box = BoxList[0];
+    EXPECT_EQ(box->BoxKind, 4);
+    EXPECT_EQ(box->TitleLabel->text(), QStringLiteral("TCP-Client"));
+    EXPECT_EQ(box->InfoLabel->text(), QStringLiteral("127.0.0.1 | 15005 |"));
+    auto* client = dynamic_cast<TTcpClient*>(box->Port);
+    ASSERT_NE(client, nullptr);
+    PointAt(server);
+    EXPECT_EQ(client->TcpPort, server.PortText());
+    EXPECT_EQ(box->InfoLabel->text(), QString::fromStdString("127.0.0.1 | " + server.PortText() + " |"));
+
+    ClickTab(0);
+    Click(MainForm->ButtonConnect);
+    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; })) << client->GetFailureReason();
+    ASSERT_TRUE(server.Accept());
+    EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
+
+    server.Write("#5F1");
+    server.Write("2,5;#7SHallo;");
+    TIxNumericDisp* display = StartingDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("12,5"); }));
+
+    // The starting layout's push button, pressed on the run sheet, reaches the device.
+    auto* button = dynamic_cast<TIxButton*>(ElementList[4]);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button->PushButton, Qt::LeftButton);
+    EXPECT_EQ(server.Read(6), "#13F1;");
+
+    server.CloseClient();
+    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }, 500));
+    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+    EXPECT_EQ(client->Thread, nullptr);
+    const std::string reason =
+        "TCP-Client 127.0.0.1 Port " + server.PortText() + ": Verbindung von der Gegenseite beendet";
+    EXPECT_EQ(client->GetFailureReason(), reason);
+    EXPECT_EQ(box->toolTip(), QString::fromStdString(reason)) << "the box says why the connection ended";
+    EXPECT_EQ(Presented(), std::vector<std::string>{}) << "no modal box for a lost TCP connection";
+}
+
+TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndEndsWithItsReason)
+{
+    TIxPort::FreeAll();
+    // A server with a full queue that never accepts: the connect gets no answer.
+    TLoopbackTcpServer silent(0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(silent.Port));
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        fillers.push_back(fd);
+        pollfd entry{fd, POLLOUT, 0};
+        if (poll(&entry, 1, 200) == 0)
+            break;
+    }
+    TTcpClient* client = AddTcpClient(silent);
+    ClickTab(0);
+    const auto start = PortTest::TClock::now();
+    Click(MainForm->ButtonConnect);
+    EXPECT_LT(PortTest::TClock::now() - start, 500ms) << "the click waited for the network";
+    EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
+    bool timerRan = false;
+    QTimer::singleShot(50, [&timerRan] { timerRan = true; });
+    EXPECT_TRUE(ProcessUntil([&timerRan] { return timerRan; }, 1000)) << "the window's events wait";
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
+
+    EXPECT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Getrennt"); }, TTcpClient::ConnectTimeoutMs + 2000));
+    EXPECT_EQ(client->GetFailureReason(), "TCP-Client 127.0.0.1 Port " + silent.PortText() +
+                                              ": keine Antwort (Zeitüberschreitung beim Verbinden)");
+    EXPECT_EQ(client->Thread, nullptr);
+
+    // "Trennen" while such a connect is on its way ends it at once.
+    Click(MainForm->ButtonConnect);
+    EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
+    Click(MainForm->ButtonDisconnect);
+    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+    EXPECT_EQ(client->Thread, nullptr);
+    for (int fd : fillers)
+        close(fd);
+}
+
+// The whole replug: values before the pull and after the plug reach the recorder once each,
+// the program waits without a modal box, and the interface's box says so meanwhile.
+TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecorderCarriesOn)
+{
+    TReplugAdapter adapter(Folder.path());
+    adapter.Plug();
+    const QString recording = Folder.filePath(QStringLiteral("values.dat"));
+    OpenProject(QStringLiteral("IXCOMPORT\r\nport \"%1\"\r\nbaudrate 115200\r\ndatabit 8\r\nparity \"N\"\r\n"
+                               "stopbit 0\r\nreconnect true\r\nIXFILEREC\r\ndenom \"Rekorder\"\r\nsource \"#5\"\r\n"
+                               "file \"%2\"\r\nordinal false\r\ntimestamp false\r\ncsvfile false\r\n")
+                    .arg(QString::fromStdString(adapter.Link), recording));
+    ASSERT_EQ(PortList.size(), 1u);
+    auto* com = dynamic_cast<TComPort*>(PortList[0]);
+    ASSERT_NE(com, nullptr);
+    EXPECT_TRUE(com->Reconnect);
+    ClickTab(4);
+    Click(BoxList[0]);
+    EXPECT_TRUE(InterfaceSheet->CheckBoxComReconnect->isChecked());
+
+    ClickTab(0);
+    Click(MainForm->ButtonConnect);
+    ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+    adapter.Device->Write("#5F1;#5F2;#5F3;");
+    ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
+
+    adapter.Pull();
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
+        << "the status text fits its box";
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(com->GetFailureReason().find("Port " + adapter.Link + ": "), 0u) << com->GetFailureReason();
+    EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
+    EXPECT_TRUE(BoxList[0]->toolTip().endsWith(QString::fromUtf8(TIxPort::WaitingNote)));
+    // Still waiting after several attempts, and still no box that waits for a click.
+    QTest::qWait(2500);
+    EXPECT_EQ(Status(), QStringLiteral("Warte auf Gerät"));
+    EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
+
+    adapter.Plug();
+    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }, 3000));
+    EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
+    EXPECT_EQ(com->GetFailureReason(), "");
+    adapter.Device->Write("#5F4;#5F5;");
+    ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 5; }));
+    Click(MainForm->ButtonDisconnect);
+
+    EXPECT_EQ(RecordedValues(recording), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Presented(), std::vector<std::string>{});
+}
+
+TEST_F(ProgramConnectionsTest, TrennenWhileWaitingForTheDeviceStopsTheAttempts)
+{
+    TReplugAdapter adapter(Folder.path());
+    adapter.Plug();
+    TIxPort::FreeAll();
+    auto* com = new TComPort();
+    com->PortName = adapter.Link;
+    ClickTab(4);
+    Click(BoxList[0]);
+    Click(InterfaceSheet->CheckBoxComReconnect);
+    EXPECT_TRUE(com->Reconnect);
+
+    ClickTab(0);
+    Click(MainForm->ButtonConnect);
+    ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+    adapter.Pull();
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+
+    Click(MainForm->ButtonDisconnect);
+    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+    EXPECT_FALSE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << "no longer waiting";
+    adapter.Plug();
+    QTest::qWait(2500);
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_EQ(com->Thread, nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+}
+
+TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
+{
+    TIxPort::FreeAll();
+    TLoopbackTcpServer server;
+    TTcpClient* client = AddTcpClient(server);
+    Click(InterfaceSheet->CheckBoxTcpReconnect);
+    EXPECT_TRUE(client->Reconnect);
+
+    ClickTab(0);
+    Click(MainForm->ButtonConnect);
+    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(server.Accept());
+    server.ResetClient();
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    EXPECT_TRUE(client->GetFailureReason().ends_with(TIxPort::WaitingNote)) << client->GetFailureReason();
+
+    // The next attempt finds the device listening again.
+    ASSERT_TRUE(ProcessUntil([&server] { return server.Knocking(); }));
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    server.Write("#5F42;");
+    EXPECT_TRUE(ProcessUntil([] { return Channel(5) == 42; }));
+    EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
+    EXPECT_EQ(Presented(), std::vector<std::string>{});
+}
+
+TEST_F(ProgramConnectionsTest, TheTcpSectionAndTheReconnectFlagRoundTripAndOlderFilesKeepTheirBytes)
+{
+    TIxPort::FreeAll();
+    auto* com = new TComPort();
+    com->PortName = "/dev/ttyUSB0";
+    com->Reconnect = true;
+    auto* plain = new TTcpClient();
+    plain->IP = "esp32.local";
+    plain->TcpPort = "23";
+    auto* flagged = new TTcpClient();
+    flagged->Reconnect = true;
+    const QString path = Folder.filePath(QStringLiteral("saved.orvp"));
+    FileName = path.toStdString();
+    bool ok = false;
+    TFileLoad::SaveFile(ok);
+    ASSERT_TRUE(ok);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("IXCOMPORT\r\nport \"/dev/ttyUSB0\"\r\nbaudrate 115200\r\ndatabit 8\r\n"
+                                 "parity \"N\"\r\nstopbit 0\r\nreconnect true\r\n"
+                                 "IXTCPCLIENT\r\nip \"esp32.local\"\r\nport \"23\"\r\n"
+                                 "IXTCPCLIENT\r\nip \"127.0.0.1\"\r\nport \"15005\"\r\nreconnect true\r\nIX"))
+        << bytes.left(400).toStdString();
+
+    FileHandling->RunDialog = [path](QFileDialog&) { return path; };
+    QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(PortList.size(), 3u);
+    auto* loadedCom = dynamic_cast<TComPort*>(PortList[0]);
+    auto* loadedPlain = dynamic_cast<TTcpClient*>(PortList[1]);
+    auto* loadedFlagged = dynamic_cast<TTcpClient*>(PortList[2]);
+    ASSERT_TRUE(loadedCom && loadedPlain && loadedFlagged);
+    EXPECT_TRUE(loadedCom->Reconnect);
+    EXPECT_EQ(loadedPlain->IP, "esp32.local");
+    EXPECT_EQ(loadedPlain->TcpPort, "23");
+    EXPECT_FALSE(loadedPlain->Reconnect);
+    EXPECT_TRUE(loadedFlagged->Reconnect);
+    ClickTab(4);
+    EXPECT_EQ(BoxList[1]->InfoLabel->text(), QStringLiteral("esp32.local | 23 |"));
+
+    // A project that the program wrote before it knew TCP or reconnecting (every instrument
+    // kind, serial and UDP interfaces) is written back byte for byte.
+    const QString earlier = QStringLiteral(ORVENTO_SOURCE_DIR "/tests/shell/fixtures/written-before-tcp.orvp");
+    QFile original(earlier);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    FileHandling->RunDialog = [earlier](QFileDialog&) { return earlier; };
+    QTest::mouseClick(MainForm->IconButton2, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(PortList.size(), 3u);
+    FileName = Folder.filePath(QStringLiteral("again.orvp")).toStdString();
+    TFileLoad::SaveFile(ok);
+    ASSERT_TRUE(ok);
+    QFile again(QString::fromStdString(FileName));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), original.readAll());
+}
