@@ -8,6 +8,8 @@
 namespace {
 constexpr int MarkerWidth = 220;
 constexpr int MarkerHeight = 22;
+// Narrower than this, the marker shows a "!" instead of a shortened text.
+constexpr int LeastTextWidth = 90;
 const QColor MarkerColor(0xC0, 0x10, 0x10);
 
 QString Listed()
@@ -83,8 +85,14 @@ void TFailureView::UpdateView()
         return;
     }
     const QString all = Listed();
-    setText(fontMetrics().elidedText(MarkerText(failures), Qt::ElideRight,
-                                     width() - contentsMargins().left() - contentsMargins().right()));
+    if (width() < LeastTextWidth) {
+        setAlignment(Qt::AlignCenter);
+        setText(QStringLiteral("!"));
+    } else {
+        setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        setText(fontMetrics().elidedText(MarkerText(failures), Qt::ElideRight,
+                                         width() - contentsMargins().left() - contentsMargins().right()));
+    }
     setToolTip(all);
     Details->setText(all);
     Details->adjustSize();

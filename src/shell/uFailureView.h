@@ -20,8 +20,8 @@ public:
     // Places the marker between left and right, as wide as that room allows up to its full
     // width, with its right edge at right; the list opens at listTop.
     void Place(int left, int right, int top, int listTop);
-    // The least room the marker needs ("2 Fehler: …" stays readable).
-    static constexpr int LeastWidth = 90;
+    // The least room the marker takes: a red "!" whose tooltip and list tell the failures.
+    static constexpr int LeastWidth = 24;
     // Reads the failure list again (also run on every change of it).
     void UpdateView();
 

@@ -70,12 +70,17 @@ TEST_F(FailureViewTest, TheMarkerStandsBetweenTheTabsAndTheStatusBoxAtAnyWindowW
         MainForm->resize(width, 500);
         QTest::qWait(1);
         ASSERT_TRUE(View()->isVisible());
+        if (width == 954)
+            EXPECT_TRUE(View()->text().startsWith(QStringLiteral("Fehler: Port"))) << "room for the text";
         const QRect marker = View()->geometry();
         for (TTabElement* tab : TabBar->Tabs)
             EXPECT_FALSE(marker.intersects(tab->geometry().translated(TabBar->pos()))) << "covers a tab";
         EXPECT_LT(marker.right(), MainForm->ConnectStatus3->x());
         EXPECT_GE(marker.width(), TFailureView::LeastWidth);
-        EXPECT_TRUE(View()->text().startsWith(QStringLiteral("Fehler"))) << View()->text().toStdString();
+        // Where the room is short, a "!" stands for the text; the tooltip keeps it whole.
+        EXPECT_TRUE(View()->text().startsWith(QStringLiteral("Fehler")) || View()->text() == QStringLiteral("!"))
+            << View()->text().toStdString();
+        EXPECT_TRUE(View()->toolTip().startsWith(QStringLiteral("Port /dev/ttyUSB0")));
     }
     TFailureList::Withdraw(this);
 }
