@@ -1,12 +1,15 @@
 #include "shell/uFailureView.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "common/uFailures.h"
 
 namespace {
 constexpr int MarkerWidth = 220;
 constexpr int MarkerHeight = 22;
+// Narrower than this, the marker shows a "!" instead of a shortened text.
+constexpr int LeastTextWidth = 90;
 const QColor MarkerColor(0xC0, 0x10, 0x10);
 
 QString Listed()
@@ -58,12 +61,13 @@ TFailureView::~TFailureView()
     TFailureList::Unwatch(Watch);
 }
 
-void TFailureView::Place(int right, int top, int listTop)
+void TFailureView::Place(int left, int right, int top, int listTop)
 {
     Right = right;
     ListTop = listTop;
-    move(right - width(), top);
-    PlaceDetails();
+    const int markerWidth = std::clamp(right - left, LeastWidth, MarkerWidth);
+    setGeometry(right - markerWidth, top, markerWidth, MarkerHeight);
+    UpdateView(); // the first failure's text, shortened to the new width
 }
 
 void TFailureView::PlaceDetails()
@@ -81,8 +85,14 @@ void TFailureView::UpdateView()
         return;
     }
     const QString all = Listed();
-    setText(fontMetrics().elidedText(MarkerText(failures), Qt::ElideRight,
-                                     width() - contentsMargins().left() - contentsMargins().right()));
+    if (width() < LeastTextWidth) {
+        setAlignment(Qt::AlignCenter);
+        setText(QStringLiteral("!"));
+    } else {
+        setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        setText(fontMetrics().elidedText(MarkerText(failures), Qt::ElideRight,
+                                         width() - contentsMargins().left() - contentsMargins().right()));
+    }
     setToolTip(all);
     Details->setText(all);
     Details->adjustSize();
