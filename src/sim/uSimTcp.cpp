@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int SendBuffer = 64 * 1024;
+
 // "127.0.0.1:40312", "[::1]:40312".
 std::string AddressText(const sockaddr_storage& address)
 {
@@ -76,9 +78,13 @@ void TTcpTransport::Accept()
             return; // none waiting any more, or one that gave up before it was taken
         if (Client >= 0)
             CloseClient("replaced by a newer connection");
-        // Each command goes out as it is written, not held back to fill a packet.
+        // Each command goes out as it is written, not held back to fill a packet; and like a
+        // device's, the connection keeps a bounded amount for a client that does not read, not
+        // the megabytes the system would let it grow to, which would reach that client long
+        // out of date.
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &SendBuffer, sizeof SendBuffer);
         Client = fd;
         ClientName = AddressText(peer);
         std::fprintf(stderr, "orvento-sim: client %s connected\n", ClientName.c_str());
