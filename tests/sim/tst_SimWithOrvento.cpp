@@ -1,5 +1,5 @@
-// The simulator and Orvento together, on loopback and a real pseudo-terminal: the program
-// started with "--connect" on a project with a file recorder records every value of a
+// The simulator and Orvento together, on loopback UDP and TCP and a real pseudo-terminal: the
+// program started with "--connect" on a project with a file recorder records every value of a
 // 100000-value flood, in order; a command sent from Orvento's main window arrives at the
 // simulator, which prints it and answers on the console.
 #include <QCheckBox>
@@ -15,6 +15,7 @@
 #include "SimTestSupport.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "shell/ProgramFixture.h"
 #include "shell/uMain.h"
@@ -144,6 +145,28 @@ TEST_F(SimWithOrventoTest, AFloodOverThePseudoTerminalIsRecordedWithoutALostOrRe
     EXPECT_EQ(sim.ExitCode(), 0);
 }
 
+TEST_F(SimWithOrventoTest, AFloodOverTcpIsRecordedWithoutALostOrReorderedValue)
+{
+    const int port = SimTest::FreeTcpPort();
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--tcp", std::to_string(port), "--flood",
+                                 std::to_string(FloodCount), "--channel", "5"})));
+    ASSERT_EQ(sim.WaitForLine([](const std::string& l) { return !l.empty(); }),
+              "TCP 127.0.0.1:" + std::to_string(port));
+    e2e::WriteProject(ProjectPath,
+                      "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n",
+                      RecordPath);
+    ASSERT_TRUE(Program.Start(ProjectPath));
+    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+    EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
+                        return l.rfind("flood: sent 100000 values", 0) == 0;
+                    }, 60s).empty());
+    ExpectTheWholeFloodRecorded();
+    // The program closed its connection: the simulator, done, ends by itself.
+    ASSERT_TRUE(sim.WaitForExit(10000));
+    EXPECT_EQ(sim.ExitCode(), 0);
+}
+
 // A started program in this process whose interfaces the test sets up, then connects.
 class SimAndMainWindowTest : public ProgramFixture {
 protected:
@@ -167,7 +190,8 @@ protected:
         MainForm->CheckBoxConsole->setChecked(true);
         QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        // A TCP connect ends on the interface's thread, after the click has returned.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 10000));
 
         MainForm->EditSimulateSend->setText(QString::fromStdString(command));
         QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
@@ -219,6 +243,22 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
     recv->UdpPort = std::to_string(programPort);
     send->IP = "127.0.0.1";
     send->UdpPort = std::to_string(simPort);
+    ConnectAndExpectAnAnsweredCommand(sim, "#25STest;");
+}
+
+TEST_F(SimAndMainWindowTest, ACommandSentOverTcpArrivesAtTheSimulatorWhichAnswersOnTheConsole)
+{
+    const int port = SimTest::FreeTcpPort();
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--tcp", std::to_string(port), "--echo", "counter@7", "rate=2"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.Lines().empty(); }, 10000));
+    // Only the TCP client interface: the starting serial interface goes.
+    PortList[0]->Destroy();
+    QTest::mouseClick(MainForm->BitBtnTcp, Qt::LeftButton);
+    ASSERT_EQ(PortList.size(), 1u);
+    auto* client = static_cast<TTcpClient*>(PortList[0]);
+    client->IP = "127.0.0.1";
+    client->TcpPort = std::to_string(port);
     ConnectAndExpectAnAnsweredCommand(sim, "#25STest;");
 }
 
