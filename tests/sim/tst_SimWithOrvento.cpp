@@ -167,6 +167,52 @@ TEST_F(SimWithOrventoTest, AFloodOverTcpIsRecordedWithoutALostOrReorderedValue)
     EXPECT_EQ(sim.ExitCode(), 0);
 }
 
+// The recorded value of a line "i 2v", or -1.
+long RecordedValue(const std::string& line)
+{
+    const size_t blank = line.rfind(' ');
+    return blank == std::string::npos ? -1 : std::atol(line.c_str() + blank + 1);
+}
+
+// With "Automatisch neu verbinden" the program carries on by itself with a simulator that was
+// stopped and started again on the same port.
+TEST_F(SimWithOrventoTest, AReconnectingTcpClientCarriesOnWithARestartedSimulator)
+{
+    const int port = SimTest::FreeTcpPort();
+    const std::string tcp = std::to_string(port);
+    e2e::WriteProject(ProjectPath,
+                      "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + tcp + "\"\nreconnect true\n",
+                      RecordPath);
+    const auto recordedAtLeast = [&](long value) {
+        return e2e::WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(20ms);
+                return RecordedValue(LastLine(RecordPath)) >= value;
+            },
+            30s);
+    };
+    {
+        TSimProcess first;
+        ASSERT_TRUE(first.Start(Words({"--tcp", tcp, "counter@5", "rate=50"})));
+        ASSERT_FALSE(first.WaitForLine([](const std::string& l) { return !l.empty(); }).empty());
+        ASSERT_TRUE(Program.Start(ProjectPath));
+        ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+        ASSERT_TRUE(recordedAtLeast(2 * 10)) << LastLine(RecordPath);
+        first.Signal(SIGTERM);
+        ASSERT_TRUE(first.WaitForExit(10000));
+    }
+    TSimProcess second;
+    ASSERT_TRUE(second.Start(Words({"--tcp", tcp, "counter@5", "start=1000000", "rate=50"})));
+    ASSERT_EQ(second.WaitForLine([](const std::string& l) { return !l.empty(); }), "TCP 127.0.0.1:" + tcp)
+        << second.ErrorText();
+    EXPECT_TRUE(recordedAtLeast(2 * 1000010)) << LastLine(RecordPath);
+    EXPECT_TRUE(Program.Running());
+    Program.Signal(SIGTERM);
+    ASSERT_TRUE(Program.WaitForExit());
+    second.Signal(SIGTERM);
+    ASSERT_TRUE(second.WaitForExit(10000));
+}
+
 // A started program in this process whose interfaces the test sets up, then connects.
 class SimAndMainWindowTest : public ProgramFixture {
 protected:
