@@ -138,22 +138,28 @@ std::string SignalList(const TSimOptions& options)
     return list;
 }
 
+// The first line of standard output, for a script that waits for it: where Orvento finds the
+// simulator.
+void SayWhere(const std::string& where)
+{
+    std::printf("%s\n", where.c_str());
+    std::fflush(stdout);
+}
+
 std::unique_ptr<TSimTransport> OpenTransport(const TSimOptions& options, std::string& error)
 {
     if (options.Pty) {
         auto pty = std::make_unique<TPtyTransport>();
         if (!pty->Open(options.PtyLink, error))
             return nullptr;
-        std::printf("%s\n", pty->Path().c_str());
-        std::fflush(stdout);
+        SayWhere(pty->Path());
         return pty;
     }
     if (options.Tcp) {
         auto tcp = std::make_unique<TTcpTransport>();
         if (!tcp->Open(options.TcpOn, error))
             return nullptr;
-        std::printf("TCP %s\n", tcp->Where().c_str());
-        std::fflush(stdout);
+        SayWhere("TCP " + tcp->Where());
         return tcp;
     }
     auto udp = std::make_unique<TUdpTransport>();

@@ -22,6 +22,15 @@
 
 namespace SimTest {
 
+// The simulator's command line words.
+inline QStringList Words(std::initializer_list<std::string> words)
+{
+    QStringList list;
+    for (const std::string& word : words)
+        list << QString::fromStdString(word);
+    return list;
+}
+
 // Time moves only when the run waits: WaitUntil jumps straight to the time asked for.
 class TFakeClock : public TSimClock {
 public:

@@ -17,15 +17,8 @@ namespace {
 
 using PortTest::TLoopbackUdp;
 using SimTest::TSimProcess;
+using SimTest::Words;
 using namespace std::chrono_literals;
-
-QStringList Words(std::initializer_list<std::string> words)
-{
-    QStringList list;
-    for (const std::string& word : words)
-        list << QString::fromStdString(word);
-    return list;
-}
 
 std::string LoopbackTo(int port)
 {

@@ -11,15 +11,8 @@ namespace {
 
 using SimTest::TLoopbackTcpClient;
 using SimTest::TSimProcess;
+using SimTest::Words;
 using namespace std::chrono_literals;
-
-QStringList Words(std::initializer_list<std::string> words)
-{
-    QStringList list;
-    for (const std::string& word : words)
-        list << QString::fromStdString(word);
-    return list;
-}
 
 // The simulator serving TCP on a free port of 127.0.0.1 with the further arguments; the port,
 // or 0 when it did not say it listens.

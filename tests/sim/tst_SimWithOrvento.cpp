@@ -26,16 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using SimTest::TSimProcess;
+using SimTest::Words;
 
 constexpr int FloodCount = 100000;
-
-QStringList Words(std::initializer_list<std::string> words)
-{
-    QStringList list;
-    for (const std::string& word : words)
-        list << QString::fromStdString(word);
-    return list;
-}
 
 // The last complete line of a file, read from its end only (the recording grows large).
 std::string LastLine(const std::string& path)
@@ -96,6 +89,22 @@ protected:
         EXPECT_EQ(lines.back(), last);
     }
 
+    // The program on a project with the interface section connects to the simulator, which
+    // waits for it with its flood, and records all of it; the simulator, done, ends by itself
+    // once the program has closed the terminal or the connection.
+    void RecordTheFloodOf(TSimProcess& sim, const std::string& interfaceSection)
+    {
+        e2e::WriteProject(ProjectPath, interfaceSection, RecordPath);
+        ASSERT_TRUE(Program.Start(ProjectPath));
+        ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+        EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
+                            return l.rfind("flood: sent 100000 values", 0) == 0;
+                        }, 60s).empty());
+        ExpectTheWholeFloodRecorded();
+        ASSERT_TRUE(sim.WaitForExit(10000));
+        EXPECT_EQ(sim.ExitCode(), 0);
+    }
+
     QTemporaryDir Dir;
     std::string ProjectPath;
     std::string RecordPath;
@@ -130,19 +139,8 @@ TEST_F(SimWithOrventoTest, AFloodOverThePseudoTerminalIsRecordedWithoutALostOrRe
     ASSERT_TRUE(sim.Start(Words({"--pty", "--flood", std::to_string(FloodCount), "--channel", "5"})));
     const std::string path = sim.WaitForLine([](const std::string& l) { return !l.empty(); });
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
-    e2e::WriteProject(ProjectPath,
-                      "IXCOMPORT\nport \"" + path +
-                          "\"\nbaudrate 115200\ndatabit 8\nparity \"N\"\nstopbit 0\n",
-                      RecordPath);
-    ASSERT_TRUE(Program.Start(ProjectPath));
-    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
-    EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
-                        return l.rfind("flood: sent 100000 values", 0) == 0;
-                    }, 60s).empty());
-    ExpectTheWholeFloodRecorded();
-    // The program closed its port: the simulator, done, ends by itself.
-    ASSERT_TRUE(sim.WaitForExit(10000));
-    EXPECT_EQ(sim.ExitCode(), 0);
+    RecordTheFloodOf(sim, "IXCOMPORT\nport \"" + path +
+                              "\"\nbaudrate 115200\ndatabit 8\nparity \"N\"\nstopbit 0\n");
 }
 
 TEST_F(SimWithOrventoTest, AFloodOverTcpIsRecordedWithoutALostOrReorderedValue)
@@ -153,18 +151,7 @@ TEST_F(SimWithOrventoTest, AFloodOverTcpIsRecordedWithoutALostOrReorderedValue)
                                  std::to_string(FloodCount), "--channel", "5"})));
     ASSERT_EQ(sim.WaitForLine([](const std::string& l) { return !l.empty(); }),
               "TCP 127.0.0.1:" + std::to_string(port));
-    e2e::WriteProject(ProjectPath,
-                      "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n",
-                      RecordPath);
-    ASSERT_TRUE(Program.Start(ProjectPath));
-    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
-    EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
-                        return l.rfind("flood: sent 100000 values", 0) == 0;
-                    }, 60s).empty());
-    ExpectTheWholeFloodRecorded();
-    // The program closed its connection: the simulator, done, ends by itself.
-    ASSERT_TRUE(sim.WaitForExit(10000));
-    EXPECT_EQ(sim.ExitCode(), 0);
+    RecordTheFloodOf(sim, "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n");
 }
 
 // The recorded value of a line "i 2v", or -1.
