@@ -59,6 +59,9 @@ constexpr int ButtonTextPadding = 10;
 
 constexpr uint32_t clSilver = 0xC0C0C0;
 constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
+// The status box at the top right, and the room its text has inside the frame.
+constexpr int StatusBoxWidth = 100;
+constexpr int StatusTextRoom = StatusBoxWidth - 6;
 const QColor Silver = ColorToQColor(clSilver);
 
 // A shape with the given fill and outline colours; the same colour for both draws no outline.
@@ -510,25 +513,36 @@ void TMainForm::ShowConnectionState(TConnectionState state)
 {
     switch (state) {
     case TConnectionState::Disconnected:
-        StatusLabel->setText(QStringLiteral("Getrennt"));
+        SetStatusText(QStringLiteral("Getrennt"));
         ConnectStatus3->SetBrushColor(clSilver);
         Alive->hide();
         break;
     case TConnectionState::Connecting:
-        StatusLabel->setText(QStringLiteral("Verbinden..."));
+        SetStatusText(QStringLiteral("Verbinden..."));
         ConnectStatus3->SetBrushColor(0x00FFFF);
         break;
     case TConnectionState::Connected:
-        StatusLabel->setText(QStringLiteral("Verbunden"));
+        SetStatusText(QStringLiteral("Verbunden"));
         ConnectStatus3->SetBrushColor(0x00FF00);
         Alive->show();
         break;
     case TConnectionState::Waiting:
-        StatusLabel->setText(QStringLiteral("Warte auf Gerät"));
+        SetStatusText(QStringLiteral("Warte auf Gerät"));
         ConnectStatus3->SetBrushColor(WaitingColor);
         Alive->hide();
         break;
     }
+}
+
+void TMainForm::SetStatusText(const QString& text)
+{
+    // The window's font, a pixel smaller at a time where a longer state would not fit the box.
+    QFont font = this->font();
+    constexpr int SmallestPixels = 8;
+    while (QFontMetrics(font).horizontalAdvance(text) > StatusTextRoom && font.pixelSize() > SmallestPixels)
+        font.setPixelSize(font.pixelSize() - 1);
+    StatusLabel->setFont(font);
+    StatusLabel->setText(text);
 }
 
 void TMainForm::ShowAlive(bool on)
@@ -564,8 +578,8 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     const int w = width();
     const int h = height();
     TopLine->setGeometry(0, TopBarHeight - 1, w, 1);
-    ConnectStatus3->setGeometry(w - 133, 4, 100, 22);
-    StatusLabel->setGeometry(w - 133, 5, 100, 20);
+    ConnectStatus3->setGeometry(w - 133, 4, StatusBoxWidth, 22);
+    StatusLabel->setGeometry(w - 133, 5, StatusBoxWidth, 20);
     Alive->setGeometry(w - 133 + 92, 12, 5, 5);
     IconButton5->setGeometry(w - 30, 0, 29, 29);
     Notebook1->setGeometry(0, TopBarHeight, w, ToolAreaHeight);

@@ -108,6 +108,8 @@ public:
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;
     void ShowAlive(bool on) override;
+    // Shows a connection state's text in the status box, fitted into it.
+    void SetStatusText(const QString& text);
     void UpdateStatusFrames() override;
     void ProcessPendingMessages() override;
     void RefreshTerminalView() override;

@@ -19,6 +19,8 @@
 #include "instruments/uIxStringSend.h"
 #include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
+#include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uTcpClient.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -168,6 +170,18 @@ bool SaveSendInProgress(const QString& folder)
     button->PushButton->click();
     return Save(folder, QStringLiteral("5_run_sending.png"));
 }
+
+// The interface page with a TCP client below the serial interface and its settings shown,
+// "Automatisch neu verbinden" set. Nothing is connected.
+bool SaveInterfaces(const QString& folder)
+{
+    auto* client = new TTcpClient();
+    client->SetReconnect(true);
+    TabBar->SelectTab(TSheetSelect::TabInterface);
+    uInterfaceSheet::PortBoxClick(client->PortBox);
+    WaitFor(nullptr, 50);
+    return Save(folder, QStringLiteral("7_interfaces_tcp.png"));
+}
 } // namespace
 
 bool TakeScreenshots(const QString& folder)
@@ -206,6 +220,7 @@ bool TakeScreenshots(const QString& folder)
 
     RecordCharts();
     ok = Save(folder, QStringLiteral("6_run_charts.png")) && ok;
+    ok = SaveInterfaces(folder) && ok;
     return ok;
 }
 

@@ -74,6 +74,13 @@ protected:
         return QTest::qWaitFor(condition, timeoutMs);
     }
     static QString Status() { return MainForm->StatusLabel->text(); }
+    // A channel's number, read under the decoder lock as the readers write it.
+    static double Channel(int n)
+    {
+        static const int owner = 0;
+        TDecoderLock lock(&owner);
+        return Terminal->Kanal[n].Value;
+    }
 
     static TIxNumericDisp* StartingDisplay()
     {
@@ -277,10 +284,12 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     Click(MainForm->ButtonConnect);
     ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
     adapter.Device->Write("#5F1;#5F2;#5F3;");
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Kanal[5].Value == 3; }));
+    ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
 
     adapter.Pull();
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
+        << "the status text fits its box";
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(com->GetFailureReason().find("Port " + adapter.Link + ": "), 0u) << com->GetFailureReason();
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
@@ -295,7 +304,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(com->GetFailureReason(), "");
     adapter.Device->Write("#5F4;#5F5;");
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Kanal[5].Value == 5; }));
+    ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 5; }));
     Click(MainForm->ButtonDisconnect);
 
     EXPECT_EQ(RecordedValues(recording), (QStringList{"1", "2", "3", "4", "5"}));
@@ -351,7 +360,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
     server.Write("#5F42;");
-    EXPECT_TRUE(ProcessUntil([] { return Terminal->Kanal[5].Value == 42; }));
+    EXPECT_TRUE(ProcessUntil([] { return Channel(5) == 42; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(Presented(), std::vector<std::string>{});
 }
