@@ -1,6 +1,7 @@
 #include "shell/uFailureView.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "common/uFailures.h"
 
@@ -58,12 +59,13 @@ TFailureView::~TFailureView()
     TFailureList::Unwatch(Watch);
 }
 
-void TFailureView::Place(int right, int top, int listTop)
+void TFailureView::Place(int left, int right, int top, int listTop)
 {
     Right = right;
     ListTop = listTop;
-    move(right - width(), top);
-    PlaceDetails();
+    const int markerWidth = std::clamp(right - left, LeastWidth, MarkerWidth);
+    setGeometry(right - markerWidth, top, markerWidth, MarkerHeight);
+    UpdateView(); // the first failure's text, shortened to the new width
 }
 
 void TFailureView::PlaceDetails()

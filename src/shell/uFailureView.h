@@ -17,8 +17,11 @@ public:
     // The list of all failures, one per line; shown after a click on the marker.
     QLabel* Details = nullptr;
 
-    // Places the marker so that its right edge is at right; the list opens at top.
-    void Place(int right, int top, int listTop);
+    // Places the marker between left and right, as wide as that room allows up to its full
+    // width, with its right edge at right; the list opens at listTop.
+    void Place(int left, int right, int top, int listTop);
+    // The least room the marker needs ("2 Fehler: …" stays readable).
+    static constexpr int LeastWidth = 90;
     // Reads the failure list again (also run on every change of it).
     void UpdateView();
 

@@ -54,6 +54,9 @@ constexpr int TabBarRightMargin = 135;
 // The least sheet area a window made small keeps below the tool area.
 constexpr int MinimumSheetHeight = 100;
 constexpr int GroupLabelTop = 74;
+// The help texts of the pages: their full width, and the least they keep in a narrow window.
+constexpr int HelpWidth = 480;
+constexpr int HelpLeastWidth = 200;
 // Room a button's frame takes around its caption.
 constexpr int ButtonTextPadding = 10;
 
@@ -133,7 +136,8 @@ QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& b
     memo->setReadOnly(true);
     memo->setEnabled(false);
     memo->setFont(SegoeUi(12));
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A window too narrow for a whole line wraps it rather than cutting it off.
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = memo->palette();
@@ -327,7 +331,7 @@ void TMainForm::BuildPageConsole()
          QStringLiteral("über Kanal 0 eingehen. Kanal 0 ist reserviert für die Konsole."),
          QStringLiteral("Zeilenumbrüche werden mit \"\\n\" erzeugt."),
          QStringLiteral("Bsp: \"#0F12,3;\" (=\"12,3\") oder \"#0SEins\\n;\" (=\"Eins\" mit Umbruch)")},
-        QRect(264, 4, 480, 68));
+        QRect(264, 4, HelpWidth, 68));
     GroupLabel(PageConsole, 257, 490, QStringLiteral("Hilfe"));
 }
 
@@ -379,7 +383,7 @@ void TMainForm::BuildPageInterface()
         {QStringLiteral("Es können mehrere Schnittstellen eingerichtet werden. Diese müssen "),
          QStringLiteral("allerdings auch verfügbar sein, sonst wird keine der Verbindungen "),
          QStringLiteral("aufgebaut.")},
-        QRect(x + 8, 4, 480, 68));
+        QRect(x + 8, 4, HelpWidth, 68));
     GroupLabel(PageInterface, x + 1, 490, QStringLiteral("Hilfe"));
 }
 
@@ -583,11 +587,16 @@ void TMainForm::resizeEvent(QResizeEvent* event)
     Alive->setGeometry(w - 133 + 92, 12, 5, 5);
     IconButton5->setGeometry(w - 30, 0, 29, 29);
     Notebook1->setGeometry(0, TopBarHeight, w, ToolAreaHeight);
+    for (QPlainTextEdit* help : {MemoConsoleHelp, MemoInterfaceHelp})
+        if (help)
+            help->resize(std::clamp(w - help->x() - 4, HelpLeastWidth, HelpWidth), help->height());
     Panel1->setGeometry(0, SheetTop, w, h - SheetTop);
     PanelProperties->setGeometry(w - PropertiesWidth, SheetTop, PropertiesWidth, h - SheetTop);
     if (TabBar)
         TabBar->setGeometry(TabBarLeft, 0, w - TabBarLeft - TabBarRightMargin, TopBarHeight);
-    FailureView->Place(w - TabBarRightMargin - 2, 4, TopBarHeight + 2);
+    // The marker takes the room between the last tab and the status box.
+    const int tabsEnd = TabBarLeft + (TabBar ? TabBar->NeededWidth() : 0) + 2;
+    FailureView->Place(tabsEnd, w - TabBarRightMargin - 2, 4, TopBarHeight + 2);
     FailureView->raise();
     FailureView->Details->raise();
 }
@@ -595,7 +604,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::KeepTabsVisible()
 {
     if (TabBar)
-        setMinimumSize(TabBarLeft + TabBar->NeededWidth() + TabBarRightMargin,
+        setMinimumSize(TabBarLeft + TabBar->NeededWidth() + 4 + TFailureView::LeastWidth + TabBarRightMargin,
                        SheetTop + MinimumSheetHeight);
 }
 

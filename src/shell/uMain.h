@@ -66,7 +66,7 @@ public:
     QPushButton* ButtonClear1;
     QPushButton* ButtonConnect2;
     QPushButton* ButtonDisconnect2;
-    QPlainTextEdit* MemoConsoleHelp;
+    QPlainTextEdit* MemoConsoleHelp = nullptr;
 
     TShape* StatusFrame;
     QCheckBox* CheckBoxTerminal;
@@ -79,7 +79,7 @@ public:
     QToolButton* BitBtnUdpRecv;
     QToolButton* BitBtnUdpSend;
     QToolButton* BitBtnTcp;
-    QPlainTextEdit* MemoInterfaceHelp;
+    QPlainTextEdit* MemoInterfaceHelp = nullptr;
 
     // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
     QWidget* Panel1;

@@ -280,6 +280,36 @@ public:
     int Port = 0;
 };
 
+// A server that never answers: a listener whose queue is full and that never accepts, so a
+// further connect gets no reply at all, as from a host that does not respond.
+class TSilentTcpServer : public TLoopbackTcpServer {
+public:
+    TSilentTcpServer() : TLoopbackTcpServer(0)
+    {
+        constexpr int MostFillers = 16;
+        for (int i = 0; i < MostFillers; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(static_cast<uint16_t>(Port));
+            connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            Fillers.push_back(fd);
+            pollfd entry{fd, POLLOUT, 0};
+            if (poll(&entry, 1, 200) == 0)
+                return; // this one hangs: the queue is full
+        }
+    }
+    ~TSilentTcpServer()
+    {
+        for (int fd : Fillers)
+            close(fd);
+    }
+
+private:
+    std::vector<int> Fillers;
+};
+
 // A UDP port on 127.0.0.1 that was free a moment ago.
 inline int FreeUdpPort()
 {

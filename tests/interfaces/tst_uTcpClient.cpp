@@ -209,21 +209,7 @@ TEST_F(TcpClientTest, AConnectWhereNothingListensFailsAtOnceWithTheReasonWithout
 
 TEST_F(TcpClientTest, AServerThatNeverAnswersFailsTheConnectAfterTheTimeOut)
 {
-    // A listener with a full queue that never accepts: further connects get no answer at all.
-    TLoopbackTcpServer silent(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<uint16_t>(silent.Port));
-        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        fillers.push_back(fd);
-        pollfd entry{fd, POLLOUT, 0};
-        if (poll(&entry, 1, 200) == 0)
-            break; // this one hangs: the queue is full
-    }
+    TSilentTcpServer silent;
     auto* client = new TTcpClient();
     client->IP = "127.0.0.1";
     client->TcpPort = silent.PortText();
@@ -241,8 +227,6 @@ TEST_F(TcpClientTest, AServerThatNeverAnswersFailsTheConnectAfterTheTimeOut)
     TIxPort::DisconnectAll();
     EXPECT_LT(TClock::now() - stop, std::chrono::milliseconds(500));
     EXPECT_EQ(client->Thread, nullptr);
-    for (int fd : fillers)
-        close(fd);
 }
 
 TEST_F(TcpClientTest, KeepAliveIsOnSoAVanishedDeviceIsNoticed)

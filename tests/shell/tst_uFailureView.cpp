@@ -16,6 +16,7 @@
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "shell/uFailureView.h"
+#include "shell/uTabBar.h"
 #include "widgets/uShape.h"
 
 namespace {
@@ -59,6 +60,24 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
     EXPECT_EQ(BoxList.at(0)->toolTip(), QString());
     EXPECT_FALSE(BoxList.at(0)->InfoLabel->text().contains(QStringLiteral("Fehler")));
     Click(MainForm->ButtonDisconnect);
+}
+
+TEST_F(FailureViewTest, TheMarkerStandsBetweenTheTabsAndTheStatusBoxAtAnyWindowWidth)
+{
+    TFailureList::Report(this, "Port /dev/ttyUSB0: Verbindung verloren (Gerät getrennt?) – warte auf Gerät");
+    for (int width : {200, 954, 1400}) {
+        SCOPED_TRACE(width);
+        MainForm->resize(width, 500);
+        QTest::qWait(1);
+        ASSERT_TRUE(View()->isVisible());
+        const QRect marker = View()->geometry();
+        for (TTabElement* tab : TabBar->Tabs)
+            EXPECT_FALSE(marker.intersects(tab->geometry().translated(TabBar->pos()))) << "covers a tab";
+        EXPECT_LT(marker.right(), MainForm->ConnectStatus3->x());
+        EXPECT_GE(marker.width(), TFailureView::LeastWidth);
+        EXPECT_TRUE(View()->text().startsWith(QStringLiteral("Fehler"))) << View()->text().toStdString();
+    }
+    TFailureList::Withdraw(this);
 }
 
 TEST_F(FailureViewTest, AClickOnTheMarkerListsEveryFailureAndASecondClickClosesTheList)

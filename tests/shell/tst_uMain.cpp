@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -152,6 +153,22 @@ TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)
     EXPECT_EQ(MainForm->MemoInterfaceHelp->toPlainText().split('\n').size(), 3);
     EXPECT_FALSE(MainForm->MemoInterfaceHelp->isEnabled());
     EXPECT_TRUE(MainForm->MemoInterfaceHelp->isReadOnly());
+}
+
+TEST_F(MainWindowTest, TheHelpTextsStayWithinTheWindowAndWrapWhereALineIsTooLong)
+{
+    TabBar->SelectTab(4);
+    for (int width : {200, 954, 1400}) {
+        SCOPED_TRACE(width);
+        MainForm->resize(width, 500);
+        QTest::qWait(1);
+        for (QPlainTextEdit* help : {MainForm->MemoConsoleHelp, MainForm->MemoInterfaceHelp}) {
+            const QPoint right = help->mapTo(MainForm, QPoint(help->width(), 0));
+            EXPECT_LE(right.x(), MainForm->width());
+            // Nothing lies beyond the right edge: the text has no room to scroll sideways.
+            EXPECT_EQ(help->horizontalScrollBar()->maximum(), 0);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ManualReceiveDecodesRefreshesAndAnimatesAlsoWhileDisconnected)

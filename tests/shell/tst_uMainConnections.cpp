@@ -219,21 +219,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
 TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndEndsWithItsReason)
 {
     TIxPort::FreeAll();
-    // A server with a full queue that never accepts: the connect gets no answer.
-    TLoopbackTcpServer silent(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<uint16_t>(silent.Port));
-        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        fillers.push_back(fd);
-        pollfd entry{fd, POLLOUT, 0};
-        if (poll(&entry, 1, 200) == 0)
-            break;
-    }
+    PortTest::TSilentTcpServer silent;
     TTcpClient* client = AddTcpClient(silent);
     ClickTab(0);
     const auto start = PortTest::TClock::now();
@@ -257,8 +243,6 @@ TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndE
     Click(MainForm->ButtonDisconnect);
     EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
     EXPECT_EQ(client->Thread, nullptr);
-    for (int fd : fillers)
-        close(fd);
 }
 
 // The whole replug: values before the pull and after the plug reach the recorder once each,
