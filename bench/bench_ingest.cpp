@@ -15,6 +15,8 @@
 //                 pseudo-terminal in the same run, reading the same stream in 4096-byte blocks
 //   bare_dgram/s, ratio  UDP only: a plain blocking receive loop on a plain socket fed by the
 //                 same sender in the same run, and TUDPRecv's rate divided by it (goal >= 0.8)
+//   bare_bytes/s, ratio  TCP: a plain blocking read loop on a plain connection fed the same
+//                 stream in the same run, and TTcpClient's byte rate divided by it
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -35,6 +37,7 @@
 
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "protocol/uTerminal.h"
 
@@ -331,6 +334,105 @@ void BM_UdpIngest(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UdpIngest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A listening TCP socket on 127.0.0.1 with its port.
+int LoopbackListener(int& port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    listen(fd, 1);
+    socklen_t len = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
+    port = ntohs(local.sin_port);
+    return fd;
+}
+
+// Takes the one connection to the listener and writes the whole stream to it. The connection
+// stays open (client is the caller's to close): a closing server would end the reader thread
+// before its CPU time is read.
+void ServeStream(int listener, const std::string& stream, int& client)
+{
+    client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    for (size_t done = 0; client >= 0 && done < stream.size();) {
+        const ssize_t written = send(client, stream.data() + done, std::min<size_t>(stream.size() - done, 65536), MSG_NOSIGNAL);
+        if (written <= 0)
+            break;
+        done += static_cast<size_t>(written);
+    }
+}
+
+// A plain blocking read loop on a plain connection: the rate the machine moves the stream at.
+double BareTcpRate(const std::string& stream)
+{
+    int port = 0;
+    const int listener = LoopbackListener(port);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const auto start = TClock::now();
+    int served = -1;
+    std::thread server(ServeStream, listener, std::cref(stream), std::ref(served));
+    char buffer[4096];
+    size_t got = 0;
+    for (ssize_t count; got < stream.size() && (count = read(fd, buffer, sizeof buffer)) > 0;)
+        got += static_cast<size_t>(count);
+    const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    server.join();
+    close(served);
+    close(fd);
+    close(listener);
+    return seconds > 0 ? static_cast<double>(got) / seconds : 0.0;
+}
+
+// TCP ingest: a server on 127.0.0.1 writes the stream as fast as the connection takes it to a
+// connected TTcpClient; then the bare loop with the same stream.
+void BM_TcpIngest(benchmark::State& state)
+{
+    const long commands = 300000;
+    const std::string stream = NumberedCommands(commands);
+    for (auto _ : state) {
+        TIngestSetup setup;
+        int port = 0;
+        const int listener = LoopbackListener(port);
+        auto* client = new TTcpClient();
+        client->IP = "127.0.0.1";
+        client->TcpPort = std::to_string(port);
+        if (!TIxPort::ConnectAll()) {
+            state.SkipWithError("cannot connect to the loopback server");
+            close(listener);
+            return;
+        }
+        client->Start();
+        const auto start = TClock::now();
+        int served = -1;
+        std::thread server(ServeStream, listener, std::cref(stream), std::ref(served));
+        WaitForDecodes(*setup.Probe, commands);
+        server.join();
+        {
+            TDecoderLock lock(&state);
+            setup.Probe->NoteReaderCpu();
+        }
+        client->Disconnect(); // the reader has ended: the probe is ours to read
+        close(served);
+        close(listener);
+        const double seconds = std::chrono::duration<double>(setup.Probe->WallLast - start).count();
+        const double byteRate = seconds > 0 ? static_cast<double>(stream.size()) / seconds : 0.0;
+        state.SetIterationTime(seconds);
+        state.SetItemsProcessed(setup.Probe->Count);
+        state.counters["bytes/s"] = byteRate;
+        ReportReader(state, *setup.Probe, commands);
+        const double bare = BareTcpRate(stream);
+        state.counters["bare_bytes/s"] = bare;
+        state.counters["ratio"] = bare > 0 ? byteRate / bare : 0.0;
+    }
+}
+BENCHMARK(BM_TcpIngest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// A UDP address and port as the command line gives them: "ADDR:PORT", "[V6ADDR]:PORT", a bare
+// A network address and port as the command line gives them: "ADDR:PORT", "[V6ADDR]:PORT", a bare
 // "ADDR" or a bare "PORT" where the other part has a default. Addresses are numeric IPv4 or
 // IPv6 texts or "localhost" (taken as 127.0.0.1): no name is ever looked up, so nothing waits
 // for a name server.

@@ -26,7 +26,7 @@ void OnStopSignal(int)
 }
 
 // A waiting time that never lets the wait miss a pseudo-terminal being opened by more than
-// this: that is only seen by looking again.
+// this: that is only seen by looking again (a TCP client's connect wakes the wait itself).
 constexpr double ListenerCheck = 0.05;
 
 } // namespace
@@ -76,6 +76,7 @@ void TSimEvents::Wait(double seconds)
 {
     const int readFd = Transport.ReadFd();
     const int writeFd = Transport.WriteFd();
+    const int acceptFd = Transport.AcceptFd();
     if (readFd < 0 && !Transport.Listening())
         seconds = std::min(seconds, ListenerCheck);
     std::vector<pollfd> watched;
@@ -87,6 +88,9 @@ void TSimEvents::Wait(double seconds)
         watched.back().events |= POLLOUT;
     else if (writeFd >= 0)
         watched.push_back({writeFd, POLLOUT, 0});
+    // Last, so that a new listener is taken only after the old one's events are handled.
+    if (acceptFd >= 0)
+        watched.push_back({acceptFd, POLLIN, 0});
     timespec timeout{};
     if (std::isfinite(seconds)) {
         timeout.tv_sec = static_cast<time_t>(seconds);
@@ -113,6 +117,8 @@ void TSimEvents::Wait(double seconds)
         }
         if (entry.fd == writeFd && (entry.revents & POLLOUT))
             Transport.Flush();
+        if (entry.fd == acceptFd && (entry.revents & POLLIN))
+            Transport.Accept();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The simulator's clock on the real time, and its event loop: while it waits for the next
 // value it takes Orvento's commands in (printing each with the time of day, answering it on
-// the console with --echo), writes what waits for room in the terminal, and notices SIGINT
+// the console with --echo), writes what waits for room in the terminal or the connection,
+// takes a new TCP client, and notices SIGINT
 // and SIGTERM. Everything runs on the simulator's one thread; the signal handlers only set a
 // flag and wake the wait.
 #include <chrono>

@@ -8,9 +8,9 @@
 
 namespace {
 
-const std::set<std::string> ValueOptions = {"--to",      "--listen", "--pty-link", "--rate",
-                                            "--flood",   "--first",  "--channel",  "--pace",
-                                            "--duration", "--replay", "--speed"};
+const std::set<std::string> ValueOptions = {"--to",      "--listen", "--pty-link", "--tcp",
+                                            "--rate",    "--flood",  "--first",    "--channel",
+                                            "--pace",    "--duration", "--replay", "--speed"};
 const std::set<std::string> FlagOptions = {"--pty", "--decimal-point", "--echo", "--help", "-h",
                                            "--version"};
 
@@ -66,6 +66,7 @@ private:
     std::set<std::string> Given;
     std::string SendText;
     std::string ListenText;
+    std::string TcpText;
 };
 
 bool TParser::Word(const std::string& word, const std::string* next, bool& usedNext)
@@ -127,6 +128,9 @@ bool TParser::Option(const std::string& name, const std::string& value)
             return Fail("--pty-link needs a path");
         Options.Pty = true;
         Options.PtyLink = value;
+    } else if (name == "--tcp") {
+        TcpText = value;
+        Options.Tcp = true;
     } else if (name == "--rate") {
         if (!ReadReal(value, 0.001, 100000, Options.Rate))
             return BadNumber(name, value, "values per second from 0.001 to 100000");
@@ -213,6 +217,10 @@ bool TParser::Finish()
         return Fail("--channel belongs to --flood or --replay (a signal names its channel: sine@3)");
     if (Options.Pty && (given("--to") || given("--listen")))
         return Fail("--pty speaks over the pseudo-terminal; --to and --listen are for UDP");
+    if (Options.Tcp && Options.Pty)
+        return Fail("--tcp and --pty exclude each other");
+    if (Options.Tcp && (given("--to") || given("--listen")))
+        return Fail("--tcp serves Orvento's TCP client; --to and --listen are for UDP");
     for (const TSignalSetup& setup : Options.Signals) {
         const std::string problem = CheckSignal(setup);
         if (!problem.empty())
@@ -222,6 +230,8 @@ bool TParser::Finish()
     if (!ParseEndpoint(SendText.empty() ? "127.0.0.1" : SendText, "127.0.0.1", DefaultSendPort,
                        Options.SendTo, error))
         return Fail("--to: " + error);
+    if (Options.Tcp && !ParseEndpoint(TcpText, "127.0.0.1", DefaultSendPort, Options.TcpOn, error))
+        return Fail("--tcp: " + error);
     Options.Listen = ListenText != "off";
     if (Options.Listen &&
         !ParseEndpoint(ListenText.empty() ? std::to_string(DefaultListenPort) : ListenText,
@@ -264,8 +274,8 @@ std::string SimUsageText()
 {
     return std::string(
                "Usage: orvento-sim [OPTION]... [KIND@CHANNEL [NAME=VALUE]...]...\n"
-               "Plays a device for Orvento: sends commands such as \"#1F12,3;\" over UDP or a\n"
-               "pseudo-terminal and prints every command Orvento sends back.\n"
+               "Plays a device for Orvento: sends commands such as \"#1F12,3;\" over UDP, a\n"
+               "pseudo-terminal or TCP and prints every command Orvento sends back.\n"
                "\n"
                "Signals, each KIND@CHANNEL (channel 1 to 999) followed by its parameters:\n"
                "  sine@C     amp=10 freq=0.2 offset=0 phase=0 decimals=3   (freq in Hz, phase in degrees)\n"
@@ -291,6 +301,10 @@ std::string SimUsageText()
            "                         (e.g. /dev/pts/7) is the first line of output: type it into\n"
            "                         the serial interface's \"Port\" field (any baud rate)\n"
            "  --pty-link PATH        --pty, and PATH becomes a symbolic link to the terminal\n"
+           "  --tcp [ADDR:]PORT      be a TCP server on this port (address default 127.0.0.1)\n"
+           "                         for Orvento's \"TCP-Client\" interface instead of UDP; the\n"
+           "                         first line of output is \"TCP ADDR:PORT\". One client at a\n"
+           "                         time: a new one takes the place of the old\n"
            "Addresses are numeric (IPv4, [IPv6]) or localhost.\n"
            "\n"
            "Values:\n"
@@ -304,8 +318,8 @@ std::string SimUsageText()
            "  --first K              the first number (default 1)\n"
            "  --channel C            the channel of --flood and --replay (default 1)\n"
            "  --pace N               values per second (default 10000 over UDP, which drops\n"
-           "                         what the receiver cannot take; over a pseudo-terminal as\n"
-           "                         fast as it takes them); 0: as fast as possible\n"
+           "                         what the receiver cannot take; over a pseudo-terminal or\n"
+           "                         TCP as fast as it takes them); 0: as fast as possible\n"
            "  --duration S           end the flood after S seconds even if values are left\n"
            "\n"
            "Replay:\n"
@@ -320,7 +334,9 @@ std::string SimUsageText()
            "\n"
            "Received commands are printed one per line with the time of day:\n"
            "  14:03:27.512 #13F1;\n"
-           "Over a pseudo-terminal, --flood and --replay wait until the other side opens it,\n"
-           "and afterwards keep it open until that side closes it. Ctrl+C or SIGTERM ends the\n"
-           "simulator. A bad option ends it with status 2, a failure to start with status 1.\n";
+           "Over a pseudo-terminal or TCP, --flood and --replay wait until the other side opens\n"
+           "it (or connects), and afterwards keep it open until that side closes it. While\n"
+           "nobody listens there, signal values are dropped, never queued. Ctrl+C or SIGTERM\n"
+           "ends the simulator. A bad option ends it with status 2, a failure to start with\n"
+           "status 1.\n";
 }

@@ -24,13 +24,15 @@ struct TSimOptions {
     TSimAction Action = TSimAction::Run;
     std::string Error; // Action Fail: why
 
-    // Transport: UDP to SendTo, taking commands on ListenOn (unless Listen is off), or a
-    // pseudo-terminal.
+    // Transport: UDP to SendTo, taking commands on ListenOn (unless Listen is off), a
+    // pseudo-terminal, or a TCP server on TcpOn.
     TEndpoint SendTo;
     TEndpoint ListenOn;
     bool Listen = true;
     bool Pty = false;
     std::string PtyLink; // a symbolic link made to the pseudo-terminal; empty: none
+    bool Tcp = false;
+    TEndpoint TcpOn;
 
     bool DecimalPoint = false; // numbers with "." instead of ","
     bool Echo = false;

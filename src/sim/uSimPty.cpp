@@ -57,81 +57,19 @@ bool TPtyTransport::Listening()
     pollfd entry{Master, 0, 0};
     const bool open = poll(&entry, 1, 0) >= 0 && !(entry.revents & (POLLHUP | POLLERR | POLLNVAL));
     if (WasListening && !open)
-        HungUp();
+        Forget();
     WasListening = open;
     return open;
 }
 
-void TPtyTransport::HungUp()
+ssize_t TPtyTransport::WriteSome(const char* bytes, size_t count)
 {
-    // What the closed side did not take would reach the next reader out of date.
-    Queue.clear();
-    QueueStart = 0;
-    Cutter.Reset();
+    return write(Master, bytes, count); // a hang-up (EIO) is noticed by Listening
 }
 
-void TPtyTransport::Send(std::string_view command)
+ssize_t TPtyTransport::ReadSome(char* bytes, size_t count)
 {
-    if (!Listening() || Queued() + command.size() > QueueLimit) {
-        ++DroppedCount;
-        return;
-    }
-    ++CallCount;
-    Queue.append(command);
-    Flush();
-}
-
-size_t TPtyTransport::SendBatch(const TCommandBatch& batch, size_t first)
-{
-    if (!Listening())
-        return 0;
-    size_t taken = 0;
-    while (first + taken < batch.Count &&
-           Queued() + batch.Command(first + taken).size() <= QueueLimit)
-        ++taken;
-    if (taken == 0) {
-        Flush();
-        return 0;
-    }
-    ++CallCount;
-    const size_t begin = batch.Begin(first);
-    Queue.append(batch.Bytes + begin, batch.Ends[first + taken - 1] - begin);
-    Flush();
-    return taken;
-}
-
-void TPtyTransport::Flush()
-{
-    while (Queued() > 0) {
-        const ssize_t n = write(Master, Queue.data() + QueueStart, Queued());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // no room now (EAGAIN), or the other side is gone (Listening notices)
-        QueueStart += static_cast<size_t>(n);
-    }
-    if (QueueStart == Queue.size()) {
-        Queue.clear();
-        QueueStart = 0;
-    } else if (QueueStart > QueueLimit) {
-        Queue.erase(0, QueueStart);
-        QueueStart = 0;
-    }
-}
-
-void TPtyTransport::Receive(std::vector<std::string>& commands)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(Master, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // nothing more now, or a hang-up (EIO), which Listening notices
-        for (ssize_t i = 0; i < n; ++i)
-            if (Cutter.Feed(BlankControl(buffer[i])))
-                commands.emplace_back(Cutter.Command());
-    }
+    return read(Master, bytes, count);
 }
 
 long TPtyTransport::UnreadByOtherSide() const

@@ -12,11 +12,13 @@
 #include "sim/uSimPty.h"
 #include "sim/uSimReplay.h"
 #include "sim/uSimSignalSource.h"
+#include "sim/uSimTcp.h"
 #include "sim/uSimUdp.h"
 
 namespace {
 
-// How long a stopping simulator gives the reader of its terminal to take what is left.
+// How long a stopping simulator gives the reader of its terminal or connection to take what
+// is left.
 constexpr double DrainTime = 2.0;
 
 int CannotRun(const std::string& error)
@@ -31,34 +33,35 @@ double WallNow()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// The flood and the replay count every value: over a terminal they begin once its other
-// side is open. False when a stop came first.
+// The flood and the replay count every value: over a terminal or TCP they begin once someone
+// listens. False when a stop came first.
 bool WaitForListener(TSimTransport& transport, TSimClock& clock)
 {
     if (transport.Listening())
         return true;
-    std::fprintf(stderr, "orvento-sim: waiting for the other side to open the terminal\n");
+    std::fprintf(stderr, "orvento-sim: waiting for %s\n", transport.Awaited().c_str());
     while (!transport.Listening() && !clock.StopRequested())
         clock.WaitUntil(clock.Now() + 1.0);
     return !clock.StopRequested();
 }
 
-// After a flood or a replay the terminal stays open until its other side closes it, which
-// would otherwise lose what that side has not read yet.
-void KeepOpenUntilClosed(TSimTransport& transport, TSimClock& clock)
+// After a flood or a replay the terminal or connection stays open until its other side closes
+// it, which would otherwise lose what that side has not read yet.
+void KeepOpenUntilClosed(TSimStreamTransport& transport, TSimClock& clock)
 {
     if (transport.Listening() && !clock.StopRequested())
-        std::fprintf(stderr, "orvento-sim: done; the terminal stays open until the other side "
-                             "closes it (Ctrl+C ends)\n");
+        std::fprintf(stderr, "orvento-sim: done; the %s stays open until the other side "
+                             "closes it (Ctrl+C ends)\n",
+                     transport.StreamName());
     while (transport.Listening() && !clock.StopRequested())
         clock.WaitUntil(clock.Now() + 1.0);
 }
 
-void Drain(TPtyTransport& pty, TSimClock& clock)
+void Drain(TSimTransport& transport, TSimClock& clock)
 {
     const double deadline = clock.Now() + DrainTime;
-    while (pty.Listening() && clock.Now() < deadline &&
-           (!pty.OutputEmpty() || pty.UnreadByOtherSide() > 0))
+    while (transport.Listening() && clock.Now() < deadline &&
+           (!transport.OutputEmpty() || transport.UnreadByOtherSide() > 0))
         clock.WaitUntil(clock.Now() + 0.01);
 }
 
@@ -68,7 +71,10 @@ void RunFloodMode(const TSimOptions& options, TSimTransport& transport, TSimCloc
     plan.Channel = options.Channel;
     plan.First = options.FloodFirst;
     plan.Count = options.FloodCount;
-    plan.Pace = options.Pace >= 0 ? options.Pace : (options.Pty ? 0 : DefaultUdpFloodPace);
+    // A terminal and a connection take values only as fast as their reader does: no pace
+    // needed.
+    plan.Pace = options.Pace >= 0 ? options.Pace
+                                  : (options.Pty || options.Tcp ? 0 : DefaultUdpFloodPace);
     plan.Duration = options.Duration;
     if (!WaitForListener(transport, clock))
         return;
@@ -132,15 +138,29 @@ std::string SignalList(const TSimOptions& options)
     return list;
 }
 
+// The first line of standard output, for a script that waits for it: where Orvento finds the
+// simulator.
+void SayWhere(const std::string& where)
+{
+    std::printf("%s\n", where.c_str());
+    std::fflush(stdout);
+}
+
 std::unique_ptr<TSimTransport> OpenTransport(const TSimOptions& options, std::string& error)
 {
     if (options.Pty) {
         auto pty = std::make_unique<TPtyTransport>();
         if (!pty->Open(options.PtyLink, error))
             return nullptr;
-        std::printf("%s\n", pty->Path().c_str());
-        std::fflush(stdout);
+        SayWhere(pty->Path());
         return pty;
+    }
+    if (options.Tcp) {
+        auto tcp = std::make_unique<TTcpTransport>();
+        if (!tcp->Open(options.TcpOn, error))
+            return nullptr;
+        SayWhere("TCP " + tcp->Where());
+        return tcp;
     }
     auto udp = std::make_unique<TUdpTransport>();
     if (!udp->Open(options.SendTo, options.Listen ? &options.ListenOn : nullptr, error))
@@ -177,11 +197,10 @@ int RunSimulator(const TSimOptions& options)
     else
         RunSignalMode(options, *transport, events);
 
-    auto* pty = dynamic_cast<TPtyTransport*>(transport.get());
-    if (pty && counted)
-        KeepOpenUntilClosed(*pty, events);
-    if (pty)
-        Drain(*pty, events);
+    auto* stream = dynamic_cast<TSimStreamTransport*>(transport.get());
+    if (stream && counted)
+        KeepOpenUntilClosed(*stream, events);
+    Drain(*transport, events);
     std::fprintf(stderr, "orvento-sim: stopped; %lld send calls, %lld commands dropped, %lld received\n",
                  static_cast<long long>(transport->Calls()),
                  static_cast<long long>(transport->Dropped()),

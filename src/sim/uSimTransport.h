@@ -1,5 +1,6 @@
 #pragma once
-// How the simulator reaches Orvento: UDP datagrams or a pseudo-terminal. Every transport sends
+// How the simulator reaches Orvento: UDP datagrams, a pseudo-terminal or a TCP connection that
+// Orvento opens. Every transport sends
 // single commands (signals, replay) and batches (the flood) without ever waiting, hands over
 // the commands Orvento sent, and tells the event loop which descriptors to watch.
 #include <cstddef>
@@ -29,8 +30,11 @@ struct TCommandBatch {
 class TSimTransport : public TCommandSink {
 public:
     // Someone can take commands now. UDP: always; a pseudo-terminal: while its other side is
-    // open.
+    // open; TCP: while a client is connected.
     virtual bool Listening() = 0;
+    // Whom a run that counts its values waits for while nobody listens, for a message
+    // ("a client to connect").
+    virtual std::string Awaited() const { return "a listener"; }
     // One command, at once or dropped (nobody listening, or a full output queue); never waits.
     void Send(std::string_view command) override = 0;
     // Commands from index first of batch on, as many as go out now; returns how many did.
@@ -49,8 +53,16 @@ public:
     virtual void Receive(std::vector<std::string>& commands) = 0;
     // WriteFd is writable: write what waits.
     virtual void Flush() {}
+    // The descriptor on which a new listener announces itself (a TCP client connecting); -1
+    // when there is none to watch.
+    virtual int AcceptFd() { return -1; }
+    // AcceptFd is readable: take the new listener.
+    virtual void Accept() {}
     // Nothing of what was sent is still waiting inside the simulator.
     virtual bool OutputEmpty() { return true; }
+    // Bytes that left the simulator but that the listener has not read yet; -1 when that
+    // cannot be known. A stop waits a moment for them where closing would throw them away.
+    virtual long UnreadByOtherSide() const { return 0; }
     // A readable description for the start-up line ("UDP to 127.0.0.1:15005 ...").
     virtual std::string Describe() const = 0;
 

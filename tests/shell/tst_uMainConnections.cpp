@@ -27,6 +27,8 @@
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "shell/IconButton.h"
+#include "shell/uSaveQuestion.h"
+#include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
 
 namespace {
@@ -295,32 +297,46 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_EQ(Presented(), std::vector<std::string>{});
 }
 
-TEST_F(ProgramConnectionsTest, TrennenWhileWaitingForTheDeviceStopsTheAttempts)
+TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceStopTheAttempts)
 {
-    TReplugAdapter adapter(Folder.path());
-    adapter.Plug();
-    TIxPort::FreeAll();
-    auto* com = new TComPort();
-    com->PortName = adapter.Link;
-    ClickTab(4);
-    Click(BoxList[0]);
-    Click(InterfaceSheet->CheckBoxComReconnect);
-    EXPECT_TRUE(com->Reconnect);
+    FileHandling->AskSave = [] { return TSaveAnswer::Discard; };
+    const struct {
+        const char* Name;
+        std::function<void()> Action;
+    } cases[] = {
+        {"Trennen", [] { Click(MainForm->ButtonDisconnect); }},
+        {"Bearbeiten", [] { ClickTab(TSheetSelect::TabEdit); }},
+        {"Neu", [] { QTest::mouseClick(MainForm->IconButton1, Qt::LeftButton, {}, QPoint(10, 10)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplugAdapter adapter(Folder.path());
+        adapter.Plug();
+        TIxPort::FreeAll();
+        auto* com = new TComPort();
+        com->PortName = adapter.Link;
+        ClickTab(4);
+        Click(BoxList[0]);
+        Click(InterfaceSheet->CheckBoxComReconnect);
+        EXPECT_TRUE(com->Reconnect);
 
-    ClickTab(0);
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
-    adapter.Pull();
-    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+        ClickTab(0);
+        Click(MainForm->ButtonConnect);
+        ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+        adapter.Pull();
+        ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
 
-    Click(MainForm->ButtonDisconnect);
-    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
-    EXPECT_FALSE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << "no longer waiting";
-    adapter.Plug();
-    QTest::qWait(2500);
-    EXPECT_FALSE(Terminal->Connected);
-    EXPECT_EQ(com->Thread, nullptr);
-    EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+        c.Action();
+        EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+        for (TIxPort* port : PortList)
+            EXPECT_FALSE(port->GetFailureReason().ends_with(TIxPort::WaitingNote)) << "no longer waiting";
+        adapter.Plug();
+        QTest::qWait(1500); // more than one attempt's interval
+        EXPECT_FALSE(Terminal->Connected);
+        EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
+        for (TIxPort* port : PortList)
+            EXPECT_FALSE(port->Connected);
+    }
 }
 
 TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)

@@ -1,11 +1,18 @@
 #pragma once
 // Test parts for the simulator: a clock the test moves, a sink and a transport that record
-// what was sent and when, and the simulator program itself run as a separate process.
+// what was sent and when, the simulator program itself run as a separate process, and a TCP
+// client on 127.0.0.1 playing Orvento's TCP client interface.
 #include <QProcess>
 #include <QStringList>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -14,6 +21,15 @@
 #include "sim/uSimTransport.h"
 
 namespace SimTest {
+
+// The simulator's command line words.
+inline QStringList Words(std::initializer_list<std::string> words)
+{
+    QStringList list;
+    for (const std::string& word : words)
+        list << QString::fromStdString(word);
+    return list;
+}
 
 // Time moves only when the run waits: WaitUntil jumps straight to the time asked for.
 class TFakeClock : public TSimClock {
@@ -149,6 +165,100 @@ private:
     std::string Pending;
     std::vector<std::string> OutputLines;
     std::string Errors;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+inline int FreeTcpPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        ADD_FAILURE() << "no free TCP port on 127.0.0.1: " << errno;
+    close(fd);
+    return ntohs(local.sin_port);
+}
+
+// A connection to a server on 127.0.0.1: what arrives is collected in Got. receiveBuffer
+// above 0 keeps the system's buffer for arriving bytes that small, as a slow device's is.
+class TLoopbackTcpClient {
+public:
+    explicit TLoopbackTcpClient(int port, int receiveBuffer = 0)
+    {
+        Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        Connected = connect(Fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    }
+    ~TLoopbackTcpClient() { Close(); }
+    TLoopbackTcpClient(const TLoopbackTcpClient&) = delete;
+    TLoopbackTcpClient& operator=(const TLoopbackTcpClient&) = delete;
+
+    // Reads until Got holds text (from position from on) or the server closed the connection
+    // or the time is up; true when the text came.
+    bool ReadUntil(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                   size_t from = 0)
+    {
+        e2e::WaitUntil([&] { return !ReadSome() || Got.find(text, from) != std::string::npos; },
+                       timeout);
+        return Got.find(text, from) != std::string::npos;
+    }
+
+    // Reads until the server closes the connection; true when it did in time.
+    bool ReadUntilClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return e2e::WaitUntil([&] { return !ReadSome(); }, timeout);
+    }
+
+    // Writes all of bytes; false when the connection refused them.
+    bool Write(std::string_view bytes)
+    {
+        return send(Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // A reset instead of an orderly close, as a client that crashed.
+    void Reset()
+    {
+        const linger hard{1, 0};
+        setsockopt(Fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        Close();
+    }
+    void Close()
+    {
+        if (Fd >= 0)
+            close(Fd);
+        Fd = -1;
+    }
+
+    bool Connected = false;
+    bool Ended = false; // the server closed the connection
+    std::string Got;
+
+private:
+    // Takes what has arrived within a few milliseconds; false once the connection has ended.
+    bool ReadSome()
+    {
+        pollfd entry{Fd, POLLIN, 0};
+        if (Fd < 0 || Ended)
+            return false;
+        if (poll(&entry, 1, 5) != 1)
+            return true;
+        char buffer[65536];
+        const ssize_t n = recv(Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            Got.append(buffer, static_cast<size_t>(n));
+        Ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+        return !Ended;
+    }
+
+    int Fd = -1;
 };
 
 } // namespace SimTest

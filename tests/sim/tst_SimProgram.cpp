@@ -17,15 +17,8 @@ namespace {
 
 using PortTest::TLoopbackUdp;
 using SimTest::TSimProcess;
+using SimTest::Words;
 using namespace std::chrono_literals;
-
-QStringList Words(std::initializer_list<std::string> words)
-{
-    QStringList list;
-    for (const std::string& word : words)
-        list << QString::fromStdString(word);
-    return list;
-}
 
 std::string LoopbackTo(int port)
 {
@@ -62,6 +55,7 @@ bool ReadUntil(int fd, const std::string& text, std::string& got, int timeoutMs 
 TEST(SimProgramTest, ARefusedLineOrAFailureToStartEndsWithOneLineNamingTheProblem)
 {
     TLoopbackUdp taken; // holds its port
+    PortTest::TLoopbackTcpServer takenTcp;
     TLoopbackUdp target;
     QTemporaryDir dir;
     const std::string to = LoopbackTo(target.Port);
@@ -76,6 +70,8 @@ TEST(SimProgramTest, ARefusedLineOrAFailureToStartEndsWithOneLineNamingTheProble
         {Words({"--to", "nowhere:15005"}), 2, "\"nowhere\" is not a numeric"},
         {Words({"--flood", "-5"}), 2, "--flood wants a count"},
         {Words({"--to", to, "--listen", LoopbackTo(taken.Port)}), 1, "Address already in use"},
+        {Words({"--tcp", takenTcp.PortText()}), 1, "Address already in use"},
+        {Words({"--tcp", "65536"}), 2, "--tcp: \"65536\" is not a port"},
         {Words({"--pty-link", dir.filePath("missing/tty").toStdString()}), 1,
          "cannot make the link"},
         {Words({"--to", to, "--listen", "off", "--replay", dir.filePath("none.dat").toStdString()}),

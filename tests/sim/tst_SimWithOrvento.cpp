@@ -1,5 +1,5 @@
-// The simulator and Orvento together, on loopback and a real pseudo-terminal: the program
-// started with "--connect" on a project with a file recorder records every value of a
+// The simulator and Orvento together, on loopback UDP and TCP and a real pseudo-terminal: the
+// program started with "--connect" on a project with a file recorder records every value of a
 // 100000-value flood, in order; a command sent from Orvento's main window arrives at the
 // simulator, which prints it and answers on the console.
 #include <QCheckBox>
@@ -15,6 +15,7 @@
 #include "SimTestSupport.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "shell/ProgramFixture.h"
 #include "shell/uMain.h"
@@ -25,16 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using SimTest::TSimProcess;
+using SimTest::Words;
 
 constexpr int FloodCount = 100000;
-
-QStringList Words(std::initializer_list<std::string> words)
-{
-    QStringList list;
-    for (const std::string& word : words)
-        list << QString::fromStdString(word);
-    return list;
-}
 
 // The last complete line of a file, read from its end only (the recording grows large).
 std::string LastLine(const std::string& path)
@@ -95,6 +89,22 @@ protected:
         EXPECT_EQ(lines.back(), last);
     }
 
+    // The program on a project with the interface section connects to the simulator, which
+    // waits for it with its flood, and records all of it; the simulator, done, ends by itself
+    // once the program has closed the terminal or the connection.
+    void RecordTheFloodOf(TSimProcess& sim, const std::string& interfaceSection)
+    {
+        e2e::WriteProject(ProjectPath, interfaceSection, RecordPath);
+        ASSERT_TRUE(Program.Start(ProjectPath));
+        ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+        EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
+                            return l.rfind("flood: sent 100000 values", 0) == 0;
+                        }, 60s).empty());
+        ExpectTheWholeFloodRecorded();
+        ASSERT_TRUE(sim.WaitForExit(10000));
+        EXPECT_EQ(sim.ExitCode(), 0);
+    }
+
     QTemporaryDir Dir;
     std::string ProjectPath;
     std::string RecordPath;
@@ -129,19 +139,65 @@ TEST_F(SimWithOrventoTest, AFloodOverThePseudoTerminalIsRecordedWithoutALostOrRe
     ASSERT_TRUE(sim.Start(Words({"--pty", "--flood", std::to_string(FloodCount), "--channel", "5"})));
     const std::string path = sim.WaitForLine([](const std::string& l) { return !l.empty(); });
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    RecordTheFloodOf(sim, "IXCOMPORT\nport \"" + path +
+                              "\"\nbaudrate 115200\ndatabit 8\nparity \"N\"\nstopbit 0\n");
+}
+
+TEST_F(SimWithOrventoTest, AFloodOverTcpIsRecordedWithoutALostOrReorderedValue)
+{
+    const int port = SimTest::FreeTcpPort();
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--tcp", std::to_string(port), "--flood",
+                                 std::to_string(FloodCount), "--channel", "5"})));
+    ASSERT_EQ(sim.WaitForLine([](const std::string& l) { return !l.empty(); }),
+              "TCP 127.0.0.1:" + std::to_string(port));
+    RecordTheFloodOf(sim, "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n");
+}
+
+// The recorded value of a line "i 2v", or -1.
+long RecordedValue(const std::string& line)
+{
+    const size_t blank = line.rfind(' ');
+    return blank == std::string::npos ? -1 : std::atol(line.c_str() + blank + 1);
+}
+
+// With "Automatisch neu verbinden" the program carries on by itself with a simulator that was
+// stopped and started again on the same port.
+TEST_F(SimWithOrventoTest, AReconnectingTcpClientCarriesOnWithARestartedSimulator)
+{
+    const int port = SimTest::FreeTcpPort();
+    const std::string tcp = std::to_string(port);
     e2e::WriteProject(ProjectPath,
-                      "IXCOMPORT\nport \"" + path +
-                          "\"\nbaudrate 115200\ndatabit 8\nparity \"N\"\nstopbit 0\n",
+                      "IXTCPCLIENT\nip \"127.0.0.1\"\nport \"" + tcp + "\"\nreconnect true\n",
                       RecordPath);
-    ASSERT_TRUE(Program.Start(ProjectPath));
-    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
-    EXPECT_FALSE(sim.WaitForLine([](const std::string& l) {
-                        return l.rfind("flood: sent 100000 values", 0) == 0;
-                    }, 60s).empty());
-    ExpectTheWholeFloodRecorded();
-    // The program closed its port: the simulator, done, ends by itself.
-    ASSERT_TRUE(sim.WaitForExit(10000));
-    EXPECT_EQ(sim.ExitCode(), 0);
+    const auto recordedAtLeast = [&](long value) {
+        return e2e::WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(20ms);
+                return RecordedValue(LastLine(RecordPath)) >= value;
+            },
+            30s);
+    };
+    {
+        TSimProcess first;
+        ASSERT_TRUE(first.Start(Words({"--tcp", tcp, "counter@5", "rate=50"})));
+        ASSERT_FALSE(first.WaitForLine([](const std::string& l) { return !l.empty(); }).empty());
+        ASSERT_TRUE(Program.Start(ProjectPath));
+        ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+        ASSERT_TRUE(recordedAtLeast(2 * 10)) << LastLine(RecordPath);
+        first.Signal(SIGTERM);
+        ASSERT_TRUE(first.WaitForExit(10000));
+    }
+    TSimProcess second;
+    ASSERT_TRUE(second.Start(Words({"--tcp", tcp, "counter@5", "start=1000000", "rate=50"})));
+    ASSERT_EQ(second.WaitForLine([](const std::string& l) { return !l.empty(); }), "TCP 127.0.0.1:" + tcp)
+        << second.ErrorText();
+    EXPECT_TRUE(recordedAtLeast(2 * 1000010)) << LastLine(RecordPath);
+    EXPECT_TRUE(Program.Running());
+    Program.Signal(SIGTERM);
+    ASSERT_TRUE(Program.WaitForExit());
+    second.Signal(SIGTERM);
+    ASSERT_TRUE(second.WaitForExit(10000));
 }
 
 // A started program in this process whose interfaces the test sets up, then connects.
@@ -167,7 +223,8 @@ protected:
         MainForm->CheckBoxConsole->setChecked(true);
         QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        // A TCP connect ends on the interface's thread, after the click has returned.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 10000));
 
         MainForm->EditSimulateSend->setText(QString::fromStdString(command));
         QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
@@ -219,6 +276,22 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
     recv->UdpPort = std::to_string(programPort);
     send->IP = "127.0.0.1";
     send->UdpPort = std::to_string(simPort);
+    ConnectAndExpectAnAnsweredCommand(sim, "#25STest;");
+}
+
+TEST_F(SimAndMainWindowTest, ACommandSentOverTcpArrivesAtTheSimulatorWhichAnswersOnTheConsole)
+{
+    const int port = SimTest::FreeTcpPort();
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--tcp", std::to_string(port), "--echo", "counter@7", "rate=2"})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.Lines().empty(); }, 10000));
+    // Only the TCP client interface: the starting serial interface goes.
+    PortList[0]->Destroy();
+    QTest::mouseClick(MainForm->BitBtnTcp, Qt::LeftButton);
+    ASSERT_EQ(PortList.size(), 1u);
+    auto* client = static_cast<TTcpClient*>(PortList[0]);
+    client->IP = "127.0.0.1";
+    client->TcpPort = std::to_string(port);
     ConnectAndExpectAnAnsweredCommand(sim, "#25STest;");
 }
 

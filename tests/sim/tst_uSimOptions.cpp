@@ -60,6 +60,17 @@ TEST(SimOptionsTest, OptionsAndSignalsLandInTheirFields)
     EXPECT_EQ(flood.SendTo.Text(), "[::1]:9");
     EXPECT_TRUE(flood.Signals.empty());
 
+    for (const auto& [words, where] :
+         {std::pair<std::vector<std::string>, std::string>{{"--tcp", "16002"}, "127.0.0.1:16002"},
+          {{"--tcp=[::1]:16003", "--flood", "9"}, "[::1]:16003"},
+          {{"--tcp", "0.0.0.0:16004"}, "0.0.0.0:16004"}}) {
+        const TSimOptions tcp = Parse(words);
+        ASSERT_EQ(tcp.Action, TSimAction::Run) << tcp.Error;
+        EXPECT_TRUE(tcp.Tcp);
+        EXPECT_FALSE(tcp.Pty);
+        EXPECT_EQ(tcp.TcpOn.Text(), where);
+    }
+
     const TSimOptions replay = Parse({"--pty-link", "/tmp/x", "--replay", "r.dat", "--speed", "4"});
     ASSERT_EQ(replay.Action, TSimAction::Run) << replay.Error;
     EXPECT_EQ(replay.Mode, TSimMode::Replay);
@@ -108,6 +119,14 @@ TEST(SimOptionsTest, ARefusedLineNamesItsProblemInOneLine)
         {{"--speed", "2"}, "--speed belongs to --replay"},
         {{"--pty", "--to", "127.0.0.1"}, "--to and --listen are for UDP"},
         {{"--echo=yes"}, "--echo takes no value"},
+        {{"--tcp"}, "--tcp needs a value"},
+        {{"--tcp", "0"}, "--tcp: \"0\" is not a port (1 to 65535)"},
+        {{"--tcp", "65536"}, "--tcp: \"65536\" is not a port (1 to 65535)"},
+        {{"--tcp", "127.0.0.1:x"}, "--tcp: \"x\" is not a port"},
+        {{"--tcp", "fast"}, "--tcp: \"fast\" is not a numeric IPv4 or IPv6 address"},
+        {{"--tcp", "300.1.2.3:15005"}, "--tcp: \"300.1.2.3\" is not a numeric"},
+        {{"--tcp", "15005", "--pty"}, "--tcp and --pty exclude each other"},
+        {{"--tcp", "15005", "--listen", "off"}, "--to and --listen are for UDP"},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -126,7 +145,7 @@ TEST(SimOptionsTest, TheHelpDocumentsEverySignalKindAndOption)
     const std::string help = SimUsageText();
     for (const char* word : {"sine@C", "ramp@C", "walk@C", "square@C", "counter@C", "clock@C",
                              "text@C", "console", "rate=N", "--to", "--listen", "--pty",
-                             "--pty-link", "--rate", "--decimal-point", "--echo", "--flood",
+                             "--pty-link", "--tcp", "--rate", "--decimal-point", "--echo", "--flood",
                              "--first", "--channel", "--pace", "--duration", "--replay",
                              "--speed", "15005", "15006"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
