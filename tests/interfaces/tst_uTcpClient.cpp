@@ -187,7 +187,7 @@ TEST_F(TcpClientTest, TheServerEndingTheConnectionIsNoticedAtOnceWithItsReason)
     EXPECT_EQ(Presented(), std::vector<std::string>{}) << "a lost TCP connection opens no message box";
 }
 
-TEST_F(TcpClientTest, AConnectWhereNothingListensFailsAtOnceWithTheReasonWithoutWaiting)
+TEST_F(TcpClientTest, AConnectWhereNothingListensFailsAtOnceWithTheReason)
 {
     int freePort = 0;
     {
@@ -197,11 +197,12 @@ TEST_F(TcpClientTest, AConnectWhereNothingListensFailsAtOnceWithTheReasonWithout
     auto* client = new TTcpClient();
     client->IP = "127.0.0.1";
     client->TcpPort = std::to_string(freePort);
-    // The connect runs on the interface's thread: the caller gets control back at once and
-    // asks for the outcome.
-    EXPECT_EQ(TIxPort::BeginConnectAll(), TConnectProgress::Pending);
-    TConnectProgress progress = TConnectProgress::Pending;
-    ASSERT_TRUE(WaitUntil([&] { return (progress = TIxPort::ContinueConnectAll()) != TConnectProgress::Pending; }));
+    // The connect runs on the interface's thread: the caller asks for the outcome, which may
+    // already be there when the refusal came back at once.
+    TConnectProgress progress = TIxPort::BeginConnectAll();
+    ASSERT_TRUE(WaitUntil([&] {
+        return progress != TConnectProgress::Pending || (progress = TIxPort::ContinueConnectAll()) != TConnectProgress::Pending;
+    }));
     EXPECT_EQ(progress, TConnectProgress::Failed);
     EXPECT_FALSE(client->Connected);
     EXPECT_EQ(client->GetFailureReason(), "TCP-Client 127.0.0.1 Port " + client->TcpPort + ": Connection refused");
