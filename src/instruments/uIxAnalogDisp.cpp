@@ -27,7 +27,7 @@ QLabel* NewScaleLabel(QWidget* parent, int top)
 } // namespace
 
 TIxAnalogDisp::TIxAnalogDisp(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     InputKind = 1;
@@ -301,32 +301,3 @@ void TIxAnalogDisp::SetScaleBackColor(uint32_t color)
     GaugeChanged();
 }
 
-uint32_t TIxAnalogDisp::GetBackgroundColor() const
-{
-    return Frame->BrushColor;
-}
-
-void TIxAnalogDisp::SetBackgroundColor(uint32_t color)
-{
-    Frame->SetBrushColor(color);
-    UpdateEditFrame();
-}
-
-uint32_t TIxAnalogDisp::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxAnalogDisp::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxAnalogDisp::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutGauge();
-    UpdateEditFrame();
-}

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "instruments/uIxAnalogDispGauge.h"
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class TFLSet;
 
-class TIxAnalogDisp : public TIxElement {
+class TIxAnalogDisp : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxAnalogDisp(QWidget* owner);
@@ -29,13 +29,11 @@ public:
     static inline TFLSet* ClassFileSet = nullptr;
 
     TAnalogDisp* Gauge = nullptr;
-    TShape* Frame = nullptr;
     QLabel* NameLabel = nullptr;
     int CaptionHeight = 0; // 0 while the caption line is hidden
     std::string UnitText;  // at most 10 characters
     bool ShowUnit = false;
     bool ShowScaleLabels = false;
-    int FrameWidth = 6;
     int ScaleLabelTop = 0;
     int ScaleLabelHeight = 0; // 0 while the scale labels are hidden
     // One label per labelled main tick, index 0 at the left end; the first is never freed.
@@ -90,15 +88,10 @@ public:
     void SetScaleColor(uint32_t color);
     uint32_t GetScaleBackColor() const { return Gauge->ScaleBackColor; }
     void SetScaleBackColor(uint32_t color);
-    uint32_t GetBackgroundColor() const;
-    void SetBackgroundColor(uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutGauge(); }
 
 private:
     // The frame width the layout uses: FrameWidth, kept between 0 and half the element's size.

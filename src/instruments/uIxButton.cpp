@@ -16,7 +16,7 @@ QString CaptionText(const std::string& text)
 } // namespace
 
 TIxButton::TIxButton(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     TypeName = "IxButton";
@@ -145,21 +145,3 @@ void TIxButton::SetFont(const TFontValue& font)
     UpdateEditFrame();
 }
 
-uint32_t TIxButton::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxButton::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxButton::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutLabels();
-    UpdateEditFrame();
-}

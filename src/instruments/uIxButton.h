@@ -9,12 +9,12 @@
 #include <string>
 
 #include "instruments/uAnim.h"
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QPushButton;
 class TFLSet;
 
-class TIxButton : public TIxElement {
+class TIxButton : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxButton(QWidget* owner);
@@ -29,9 +29,7 @@ public:
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
-    TShape* Frame = nullptr;
     QPushButton* PushButton = nullptr;
-    int FrameWidth = 6;
     bool DoubleNotify = false; // "Ein-Aus-Signal"
     QPointer<TAnim> Anim;      // the animation of the last send event; it frees itself
     // "Ein-Aus-Signal": the button went down and has not come up yet.
@@ -57,13 +55,10 @@ public:
     void SetDoubleNotify(bool on);
     TFontValue GetFont() const;
     void SetFont(const TFontValue& font);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutLabels(); }
     // Sees the button lose the keyboard focus or disappear while held.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -45,7 +45,7 @@ int MeasureTextHeight(const QFont& font)
 }
 
 TIxNumericDisp::TIxNumericDisp(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     InputKind = 1;
@@ -191,32 +191,3 @@ void TIxNumericDisp::SetFont(const TFontValue& font)
     UpdateEditFrame();
 }
 
-uint32_t TIxNumericDisp::GetBackgroundColor() const
-{
-    return Frame->BrushColor;
-}
-
-void TIxNumericDisp::SetBackgroundColor(uint32_t color)
-{
-    Frame->SetBrushColor(color);
-    UpdateEditFrame();
-}
-
-uint32_t TIxNumericDisp::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxNumericDisp::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxNumericDisp::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutLabels();
-    UpdateEditFrame();
-}

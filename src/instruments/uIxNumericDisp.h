@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class TFLSet;
 
-class TIxNumericDisp : public TIxElement {
+class TIxNumericDisp : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxNumericDisp(QWidget* owner);
@@ -28,12 +28,10 @@ public:
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
-    TShape* Frame = nullptr;
     QLabel* ValueLabel = nullptr;
     QLabel* CaptionLabel = nullptr;
     int Decimals = 2;
     bool FixedDecimals = false;
-    int FrameWidth = 6;
     std::string UnitText; // at most 10 characters
     bool ShowUnit = false;
 
@@ -64,15 +62,10 @@ public:
     void SetFixedDecimals(bool fixed);
     TFontValue GetFont() const;
     void SetFont(const TFontValue& font);
-    uint32_t GetBackgroundColor() const;
-    void SetBackgroundColor(uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutLabels(); }
 
 private:
     QString CaptionText; // the whole caption; CaptionLabel may show it shortened

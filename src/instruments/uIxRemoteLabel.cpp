@@ -12,7 +12,7 @@ const char* const EmptyText = "leer";
 } // namespace
 
 TIxRemoteLabel::TIxRemoteLabel(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     InputKind = 2;
@@ -83,32 +83,3 @@ void TIxRemoteLabel::SetFont(const TFontValue& font)
     UpdateEditFrame();
 }
 
-uint32_t TIxRemoteLabel::GetBackgroundColor() const
-{
-    return Frame->BrushColor;
-}
-
-void TIxRemoteLabel::SetBackgroundColor(uint32_t color)
-{
-    Frame->SetBrushColor(color);
-    UpdateEditFrame();
-}
-
-uint32_t TIxRemoteLabel::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxRemoteLabel::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxRemoteLabel::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutLabels();
-    UpdateEditFrame();
-}

@@ -3,12 +3,12 @@
 // of its formula), shown in a frame at the next refresh tick; "leer" until a text has come.
 #include <cstdint>
 
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class TFLSet;
 
-class TIxRemoteLabel : public TIxElement {
+class TIxRemoteLabel : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxRemoteLabel(QWidget* owner);
@@ -23,9 +23,7 @@ public:
     static void BuildFileSet(TFLSet& section);
     static inline TFLSet* ClassFileSet = nullptr;
 
-    TShape* Frame = nullptr;
     QLabel* ValueLabel = nullptr;
-    int FrameWidth = 6;
 
     // Show step: the copied text, as received (no markup, "\n" stays two characters), wrapped
     // at word breaks. GUI thread.
@@ -40,13 +38,8 @@ public:
     // frame. GUI thread.
     TFontValue GetFont() const;
     void SetFont(const TFontValue& font);
-    uint32_t GetBackgroundColor() const;
-    void SetBackgroundColor(uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutLabels(); }
 };

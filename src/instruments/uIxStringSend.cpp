@@ -26,7 +26,7 @@ void SetBounds(QWidget* control, int left, int top, int width, int height)
 } // namespace
 
 TIxStringSend::TIxStringSend(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     TypeName = "IxStringSend";
@@ -164,17 +164,6 @@ void TIxStringSend::SetFont(const TFontValue& font)
     UpdateEditFrame();
 }
 
-uint32_t TIxStringSend::GetBackgroundColor() const
-{
-    return Frame->BrushColor;
-}
-
-void TIxStringSend::SetBackgroundColor(uint32_t color)
-{
-    Frame->SetBrushColor(color);
-    UpdateEditFrame();
-}
-
 void TIxStringSend::SetEditColor(uint32_t color)
 {
     EditColor = color;
@@ -185,21 +174,3 @@ void TIxStringSend::SetEditColor(uint32_t color)
     UpdateEditFrame();
 }
 
-uint32_t TIxStringSend::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxStringSend::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxStringSend::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutLabels();
-    UpdateEditFrame();
-}

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "instruments/uAnim.h"
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFLSet;
 
-class TIxStringSend : public TIxElement {
+class TIxStringSend : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxStringSend(QWidget* owner);
@@ -32,12 +32,10 @@ public:
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
-    TShape* Frame = nullptr;
     TShape* EditBack = nullptr; // the dark area behind the field and the button
     QLineEdit* TextEdit = nullptr;
     QPushButton* SendButton = nullptr;
     QLabel* CaptionLabel = nullptr;
-    int FrameWidth = 6;
     QImage SendPicture; // the send symbol, scaled onto the button by LayoutLabels
     QImage SendGlyph;   // the picture at the button's size, as the button shows it
     int CaptionHeight = 0; // 0 while the caption line is hidden
@@ -59,17 +57,12 @@ public:
     // Accessors of the property rows and file entries. GUI thread.
     TFontValue GetFont() const;
     void SetFont(const TFontValue& font);
-    uint32_t GetBackgroundColor() const;
-    void SetBackgroundColor(uint32_t color);
     uint32_t GetEditColor() const { return EditColor; }
     void SetEditColor(uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutLabels(); }
     // Enter in the field sends and goes no further.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
