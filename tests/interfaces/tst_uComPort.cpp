@@ -282,9 +282,10 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
 {
     auto* serial = new TComPort();
     serial->PortName = Pty.SlavePath;
+    TLoopbackUdp taken; // holds the port: the receive interface's bind fails
     auto* udp = new TUDPRecv();
-    udp->IP = "203.0.113.1"; // not an address of this machine: the bind fails, nothing is sent
-    udp->UdpPort = std::to_string(FreeUdpPort());
+    udp->IP = "127.0.0.1";
+    udp->UdpPort = std::to_string(taken.Port);
     auto* probe = new TProbePort();
 
     EXPECT_FALSE(TIxPort::ConnectAll());
@@ -296,7 +297,7 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
     EXPECT_EQ(probe->Connects, 0);
     EXPECT_EQ(serial->GetFailureReason(), "");
     EXPECT_EQ(udp->GetFailureReason(),
-              "UDP-Empfang 203.0.113.1 Port " + udp->UdpPort + ": " + std::strerror(EADDRNOTAVAIL));
+              "UDP-Empfang 127.0.0.1 Port " + udp->UdpPort + ": " + std::strerror(EADDRINUSE));
     EXPECT_EQ(probe->GetFailureReason(), "");
 
     // A later attempt that fails earlier in the list leaves no old reason on the interfaces

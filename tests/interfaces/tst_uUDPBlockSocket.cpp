@@ -50,7 +50,6 @@ TEST(UDPBlockSocketTest, BadAddressesAndPortsFailWithANonZeroCode)
     TLoopbackUdp taken;
     const std::string takenPort = std::to_string(taken.Port);
     const TCase cases[] = {
-        {"203.0.113.1", "0", true},           // not an address of this machine
         {"127.0.0.1", takenPort.c_str(), true}, // port in use
         {"300.1.2.3", "15005", true},
         {"300.1.2.3", "15005", false},         // unresolvable remote

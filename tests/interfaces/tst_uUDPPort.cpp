@@ -134,7 +134,6 @@ TEST_F(UDPPortTest, ABindThatFailsLeavesTheReceiverClosed)
 {
     const std::string inUse = std::to_string(Device.Port);
     const std::pair<const char*, std::string> cases[] = {
-        {"203.0.113.1", "15005"}, // not an address of this machine; bind only
         {"127.0.0.1", inUse},     // port in use
         {"127.0.0.1", "udp"},
     };

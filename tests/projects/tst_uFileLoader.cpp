@@ -393,7 +393,7 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
         {"undeclared section skipped with its lines",
          "IXUNKNOWN\r\ndenom \"x\"\r\nport \"y\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n", "E:b"},
         {"a network interface section of a newer program, skipped before known ones",
-         "IXTCPCLIENT\r\nip \"10.0.0.5\"\r\nport \"23\"\r\nreconnect true\r\nIXTESTPORT\r\nport \"K\"\r\n"
+         "IXTCPCLIENT\r\nip \"127.0.0.1\"\r\nport \"23\"\r\nreconnect true\r\nIXTESTPORT\r\nport \"K\"\r\n"
          "IXTESTELEM\r\ndenom \"k\"\r\n",
          "P:K E:k"},
         {"line starting with I ends a section",
