@@ -55,21 +55,13 @@ TIxAnalogDisp::TIxAnalogDisp(QWidget* owner)
     LabelDecimals = 2;
     ScaleLabels = {NewScaleLabel(this, ScaleLabelTop)};
     ScaleLabelCount = 1;
+    PartsBuilt();
     LayoutGauge();
 
     CreateEditFrame();
     Refreshed = true;
     RebuildScaleLabels();
     BuildCaption();
-}
-
-void TIxAnalogDisp::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!Gauge)
-        return;
-    Frame->setGeometry(rect());
-    LayoutGauge();
 }
 
 int TIxAnalogDisp::LayoutFrameWidth() const

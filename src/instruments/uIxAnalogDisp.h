@@ -90,7 +90,6 @@ public:
     void SetScaleBackColor(uint32_t color);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void LayoutContents() override { LayoutGauge(); }
 
 private:

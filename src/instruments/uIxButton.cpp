@@ -40,19 +40,11 @@ TIxButton::TIxButton(QWidget* owner)
     connect(PushButton, &QPushButton::clicked, this, &TIxButton::B1MouseClick);
     connect(PushButton, &QPushButton::pressed, this, &TIxButton::B1MouseDown);
     connect(PushButton, &QPushButton::released, this, &TIxButton::B1MouseUp);
+    PartsBuilt();
     LayoutLabels();
 
     CreateEditFrame();
     Refreshed = false;
-}
-
-void TIxButton::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!Frame)
-        return;
-    Frame->setGeometry(rect());
-    LayoutLabels();
 }
 
 void TIxButton::LayoutLabels()

@@ -57,7 +57,6 @@ public:
     void SetFont(const TFontValue& font);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void LayoutContents() override { LayoutLabels(); }
     // Sees the button lose the keyboard focus or disappear while held.
     bool eventFilter(QObject* watched, QEvent* event) override;

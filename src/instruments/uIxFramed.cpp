@@ -1,5 +1,14 @@
 #include "instruments/uIxFramed.h"
 
+void TIxFramed::resizeEvent(QResizeEvent* event)
+{
+    TIxElement::resizeEvent(event);
+    if (Frame)
+        Frame->setGeometry(rect());
+    if (Built)
+        LayoutContents();
+}
+
 uint32_t TIxFramed::GetBackgroundColor() const
 {
     return Frame->BrushColor;

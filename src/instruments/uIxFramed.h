@@ -1,7 +1,8 @@
 #pragma once
 // An instrument drawn on a frame: a box with a background colour and a frame line of its own
 // colour and width, behind the rest of the instrument. The kind creates the frame with its own
-// colours and lays its contents out inside it (LayoutContents), also after the width changed.
+// colours and lays its contents out inside it (LayoutContents); the frame follows every resize,
+// and the contents do once the kind has built them, as they do after a change of the width.
 #include <cstdint>
 
 #include "instruments/uIxControls.h"
@@ -25,4 +26,10 @@ public:
 protected:
     // Places the instrument's parts inside the frame. GUI thread.
     virtual void LayoutContents() = 0;
+    // The kind's constructor calls it once the parts LayoutContents places exist.
+    void PartsBuilt() { Built = true; }
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool Built = false;
 };

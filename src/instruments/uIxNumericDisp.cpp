@@ -64,6 +64,7 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
 
     ValueLabel = NewLabel(this, Qt::AlignRight);
     CaptionLabel = NewLabel(this, Qt::AlignLeft);
+    PartsBuilt();
     LayoutLabels();
 
     Value = 0.0;
@@ -73,15 +74,6 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
 
     // After the refresh: the edit frame's picture of a new display shows its "0".
     CreateEditFrame();
-}
-
-void TIxNumericDisp::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!Frame)
-        return;
-    Frame->setGeometry(rect());
-    LayoutLabels();
 }
 
 void TIxNumericDisp::LayoutLabels()

@@ -64,7 +64,6 @@ public:
     void SetFont(const TFontValue& font);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void LayoutContents() override { LayoutLabels(); }
 
 private:

@@ -38,19 +38,11 @@ TIxRemoteLabel::TIxRemoteLabel(QWidget* owner)
     font.setPointSize(TextFontSize);
     ValueLabel->setFont(font);
 
+    PartsBuilt();
     CreateEditFrame();
     Text = EmptyText;
     Refreshed = true;
     Refresh();
-}
-
-void TIxRemoteLabel::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!ValueLabel)
-        return;
-    Frame->setGeometry(rect());
-    LayoutLabels();
 }
 
 void TIxRemoteLabel::LayoutLabels()

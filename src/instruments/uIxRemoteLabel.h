@@ -40,6 +40,5 @@ public:
     void SetFont(const TFontValue& font);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void LayoutContents() override { LayoutLabels(); }
 };

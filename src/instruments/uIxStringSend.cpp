@@ -68,18 +68,10 @@ TIxStringSend::TIxStringSend(QWidget* owner)
     CaptionLabel->setFont(SheetFontInPoints(CaptionLabel));
     CaptionLabel->hide();
 
+    PartsBuilt();
     LayoutLabels();
     CreateEditFrame();
     Refreshed = false;
-}
-
-void TIxStringSend::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!CaptionLabel)
-        return;
-    Frame->setGeometry(rect());
-    LayoutLabels();
 }
 
 void TIxStringSend::LayoutLabels()

@@ -61,7 +61,6 @@ public:
     void SetEditColor(uint32_t color);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void LayoutContents() override { LayoutLabels(); }
     // Enter in the field sends and goes no further.
     bool eventFilter(QObject* watched, QEvent* event) override;
