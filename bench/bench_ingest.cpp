@@ -237,9 +237,10 @@ void BM_SerialIngest(benchmark::State& state)
 BENCHMARK(BM_SerialIngest)->Arg(1)->Arg(0)->ArgName("paced")->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int LoopbackSocket(int& port)
+// A socket of the type bound to 127.0.0.1 on a port the system chose, with that port.
+int LoopbackSocket(int& port, int type = SOCK_DGRAM)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -338,15 +339,8 @@ BENCHMARK(BM_UdpIngest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 // A listening TCP socket on 127.0.0.1 with its port.
 int LoopbackListener(int& port)
 {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    const int fd = LoopbackSocket(port, SOCK_STREAM);
     listen(fd, 1);
-    socklen_t len = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
-    port = ntohs(local.sin_port);
     return fd;
 }
 
