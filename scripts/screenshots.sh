@@ -3,8 +3,9 @@
 # for each into the given folder (default: build/screenshots): right after start, the run sheet
 # with a received value, the edit sheet with two marked instruments, the run sheet with a
 # gauge, two LEDs and a remote label fed by the device, the run sheet while a text and a
-# button press are being sent, and the run sheet with a time chart and a multi time chart
-# after a few seconds of recording; then docs/demo.png, the demo project (examples/demo.orvp)
+# button press are being sent, the run sheet with a time chart and a multi time chart after a
+# few seconds of recording, and the interface page with a TCP client's settings; then
+# docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
