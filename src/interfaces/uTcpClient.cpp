@@ -11,7 +11,7 @@ namespace {
 // How long the thread waits at most before it looks at its stop flag again, should the wake
 // signal be unavailable (no descriptor left for it).
 constexpr int WaitSliceMs = 100;
-constexpr int ReceiveBlock = 4096;
+constexpr int ReceiveBlock = 65536; // a burst is taken in few reads
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
