@@ -27,7 +27,6 @@ TTerminal::TTerminal()
     LoopTimer->setInterval(10);
     QObject::connect(LoopTimer, &QTimer::timeout, [this] { ConnectionRound(); });
     RetryTimer = new QTimer();
-    RetryTimer->setInterval(ReconnectIntervalMs);
     QObject::connect(RetryTimer, &QTimer::timeout, [this] { RetryRound(); });
 }
 
@@ -242,7 +241,7 @@ void TTerminal::ConnectionRound()
     if (again) {
         Waiting = true;
         TIxPort::ShowWaiting(true);
-        RetryTimer->start();
+        RetryTimer->start(ReconnectIntervalMs);
     }
 }
 

@@ -100,7 +100,7 @@ public:
     void Connect();
     void Disconnect();
     bool WaitingForDevice() const { return Waiting; }
-    static constexpr int ReconnectIntervalMs = 1000;
+    static inline int ReconnectIntervalMs = 1000; // read at each start of the waiting; tests shorten it
     void Send(std::string_view command);
     // The 400 ms refresh: the copy step of every instrument of RefreshList under the decoder
     // lock, then their show steps outside it, then the heartbeat.

@@ -4,9 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 // Global allocation counter for the no-allocation check: counts only on a thread that has
 // switched counting on, so gtest and Qt bookkeeping elsewhere do not disturb it.
@@ -29,6 +34,26 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
+
+// Polls the condition until it holds or 20 s have passed; the result tells which.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
+// The system call a thread of this process (by its kernel id) sleeps in, -1 while it runs.
+long SleepingIn(long threadId)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/syscall");
+    std::string call;
+    file >> call;
+    if (call.empty() || call == "running")
+        return -1;
+    return std::stol(call);
+}
 
 class InterpreterTest : public FormulaFixture {
 protected:
@@ -282,21 +307,23 @@ TEST_F(DependencyTest, RebuildFollowsAChangedFormula)
 TEST_F(DependencyTest, WaitsForTheDecoderLockAndReleasesIt)
 {
     TTestElement element(1, "#5");
+    std::atomic<long> builderId{0};
     std::atomic<bool> done{false};
     Terminal->LockDecoder(this);
     std::thread builder([&] {
+        builderId = syscall(SYS_gettid);
         BuildDependencies();
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The build goes to sleep on the lock and stays asleep while the decoder holds it.
+    const bool asleep = WaitFor([&] { return builderId != 0 && SleepingIn(builderId) == SYS_futex; });
+    EXPECT_TRUE(asleep) << "the build thread never waited";
     EXPECT_FALSE(done.load()) << "the build ran while a decoder held the lock";
     EXPECT_TRUE(DependantsOf(5).empty());
+    EXPECT_EQ(Terminal->DecoderOwner.load(), this);
     Terminal->UnlockDecoder();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     builder.join();
-    EXPECT_TRUE(done.load());
     EXPECT_EQ(DependantsOf(5), (std::vector<TIxElementBase*>{&element}));
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
 }

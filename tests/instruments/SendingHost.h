@@ -46,26 +46,27 @@ protected:
         ASSERT_TRUE(Terminal->Connected);
     }
 
-    // The datagrams that arrive until none has come for quietMs.
-    std::vector<std::string> Datagrams(int quietMs = 150)
+    // Up to count datagrams, waiting for each as long as timeoutMs.
+    std::vector<std::string> Datagrams(size_t count, int timeoutMs)
     {
         std::vector<std::string> got;
-        for (std::string datagram; Device.Receive(datagram, quietMs);)
+        for (std::string datagram; got.size() < count && Device.Receive(datagram, timeoutMs);)
             got.push_back(datagram);
         return got;
     }
 
-    // The characters the serial line carried until none has come for quietMs.
-    std::string SerialBytes(int quietMs = 150) { return Pty.Read(4096, quietMs); }
-
-    // Both interfaces carried exactly these commands, in this order.
+    // Both interfaces carried exactly these commands, in this order: each one is waited for,
+    // then a short look finds nothing after them (an extra command would be on its way by then
+    // on an idle machine).
     void ExpectSent(const std::vector<std::string>& commands)
     {
-        EXPECT_EQ(Datagrams(), commands);
+        EXPECT_EQ(Datagrams(commands.size(), 20000), commands);
+        EXPECT_EQ(Datagrams(1, 150), std::vector<std::string>{}) << "nothing more was sent";
         std::string joined;
         for (const std::string& command : commands)
             joined += command;
-        EXPECT_EQ(SerialBytes(), joined);
+        EXPECT_EQ(Pty.Read(joined.size(), 20000), joined);
+        EXPECT_EQ(Pty.Read(1, 150), "") << "nothing more was sent";
     }
 
     TInstrumentHost Host;

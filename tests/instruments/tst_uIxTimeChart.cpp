@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 #include "common/uConvert.h"
 #include "editing/uRowDialogs.h"
@@ -222,18 +224,37 @@ TEST_F(TimeChartTest, ARefreshAfterAThousandSamplesReceivesEveryOneInOrder)
 
 TEST_F(TimeChartTest, TheSamplingThreadHandsOverEverySampleWhileTheGuiIsHeldUp)
 {
-    Chart->UseTimer(std::make_unique<TCompareTimer>());
+    // The sampling thread runs on a clock the test moves; it counts the thread's readings, so
+    // the test knows when the thread has taken what fell due.
+    std::atomic<int64_t> now{0};
+    std::atomic<int> threadReadings{0};
+    const std::thread::id gui = std::this_thread::get_id();
+    Chart->UseTimer(std::make_unique<TCompareTimer>([&] {
+        if (std::this_thread::get_id() != gui)
+            ++threadReadings;
+        return now.load();
+    }));
     Chart->SetSamplePeriod(0.01);
+    Chart->SetValue(7);
     Connect();
-    // The GUI does not refresh for 300 ms: the sampler keeps appending (late firings are made
-    // up, so about 30 samples arrive however busy the machine is).
-    QTest::qWait(300);
+
+    // 300 ms pass at once while the GUI thread holds still (no refresh, no events): 30 samples
+    // fall due. The thread reads the clock before and after each round of firings, so three
+    // readings after the jump include the end of a round that saw it.
+    now = 300;
+    const int before = threadReadings;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (threadReadings < before + 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(threadReadings, before + 3) << "the sampling thread never looked at the clock";
     Chart->StreamStop();
+
     Chart->Refresh();
-    const int count = Chart->PointCount();
-    EXPECT_GE(count, 10);
-    for (int i = 1; i < count; ++i)
-        ASSERT_GE(Points().at(i)->key, Points().at(i - 1)->key);
+    ASSERT_EQ(Chart->PointCount(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_NEAR(Points().at(i)->key, 0.01 * (i + 1), 1e-9) << i;
+        EXPECT_DOUBLE_EQ(Points().at(i)->value, 7) << i;
+    }
 }
 
 TEST_F(TimeChartTest, TheCurveIsDrawnInItsColour)

@@ -33,7 +33,7 @@ using TClock = std::chrono::steady_clock;
 
 // Polls the condition until it holds or the time is up; the result tells which.
 inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
 {
     const auto deadline = TClock::now() + timeout;
     while (!condition()) {
@@ -91,7 +91,7 @@ public:
     }
 
     // Reads until count bytes arrived or the time is up.
-    std::string Read(size_t count, int timeoutMs = 3000)
+    std::string Read(size_t count, int timeoutMs = 20000)
     {
         std::string got;
         const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
@@ -242,13 +242,15 @@ public:
         }
     }
 
-    // What arrives until count bytes came or none has come for quietMs.
-    std::string Read(size_t count, int quietMs = 1000)
+    // What arrives until count bytes came or the time is up.
+    std::string Read(size_t count, int timeoutMs = 20000)
     {
         std::string got;
+        const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
         while (got.size() < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
             pollfd entry{Client, POLLIN, 0};
-            if (poll(&entry, 1, quietMs) <= 0)
+            if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
                 break;
             char buffer[65536];
             const ssize_t n = recv(Client, buffer, std::min(sizeof buffer, count - got.size()), 0);

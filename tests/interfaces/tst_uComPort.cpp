@@ -239,7 +239,7 @@ TEST_F(ComPortTest, APulledAdapterIsNoticedAtOnceAndReportedOncePerConnection)
     TComPort* port = OpenPort();
     EXPECT_FALSE(port->ConnectionLost());
     Pty.CloseMaster();
-    EXPECT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }, std::chrono::milliseconds(100)));
+    EXPECT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }, std::chrono::milliseconds(2000)));
     // The reader keeps meeting the lost port until disconnected, but tells the user once.
     ASSERT_TRUE(WaitUntil([port] { return port->Thread->ErrorCount >= 5; }));
     EXPECT_EQ(Presented(), std::vector<std::string>{"LastError:5"});
@@ -252,7 +252,7 @@ TEST_F(ComPortTest, APulledAdapterIsNoticedAtOnceAndReportedOncePerConnection)
 
     const auto start = TClock::now();
     TIxPort::DisconnectAll();
-    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_FALSE(port->Connected);
     EXPECT_EQ(port->Thread, nullptr);
     EXPECT_FALSE(port->ConnectionLost());
@@ -273,7 +273,7 @@ TEST_F(ComPortTest, AReaderWaitingForItsMessageEndsOnDisconnect)
 
     const auto start = TClock::now();
     port->Disconnect();
-    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_EQ(port->Thread, nullptr);
     closeLater(); // the box closes after its reader has gone: harmless
 }

@@ -141,21 +141,40 @@ TEST_F(TcpClientTest, ADeviceThatStopsReadingNeverHoldsTheSenderAndGetsOnlyWhole
     // A sender that waited for the device would never get here; the bound only names the fault.
     EXPECT_LT(TClock::now() - start, std::chrono::seconds(30)) << "sending waited for the device";
 
-    // What arrives is a gap-free, ordered run of whole commands; the rest was dropped whole.
-    constexpr size_t Length = 10; // "#1F000123;"
-    const std::string got = Server.Read(size_t(Count) * Length, 300);
+    // The device reads again. An end mark goes into the queue once it has room, and the device
+    // reads until the mark: everything the client still had to write has come by then.
+    const std::string endMark = "#2SEnde;";
+    bool marked = false;
+    std::string got;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            marked = marked || client->Thread->Queue(endMark);
+            got += Server.Read(1 << 20, 10);
+            return got.ends_with(endMark);
+        },
+        20s))
+        << got.size() << " bytes came, the end mark was " << (marked ? "" : "not ") << "queued";
+    got.resize(got.size() - endMark.size());
+
+    // What arrived is an ordered run of whole commands; the rest was dropped whole.
     ASSERT_FALSE(got.empty());
-    ASSERT_EQ(got.size() % Length, 0u);
     int expected = 0;
-    for (size_t at = 0; at < got.size(); at += Length) {
-        const std::string command = got.substr(at, Length);
-        ASSERT_EQ(command.front(), '#') << at;
-        ASSERT_EQ(command.back(), ';') << at;
-        const int number = std::stoi(command.substr(3, 6));
+    size_t commands = 0;
+    for (size_t at = 0; at < got.size();) {
+        const size_t end = got.find(';', at);
+        ASSERT_NE(end, std::string::npos) << "a part of a command at " << at;
+        const std::string command = got.substr(at, end + 1 - at);
+        ASSERT_TRUE(command.starts_with("#1F")) << command << " at " << at;
+        const std::string digits = command.substr(3, command.size() - 4);
+        ASSERT_TRUE(digits.size() >= 6 && digits.find_first_not_of("0123456789") == std::string::npos)
+            << command << " at " << at;
+        const int number = std::stoi(digits);
         ASSERT_GE(number, expected) << "out of order at " << at;
         expected = number + 1;
+        ++commands;
+        at = end + 1;
     }
-    EXPECT_LT(got.size(), size_t(Count) * Length) << "the device read nothing, so some were dropped";
+    EXPECT_LT(commands, size_t(Count)) << "the device read nothing, so some were dropped";
 }
 
 TEST_F(TcpClientTest, TheServerEndingTheConnectionIsNoticedAtOnceWithItsReason)
@@ -176,7 +195,8 @@ TEST_F(TcpClientTest, TheServerEndingTheConnectionIsNoticedAtOnceWithItsReason)
             Server.ResetClient();
         else
             Server.CloseClient();
-        EXPECT_TRUE(WaitUntil([client] { return client->ConnectionLost(); }, std::chrono::milliseconds(100)));
+        // Keep-alive would take KeepIdleS + KeepCount * KeepIntervalS seconds to notice it.
+        EXPECT_TRUE(WaitUntil([client] { return client->ConnectionLost(); }, std::chrono::milliseconds(2000)));
         EXPECT_TRUE(TIxPort::AnyConnectionLost());
         EXPECT_EQ(client->GetFailureReason(), "TCP-Client 127.0.0.1 Port " + Server.PortText() + ": " + c.Reason);
         // The half command that came before the end is no value.
@@ -226,7 +246,7 @@ TEST_F(TcpClientTest, AServerThatNeverAnswersFailsTheConnectAfterTheTimeOut)
     ASSERT_EQ(TIxPort::BeginConnectAll(), TConnectProgress::Pending);
     const auto stop = TClock::now();
     TIxPort::DisconnectAll();
-    EXPECT_LT(TClock::now() - stop, std::chrono::milliseconds(500));
+    EXPECT_LT(TClock::now() - stop, std::chrono::milliseconds(1500)) << "waited for the connect's time-out";
     EXPECT_EQ(client->Thread, nullptr);
 }
 

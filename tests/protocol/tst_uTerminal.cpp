@@ -357,7 +357,7 @@ public:
 
 using S = TConnectionState;
 
-template <typename Condition> bool WaitFor(Condition condition, int milliseconds = 3000)
+template <typename Condition> bool WaitFor(Condition condition, int milliseconds = 20000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -367,6 +367,18 @@ template <typename Condition> bool WaitFor(Condition condition, int milliseconds
         QTest::qWait(5);
     }
     return true;
+}
+
+// Lets the event loop run until a timer with the connection loop's 10 ms round has fired
+// count times: a loop still running would have had about as many rounds meanwhile, however
+// busy the machine is.
+void SitOutLoopRounds(int count)
+{
+    QTimer probe;
+    int fired = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
+    probe.start(10);
+    EXPECT_TRUE(WaitFor([&fired, count] { return fired >= count; }));
 }
 } // namespace
 
@@ -453,7 +465,7 @@ TEST_F(ConnectionTest, InterfaceThatCannotBeOpenedReturnsToDisconnectedAndStopsS
     EXPECT_EQ(Streaming->StreamStarts, 0);
     EXPECT_FALSE(Terminal->AliveTimer->isActive());
     const int rounds = View.TerminalRefreshes;
-    QTest::qWait(50); // five rounds of a connection loop, were one running
+    SitOutLoopRounds(5);
     EXPECT_EQ(View.TerminalRefreshes, rounds); // no connection loop runs
 }
 
@@ -521,7 +533,7 @@ TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedEleme
     EXPECT_EQ(View.StatusFrameUpdates, 2);
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
     const int rounds = View.TerminalRefreshes;
-    QTest::qWait(50); // five rounds of a connection loop, were one running
+    SitOutLoopRounds(5);
     EXPECT_EQ(View.TerminalRefreshes, rounds); // the connection loop has ended
 }
 
@@ -533,7 +545,7 @@ TEST_F(ConnectionTest, LostInterfaceEndsInDisconnectedWithoutUserAction)
     ASSERT_TRUE(Terminal->Connected);
 
     lost->Lost = true;
-    ASSERT_TRUE(WaitFor([] { return !Terminal->Connected; }, 1000));
+    ASSERT_TRUE(WaitFor([] { return !Terminal->Connected; }));
     EXPECT_FALSE(first->Connected);
     EXPECT_FALSE(lost->Connected);
     EXPECT_EQ(View.States.back(), S::Disconnected);

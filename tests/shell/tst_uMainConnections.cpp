@@ -42,6 +42,7 @@ protected:
         ProgramFixture::SetUp();
         ASSERT_TRUE(Folder.isValid());
         THostResolver::Lookup = &PortTest::OfflineLookup;
+        TTerminal::ReconnectIntervalMs = RetryMs;
         TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
             {
                 std::lock_guard lock(Mutex);
@@ -55,7 +56,12 @@ protected:
     {
         ProgramFixture::TearDown();
         THostResolver::Lookup = &THostResolver::SystemLookup;
+        TTerminal::ReconnectIntervalMs = SavedRetryMs;
     }
+
+    // The attempts while waiting for a device come this often here, so a test sees several.
+    static constexpr int RetryMs = 50;
+    const int SavedRetryMs = TTerminal::ReconnectIntervalMs;
 
     std::vector<std::string> Presented()
     {
@@ -71,9 +77,20 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+    static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
         return QTest::qWaitFor(condition, timeoutMs);
+    }
+    // Lets the event loop run until a timer with the attempts' interval has fired count times:
+    // attempts still being made would have come about as often meanwhile, however busy the
+    // machine is.
+    static void SitOutAttemptIntervals(int count)
+    {
+        QTimer probe;
+        int fired = 0;
+        QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
+        probe.start(TTerminal::ReconnectIntervalMs);
+        EXPECT_TRUE(ProcessUntil([&fired, count] { return fired >= count; }));
     }
     static QString Status() { return MainForm->StatusLabel->text(); }
     // A channel's number, read under the decoder lock as the readers write it.
@@ -144,6 +161,32 @@ protected:
 
 // A serial adapter that can be pulled and plugged in again under the same name: the name is a
 // symbolic link that each plug points at a fresh pseudo-terminal.
+// Stands between the channel table and the main window while it lives and counts the
+// finished connect attempts: each one recolours the status frames, which the window goes on
+// doing.
+class TAttemptCounter : public TConnectionView {
+public:
+    TAttemptCounter() : Shown(Terminal->View) { Terminal->View = this; }
+    ~TAttemptCounter() override { Terminal->View = Shown; }
+    TAttemptCounter(const TAttemptCounter&) = delete;
+    TAttemptCounter& operator=(const TAttemptCounter&) = delete;
+
+    void ShowConnectionState(TConnectionState state) override { Shown->ShowConnectionState(state); }
+    void ShowAlive(bool on) override { Shown->ShowAlive(on); }
+    void UpdateStatusFrames() override
+    {
+        ++Attempts;
+        Shown->UpdateStatusFrames();
+    }
+    void ProcessPendingMessages() override { Shown->ProcessPendingMessages(); }
+    void RefreshTerminalView() override { Shown->RefreshTerminalView(); }
+
+    int Attempts = 0;
+
+private:
+    TConnectionView* const Shown;
+};
+
 class TReplugAdapter {
 public:
     explicit TReplugAdapter(const QString& folder) : Link((folder + QStringLiteral("/ttyDevice")).toStdString()) {}
@@ -208,7 +251,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
     EXPECT_EQ(server.Read(6), "#13F1;");
 
     server.CloseClient();
-    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }, 500));
+    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }, 2000)) << "keep-alive would take seconds";
     EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
     EXPECT_EQ(client->Thread, nullptr);
     const std::string reason =
@@ -226,11 +269,11 @@ TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndE
     ClickTab(0);
     const auto start = PortTest::TClock::now();
     Click(MainForm->ButtonConnect);
-    EXPECT_LT(PortTest::TClock::now() - start, 500ms) << "the click waited for the network";
+    EXPECT_LT(PortTest::TClock::now() - start, 1500ms) << "the click waited for the network";
     EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
     bool timerRan = false;
     QTimer::singleShot(50, [&timerRan] { timerRan = true; });
-    EXPECT_TRUE(ProcessUntil([&timerRan] { return timerRan; }, 1000)) << "the window's events wait";
+    EXPECT_TRUE(ProcessUntil([&timerRan] { return timerRan; }, 2000)) << "the window's events wait";
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
 
@@ -273,7 +316,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
 
     adapter.Pull();
-    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
     EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
         << "the status text fits its box";
     EXPECT_FALSE(Terminal->Connected);
@@ -281,12 +324,15 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
     EXPECT_TRUE(BoxList[0]->toolTip().endsWith(QString::fromUtf8(TIxPort::WaitingNote)));
     // Still waiting after several attempts, and still no box that waits for a click.
-    QTest::qWait(2500);
+    {
+        TAttemptCounter counter;
+        ASSERT_TRUE(ProcessUntil([&counter] { return counter.Attempts >= 3; }));
+    }
     EXPECT_EQ(Status(), QStringLiteral("Warte auf Gerät"));
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
 
     adapter.Plug();
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }, 3000));
+    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(com->GetFailureReason(), "");
     adapter.Device->Write("#5F4;#5F5;");
@@ -324,14 +370,16 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         Click(MainForm->ButtonConnect);
         ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
         adapter.Pull();
-        ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+        ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
 
         c.Action();
         EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
         for (TIxPort* port : PortList)
             EXPECT_FALSE(port->GetFailureReason().ends_with(TIxPort::WaitingNote)) << "no longer waiting";
+        TAttemptCounter counter;
         adapter.Plug();
-        QTest::qWait(1500); // more than one attempt's interval
+        SitOutAttemptIntervals(5);
+        EXPECT_EQ(counter.Attempts, 0);
         EXPECT_FALSE(Terminal->Connected);
         EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
         for (TIxPort* port : PortList)
@@ -352,7 +400,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
     ASSERT_TRUE(server.Accept());
     server.ResetClient();
-    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }, 1000));
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
     EXPECT_TRUE(client->GetFailureReason().ends_with(TIxPort::WaitingNote)) << client->GetFailureReason();
 
     // The next attempt finds the device listening again.

@@ -82,7 +82,7 @@ protected:
 
     // Keeps the GUI thread's event loop (and with it the connection loop) running until the
     // condition holds or the time is up.
-    static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+    static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }

@@ -50,12 +50,20 @@ protected:
         THostResolver::Lookup = &THostResolver::SystemLookup;
     }
 
-    std::vector<std::string> Datagrams()
+    // The next count datagrams, each waited for as long as timeoutMs.
+    std::vector<std::string> Datagrams(size_t count, int timeoutMs = 20000)
     {
         std::vector<std::string> got;
-        for (std::string datagram; Device.Receive(datagram, 150);)
+        for (std::string datagram; got.size() < count && Device.Receive(datagram, timeoutMs);)
             got.push_back(datagram);
         return got;
+    }
+
+    // Exactly these datagrams came, in this order: a short look after them finds nothing more.
+    void ExpectSent(const std::vector<std::string>& datagrams)
+    {
+        EXPECT_EQ(Datagrams(datagrams.size()), datagrams);
+        EXPECT_EQ(Datagrams(1, 150), std::vector<std::string>{}) << "nothing more was sent";
     }
 
     PortTest::TLoopbackUdp Device;
@@ -83,7 +91,7 @@ TEST_F(RunSheetSendingTest, AKeyboardUserTypesSendsTabsOnAndHoldsTheButtonWithSp
     EXPECT_TRUE(Button->PushButton->isDown());
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
 
-    EXPECT_EQ(Datagrams(), (std::vector<std::string>{"#9SHallo;", "#9SHallo;", "#13F1;", "#13F0;"}));
+    ExpectSent({"#9SHallo;", "#9SHallo;", "#13F1;", "#13F0;"});
 }
 
 TEST_F(RunSheetSendingTest, SwitchingToTheEditSheetWhileTheButtonIsHeldSendsItsZero)
@@ -92,6 +100,6 @@ TEST_F(RunSheetSendingTest, SwitchingToTheEditSheetWhileTheButtonIsHeldSendsItsZ
     TabBar->SelectTab(TSheetSelect::TabEdit);
     EXPECT_FALSE(Terminal->Connected);
     QTest::mouseRelease(Button->PushButton, Qt::LeftButton);
-    EXPECT_EQ(Datagrams(), (std::vector<std::string>{"#13F1;", "#13F0;"}));
+    ExpectSent({"#13F1;", "#13F0;"});
     EXPECT_EQ(Button->PushButton->focusPolicy(), Qt::NoFocus);
 }
