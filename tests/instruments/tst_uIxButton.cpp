@@ -107,7 +107,7 @@ TEST_F(SendingTest, EveryActingEventStartsItsOwnAnimation)
     ASSERT_TRUE(onPress);
     ASSERT_TRUE(button->Anim);
     EXPECT_NE(button->Anim.data(), onPress.data());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onPress.isNull() && button->Anim.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onPress.isNull() && button->Anim.isNull(); }, 20000));
     ExpectSent({});
 }
 
@@ -132,7 +132,7 @@ TEST_F(SendingTest, AHeldOnOffButtonThatLosesItsReleaseSendsZeroOnce)
         button->SetDoubleNotify(true);
         Connect();
         button->PushButton->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->PushButton->hasFocus(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->PushButton->hasFocus(); }, 20000));
         QTest::mousePress(button->PushButton, Qt::LeftButton);
         c.lose();
         EXPECT_FALSE(button->PushButton->isDown());

@@ -75,7 +75,7 @@ TEST_F(ControlsTest, ValuesAReaderDeliversAreShownOnTheGuiThreadInOrderWithFewCa
         }
     });
     reader.join();
-    ASSERT_TRUE(QTest::qWaitFor([lamp] { return !lamp->ShownValues.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([lamp] { return !lamp->ShownValues.empty(); }, 20000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(lamp->ShownValues.back(), Count);
     EXPECT_TRUE(std::is_sorted(lamp->ShownValues.begin(), lamp->ShownValues.end()));

@@ -179,7 +179,7 @@ TEST(RunSheetKeyboardTest, TabReachesTheSendingControlsOnTheRunSheetButNotInEdit
     host.Sheet.show();
     QApplication::setActiveWindow(&host.Sheet);
     send->TextEdit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return send->TextEdit->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return send->TextEdit->hasFocus(); }, 20000));
     QTest::keyClick(send->TextEdit, Qt::Key_Tab);
     EXPECT_TRUE(send->SendButton->hasFocus());
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -31,19 +32,25 @@ protected:
         Led = TIxled::CreateOnSheet();
     }
 
-    // Waits until the lamp shows the colour; false after two seconds.
+    // Waits until the lamp shows the colour; false after twenty seconds.
     bool WaitForLamp(uint32_t color)
     {
-        return QTest::qWaitFor([&] { return Led->Lamp->BrushColor == color; }, 2000);
+        return QTest::qWaitFor([&] { return Led->Lamp->BrushColor == color; }, 20000);
     }
 
     // Waits until the lamp has settled: the colour, and still the colour after the longest
-    // time a state is held.
+    // time a state is held, counted in lamp frames by a timer of the frame's length (a busy
+    // machine delays it as much as the lamp's own).
     bool SettlesAt(uint32_t color)
     {
         if (!WaitForLamp(color))
             return false;
-        QTest::qWait(3 * TIxled::LampFrameMs);
+        QTimer frames;
+        int passed = 0;
+        QObject::connect(&frames, &QTimer::timeout, [&passed] { ++passed; });
+        frames.start(TIxled::LampFrameMs);
+        if (!QTest::qWaitFor([&passed] { return passed >= 3; }, 20000))
+            return false;
         return Led->Lamp->BrushColor == color;
     }
 

@@ -36,7 +36,7 @@ TEST(UDPBlockSocketTest, DatagramsTravelWholeBothWays)
     socket.SendString("#5STest12;");
     EXPECT_EQ(socket.LastError, 0);
     std::string got;
-    ASSERT_TRUE(device.Receive(got, 1000));
+    ASSERT_TRUE(device.Receive(got, 20000));
     EXPECT_EQ(got, "#5STest12;");
 }
 

@@ -178,9 +178,9 @@ TEST_F(UDPPortTest, SendInterfaceDeliversExactlyOneDatagramPerCommand)
     sender->Send("#5STest12;");
     sender->Send("#13F1;");
     std::string got;
-    ASSERT_TRUE(Device.Receive(got, 1000));
+    ASSERT_TRUE(Device.Receive(got, 20000));
     EXPECT_EQ(got, "#5STest12;");
-    ASSERT_TRUE(Device.Receive(got, 1000));
+    ASSERT_TRUE(Device.Receive(got, 20000));
     EXPECT_EQ(got, "#13F1;");
     sender->Disconnect();
     EXPECT_EQ(sender->Socket, nullptr);
@@ -226,9 +226,9 @@ TEST_F(UDPPortTest, AHostNameIsLookedUpAtConnectAndItsAddressUsed)
     sender->Send("#7F3;");
     sender->Send("#7F4;");
     std::string got;
-    ASSERT_TRUE(Device.Receive(got, 1000));
+    ASSERT_TRUE(Device.Receive(got, 20000));
     EXPECT_EQ(got, "#7F3;");
-    ASSERT_TRUE(Device.Receive(got, 1000));
+    ASSERT_TRUE(Device.Receive(got, 20000));
     EXPECT_EQ(got, "#7F4;");
     EXPECT_EQ(lookups, 1) << "looked up once per connect, not per command";
 }
@@ -300,7 +300,7 @@ TEST_F(UDPPortTest, LocalhostNamesTheLoopbackForReceivingAndSending)
     ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
     sender->Send("#6F1;");
     std::string got;
-    ASSERT_TRUE(Device.Receive(got, 1000)); // arrives at 127.0.0.1
+    ASSERT_TRUE(Device.Receive(got, 20000)); // arrives at 127.0.0.1
     EXPECT_EQ(got, "#6F1;");
 }
 

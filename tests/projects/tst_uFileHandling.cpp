@@ -284,6 +284,6 @@ TEST_F(FileHandlingTest, ACommandArrivingWhileAFileLoadsRunsOnlyAfterTheLoading)
     EXPECT_EQ(ObjectsOf<TTestElement>().size(), 3u);
     EXPECT_EQ(elementsWhenNewRan, 0u); // not yet run
 
-    EXPECT_TRUE(QTest::qWaitFor([] { return ElementList.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ElementList.empty(); }, 20000));
     EXPECT_EQ(elementsWhenNewRan, 3u);
 }

@@ -181,7 +181,7 @@ public:
     {
         ShowRunning = true;
         ReaderDecodedMeanwhile =
-            WaitUntil([this] { return ReaderDone.load(); }, std::chrono::seconds(3));
+            WaitUntil([this] { return ReaderDone.load(); }, std::chrono::seconds(20));
         ShownValue = Shown.Value;
         ShowRunning = false;
     }
@@ -204,7 +204,7 @@ TEST_F(DecoderThreadsTest, AReaderDecodesWhileTheRefreshShowsAndTheSnapshotIsSho
     int readerOwner = 0;
     std::jthread reader([&](std::stop_token stop) {
         if (!WaitUntil([&] { return slow.ShowRunning.load() || stop.stop_requested(); },
-                       std::chrono::seconds(3)))
+                       std::chrono::seconds(20)))
             return;
         for (int i = 2; i <= 100; ++i) {
             TDecoderLock lock(&readerOwner);

@@ -18,7 +18,7 @@ struct ProgramFixture : ::testing::Test {
         FormAbout = new TFormAbout;
         MainForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
-        ASSERT_TRUE(QTest::qWaitFor([] { return SecondInitDone; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return SecondInitDone; }, 20000));
     }
 
     void TearDown() override

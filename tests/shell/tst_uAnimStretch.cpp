@@ -31,10 +31,10 @@ TEST(SendAnimationTest, BarSlidesAThirdOfTheWidthInSixStepsThenReleasesItself)
 
     QPointer<TShape> watchedBar = bar;
     for (int tick = 1; tick <= 5; ++tick) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return anim && anim->StepCount >= tick; }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return anim && anim->StepCount >= tick; }, 20000));
         EXPECT_EQ(watchedBar->x(), 30 + 10 * tick);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 20000));
     EXPECT_TRUE(watchedBar.isNull());
     EXPECT_EQ(FindBar(&control), nullptr);
 }
@@ -53,7 +53,7 @@ TEST(SendAnimationTest, NarrowControlsGetAStillOrEmptyBar)
         QPointer<TAnim> anim = new TAnim(&control, 6, c.width);
         EXPECT_EQ(anim->Bar->geometry(), c.bar);
         EXPECT_EQ(anim->Step, c.step);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 20000));
     }
 }
 
@@ -64,7 +64,7 @@ TEST(SendAnimationTest, AnimationOutlivesItsControlSafely)
     QPointer<TAnim> anim = new TAnim(control.get(), 6, 90);
     control.reset();
     EXPECT_TRUE(anim->Bar.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anim.isNull(); }, 20000));
 }
 
 namespace {

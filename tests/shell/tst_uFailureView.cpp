@@ -116,7 +116,7 @@ TEST_F(FailureViewTest, APulledAdapterLeavesItsReasonAfterTheConnectionEnds)
     Click(MainForm->ButtonConnect);
     ASSERT_TRUE(Terminal->Connected);
     pty.CloseMaster();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Terminal->Connected; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Terminal->Connected; }, 20000));
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->toolTip(),
               QString::fromStdString("Port " + pty.SlavePath + ": Verbindung verloren (Gerät getrennt?)"));

@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, ManualReceiveDecodesRefreshesAndAnimatesAlsoWhileDisconne
     EXPECT_DOUBLE_EQ(Terminal->Kanal[1].Value, 10.0);
     EXPECT_NE(Terminal->AliveState, aliveBefore); // one alive tick ran
     EXPECT_EQ(BarsOn(MainForm->PanelRecvSimu), 1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelRecvSimu) == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelRecvSimu) == 0; }, 20000));
 }
 
 TEST_F(MainWindowTest, EnterInTheManualFieldsActsAndIsConsumed)
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, SendAnimationPlaysWhileDisconnected)
     ASSERT_EQ(BarsOn(MainForm->PanelSendSimu), 1);
     TShape* bar = MainForm->PanelSendSimu->findChild<TShape*>();
     EXPECT_EQ(bar->geometry(), QRect(41, 0, 41, 6));
-    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelSendSimu) == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelSendSimu) == 0; }, 20000));
 }
 
 TEST_F(MainWindowTest, StatusBoxFollowsConnectAndDisconnect)

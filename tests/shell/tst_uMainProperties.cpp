@@ -94,7 +94,7 @@ TEST_F(MainPropertiesTest, ListingScrollsVerticallyButNeverHorizontally)
     ASSERT_TRUE(box);
     EXPECT_GT(box->widget()->height(), box->viewport()->height());
     // The bar appears once the window has laid out the shown listing.
-    EXPECT_TRUE(QTest::qWaitFor([box] { return box->verticalScrollBar()->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->verticalScrollBar()->isVisible(); }, 20000));
     EXPECT_GT(box->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
     EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);

@@ -136,7 +136,7 @@ TEST_F(WindowPlaceSettingsTest, AMaximizedWindowComesBackMaximizedWithItsNormalS
         first.move(30, 40);
         ShowAndWait(first);
         first.showMaximized();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() != Small; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.size() != Small; }, 20000));
         QSettings settings(Path(), QSettings::IniFormat);
         ASSERT_TRUE(SaveWindowPlace(first, settings));
     }

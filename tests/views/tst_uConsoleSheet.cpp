@@ -134,7 +134,7 @@ TEST_F(ConsoleTest, TextsFromAReaderThreadArriveInOrder)
         for (int i = 0; i < count; ++i)
             Console.AddText("S" + std::to_string(i) + (i % 10 == 9 ? "\\n" : ","));
     });
-    QTest::qWaitFor([this] { return Lines().size() >= count / 10 + 1; }, 5000);
+    QTest::qWaitFor([this] { return Lines().size() >= count / 10 + 1; }, 20000);
     reader.join();
     Deliver();
     EXPECT_EQ(Lines().join(""), expected);

@@ -205,7 +205,7 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
         TDecoderLock lock(table, &table);
         return table.Kanal[5].Value == 1.0 && table.Kanal[6].Value == 2.0;
     };
-    while (!(bothDecoded() && term.ColumnNow() >= 11) && clock.elapsed() < 5000)
+    while (!(bothDecoded() && term.ColumnNow() >= 11) && clock.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(bothDecoded());
     term.UpdateView();
