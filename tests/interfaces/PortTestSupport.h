@@ -188,16 +188,12 @@ public:
 class TLoopbackTcpServer {
 public:
     explicit TLoopbackTcpServer(int backlog = 4)
+        : Backlog(backlog)
     {
-        Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(Listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            listen(Listener, backlog) != 0)
+        Bind();
+        if (listen(Listener, Backlog) != 0)
             ADD_FAILURE() << "listening on 127.0.0.1 failed: " << errno;
+        sockaddr_in local{};
         socklen_t len = sizeof local;
         getsockname(Listener, reinterpret_cast<sockaddr*>(&local), &len);
         Port = ntohs(local.sin_port);
@@ -277,9 +273,42 @@ public:
         CloseClient();
     }
 
+    // The device goes down: its connection is reset and it stops listening, but keeps its
+    // port, so every connect is refused until Restart.
+    void GoDown()
+    {
+        ResetClient();
+        close(Listener);
+        Bind();
+    }
+
+    // The device is back and listens on its port again.
+    void Restart()
+    {
+        if (listen(Listener, Backlog) != 0)
+            ADD_FAILURE() << "listening on 127.0.0.1 again failed: " << errno;
+    }
+
     int Listener = -1;
     int Client = -1;
     int Port = 0;
+
+private:
+    // A fresh listener socket bound to 127.0.0.1 and Port (a free one while Port is 0).
+    void Bind()
+    {
+        Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(static_cast<uint16_t>(Port));
+        if (bind(Listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            ADD_FAILURE() << "binding 127.0.0.1 port " << Port << " failed: " << errno;
+    }
+
+    int Backlog = 4;
 };
 
 // A server that never answers: a listener whose queue is full and that never accepts, so a

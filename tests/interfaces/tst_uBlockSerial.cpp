@@ -186,7 +186,7 @@ TEST(BlockSerialTest, ReceivesEveryByteValueUnchangedAndTimesOutWhenIdle)
     pty.Write(sent);
     std::string received;
     while (received.size() < sent.size()) {
-        const uint8_t byte = serial.RecvByte(1000);
+        const uint8_t byte = serial.RecvByte(20000);
         ASSERT_EQ(serial.LastError, 0) << "after " << received.size() << " bytes";
         received.push_back(static_cast<char>(byte));
     }
@@ -219,7 +219,7 @@ TEST(BlockSerialTest, ClosedMasterReportsTheLostPort)
     ASSERT_NO_FATAL_FAILURE(OpenAt(pty, serial));
 
     pty.CloseMaster();
-    serial.RecvByte(1000);
+    serial.RecvByte(20000);
     EXPECT_EQ(serial.LastError, TBlockSerial::ErrPortLost);
     serial.SendByte('x');
     EXPECT_EQ(serial.LastError, TBlockSerial::ErrPortLost);

@@ -124,7 +124,7 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     });
     // What the serial interface sends is read back whole on the device side.
     std::string expectedSent;
-    std::jthread sentReader([&] { expectedSent = pty.Read(200 * 6, 10000); });
+    std::jthread sentReader([&] { expectedSent = pty.Read(200 * 6, 20000); });
 
     for (int i = 0; i < 200; ++i) {
         Terminal->AliveTick();

@@ -399,11 +399,19 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     Click(MainForm->ButtonConnect);
     ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
     ASSERT_TRUE(server.Accept());
-    server.ResetClient();
+    server.GoDown();
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
+    EXPECT_TRUE(client->GetFailureReason().ends_with(TIxPort::WaitingNote)) << client->GetFailureReason();
+    // Refused attempts leave the program waiting.
+    {
+        TAttemptCounter counter;
+        ASSERT_TRUE(ProcessUntil([&counter] { return counter.Attempts >= 2; }));
+    }
+    EXPECT_EQ(Status(), QStringLiteral("Warte auf Gerät"));
     EXPECT_TRUE(client->GetFailureReason().ends_with(TIxPort::WaitingNote)) << client->GetFailureReason();
 
     // The next attempt finds the device listening again.
+    server.Restart();
     ASSERT_TRUE(ProcessUntil([&server] { return server.Knocking(); }));
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
