@@ -82,7 +82,8 @@ public:
     // Decodes one command ("#" digits F|S payload ";"; a longer text counts by its first 255
     // characters): stores the number or text of its channel and notifies the channel's
     // dependants in order, or hands channel 0's type letter and payload to ConsoleInput.
-    // Anything malformed changes nothing. Never raises; allocates nothing for a number.
+    // Anything malformed changes nothing. Never raises: what an instrument or the console
+    // raises ends the command and goes to the formula diagnostics. Allocates nothing for a number.
     // Any thread, under the decoder lock.
     void Decode(std::string_view command);
 
