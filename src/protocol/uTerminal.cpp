@@ -198,6 +198,8 @@ void TTerminal::StartAttempt()
         FinishAttempt(false);
         return;
     }
+    if (BeforeConnect)
+        BeforeConnect();
     Attempt = TAttempt::Pending;
     const TConnectProgress progress = TIxPort::BeginConnectAll(Waiting);
     if (progress == TConnectProgress::Pending)

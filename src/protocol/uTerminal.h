@@ -66,6 +66,11 @@ public:
     std::function<void(std::string_view)> ConsoleInput;
     // GUI side of connection control; may be null (headless use and tests).
     TConnectionView* View = nullptr;
+    // Runs at the start of every connect attempt, before any interface opens: the ones a
+    // "Verbinden" starts, from whichever page, and the automatic ones while waiting for a lost
+    // device. The program compiles the formulas here, so that no value arriving finds its
+    // instruments unregistered and is lost. May be null. GUI thread, no decoder lock held.
+    std::function<void()> BeforeConnect;
 
     // Channel table (GUI thread; see each for the lock).
     void ClearChannels();                                      // values 0, dependants emptied

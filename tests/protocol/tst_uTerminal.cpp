@@ -617,3 +617,21 @@ TEST_F(ConnectionTest, ChannelValuesSurviveDisconnectingAndConnectingAgain)
     DecodeLocked("#5F1;");
     EXPECT_EQ(sum->Value, 5.0);
 }
+
+TEST_F(ConnectionTest, BeforeConnectRunsAtEveryAttemptBeforeAnInterfaceOpensTheAutomaticOnesToo)
+{
+    TTestPort* port = AddPort("device");
+    port->Reconnect = true;
+    std::vector<int> opensSeen; // how often the port had been opened when the hook ran
+    Terminal->BeforeConnect = [&] { opensSeen.push_back(port->Connects); };
+
+    Terminal->Connect();
+    ASSERT_TRUE(Terminal->Connected);
+    EXPECT_EQ(opensSeen, std::vector<int>{0});
+
+    port->Lost = true;
+    ASSERT_TRUE(WaitFor([] { return Terminal->WaitingForDevice(); }));
+    port->Lost = false;
+    ASSERT_TRUE(WaitFor([] { return Terminal->Connected; }, TTerminal::ReconnectIntervalMs + 3000));
+    EXPECT_EQ(opensSeen, (std::vector<int>{0, 1}));
+}
