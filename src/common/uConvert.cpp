@@ -1,6 +1,7 @@
 #include "common/uConvert.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +80,35 @@ bool SimpleDecimal(std::string_view s, double& value)
 }
 } // namespace
 
+namespace {
+// The power of ten of the first non-zero digit of a checked number text ("123.4e5" gives 7,
+// "0.01" gives -2): the sign tells an overflow from an underflow. The exponent is saturated,
+// so a text of any length gives a usable order. 0 for a zero mantissa.
+long long DecimalOrder(std::string_view number)
+{
+    const size_t e = number.find('e');
+    const std::string_view mantissa = number.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    long long order = 0;
+    for (size_t i = 0; i < mantissa.size(); ++i) {
+        if (mantissa[i] == '.' || mantissa[i] == '0')
+            continue;
+        order = i < point ? static_cast<long long>(point - i) - 1 : -static_cast<long long>(i - point);
+        break;
+    }
+    if (e == std::string_view::npos)
+        return order;
+    size_t i = e + 1;
+    const bool negativeExponent = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+        ++i;
+    long long exponent = 0;
+    for (; i < number.size(); ++i)
+        exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000LL);
+    return order + (negativeExponent ? -exponent : exponent);
+}
+} // namespace
+
 bool TextToReal(std::string_view s, double& value)
 {
     while (!s.empty() && IsBlank(s.front()))
@@ -136,9 +166,11 @@ bool TextToReal(std::string_view s, double& value)
     if (end != buffer + n)
         return false;
     if (ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: an infinity, or zero for a tiny magnitude.
-        const char* e = std::strchr(buffer, 'e');
-        result = (e && e[1] == '-') ? 0.0 : HUGE_VAL;
+        // A magnitude too large for a double is no number we can hold, as letters are not; one
+        // too small to represent reads as zero.
+        if (DecimalOrder(std::string_view(buffer, n)) > 0)
+            return false;
+        result = 0.0;
     } else if (ec != std::errc()) {
         return false;
     }

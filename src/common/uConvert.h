@@ -21,7 +21,8 @@ bool TextToInt(std::string_view s, int32_t& value);
 
 // True and the value when s, with blanks at either end ignored and every "," and "." taken
 // as the decimal separator, is a decimal number: optional sign, digits, at most one
-// separator, optional exponent. Fails on letters, two separators and the empty text.
+// separator, optional exponent. Fails on letters, two separators, the empty text and a
+// magnitude beyond the range of a double (1e999); a magnitude too small to represent reads as 0.
 bool TextToReal(std::string_view s, double& value);
 
 // General format with at most 15 significant digits (shortest form, exponent notation for

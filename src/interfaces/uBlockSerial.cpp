@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "common/uErrorText.h"
+
 namespace {
 
 // "74880 Baud 8E1", as the settings are usually written.
@@ -99,7 +101,7 @@ void TBlockSerial::Config(int baud, int bits, char parity, int stopCode, bool so
     const TLineSettings settings{baud, bits, parity, stopCode, softFlow, hardFlow};
     int actual = 0;
     if (int err = ApplyLine(Fd, settings, actual)) {
-        FailConfig(err, DescribeSettings(settings) + ": " + std::strerror(err));
+        FailConfig(err, DescribeSettings(settings) + ": " + SystemErrorText(err));
         return;
     }
     const long long off = std::llabs(static_cast<long long>(actual) - baud);
@@ -120,7 +122,7 @@ std::string TBlockSerial::LastErrorDesc() const
         return ConfigFailure;
     if (code == ErrTimeout)
         return "Zeitüberschreitung";
-    return std::strerror(code);
+    return SystemErrorText(code);
 }
 
 uint8_t TBlockSerial::RecvByte(int timeoutMs)

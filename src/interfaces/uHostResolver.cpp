@@ -10,6 +10,8 @@
 #include <netdb.h>
 #include <thread>
 
+#include "common/uErrorText.h"
+
 THostResolver::TLookup THostResolver::Lookup = &THostResolver::SystemLookup;
 
 namespace {
@@ -52,7 +54,7 @@ TResolved GetAddresses(const std::string& host, int port, int socketType, int fl
     addrinfo* found = nullptr;
     const int code = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (code != 0)
-        return Failure(code == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(code));
+        return Failure(THostResolver::ErrorText(code));
     TResolved result;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6)
@@ -66,7 +68,7 @@ TResolved GetAddresses(const std::string& host, int port, int socketType, int fl
     std::stable_partition(result.Addresses.begin(), result.Addresses.end(),
                           [](const TSocketAddress& a) { return a.Address.ss_family == AF_INET; });
     if (result.Addresses.empty())
-        return Failure(gai_strerror(EAI_NONAME));
+        return Failure(THostResolver::ErrorText(EAI_NONAME));
     return result;
 }
 
@@ -154,4 +156,18 @@ int PortNumber(const std::string& text)
             return -1;
     }
     return number;
+}
+
+std::string THostResolver::ErrorText(int code)
+{
+    switch (code) {
+    case EAI_NONAME: return "Name unbekannt";
+#ifdef EAI_NODATA
+    case EAI_NODATA: return "Keine Adresse zu diesem Namen";
+#endif
+    case EAI_AGAIN: return "Namensauflösung zurzeit nicht möglich";
+    case EAI_FAIL: return "Namensauflösung fehlgeschlagen";
+    case EAI_SYSTEM: return SystemErrorText(errno);
+    default: return std::string("Namensauflösung: ") + gai_strerror(code);
+    }
 }

@@ -37,6 +37,11 @@ public:
     // The system's resolver (hosts file, name servers, ...). Any thread.
     static TResolved SystemLookup(const std::string& name, int port, int socketType, bool passive);
 
+    // The resolver's reason for a getaddrinfo code in German ("Name unbekannt"); a code without
+    // a German text keeps the resolver's own after "Namensauflösung: ". EAI_SYSTEM reads errno.
+    // Any thread.
+    static std::string ErrorText(int code);
+
     // The longest a connect waits for a name. A look-up still running then fails the connect
     // and is left to end on its own. GUI thread.
     static inline int WaitMs = 2000;

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/uErrorText.h"
 #include "interfaces/uHostResolver.h"
 
 namespace {
@@ -248,6 +249,6 @@ std::string TTcpBlockSocket::ErrorText(int code)
     case ErrBadAddress: return "keine gültige Adresse";
     case ErrStopped: return "Verbindung getrennt";
     case ErrWouldBlock: return "Socket nicht bereit";
-    default: return std::strerror(code);
+    default: return SystemErrorText(code);
     }
 }

@@ -11,6 +11,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "common/uErrorText.h"
 #include "interfaces/uHostResolver.h"
 
 TUDPBlockSocket::~TUDPBlockSocket()
@@ -225,9 +226,9 @@ std::string TUDPBlockSocket::LastErrorDesc() const
     int code = LastError;
     switch (code) {
     case 0: return "OK";
-    case ErrTimeout: return "Connection timed out";
-    case ErrClosed: return "Socket closed";
+    case ErrTimeout: return "Zeitüberschreitung";
+    case ErrClosed: return "Socket geschlossen";
     case ErrBadAddress: return AddressError;
-    default: return std::strerror(code);
+    default: return SystemErrorText(code);
     }
 }

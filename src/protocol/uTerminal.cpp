@@ -3,8 +3,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "common/uConvert.h"
+#include "formula/UDiagnostics.h"
 #include "formula/UInterpreter.h"
 #include "instruments/uIxElementBase.h"
 #include "interfaces/uPorts.h"
@@ -116,6 +118,16 @@ int ChannelOf(std::string_view command, size_t k)
     }
     return channel;
 }
+
+// Writes what a decode raised into the formula diagnostics, with the command; raises nothing
+// itself, also when the diagnostics cannot take the entry.
+void ReportDecodeFailure(std::string_view command, const char* what) noexcept
+{
+    try {
+        ReportError(command, std::string("Exception while decoding: ") + what, 1);
+    } catch (...) {
+    }
+}
 } // namespace
 
 void TTerminal::Decode(std::string_view command)
@@ -151,8 +163,12 @@ void TTerminal::Decode(std::string_view command)
             for (int i = 0; i < kanal.Dependants.Count(); ++i)
                 CalculateText(static_cast<TIxElementBase*>(kanal.Dependants[i]));
         }
+    } catch (const std::exception& e) {
+        // Input from a device never raises out of the decoder; what was stored stays stored,
+        // and the diagnostics keep what went wrong.
+        ReportDecodeFailure(command, e.what());
     } catch (...) {
-        // Input from a device never raises out of the decoder; what was stored stays stored.
+        ReportDecodeFailure(command, "unknown exception");
     }
 }
 
@@ -181,6 +197,8 @@ void TTerminal::StartAttempt()
         FinishAttempt(false);
         return;
     }
+    if (BeforeConnect)
+        BeforeConnect();
     Attempt = TAttempt::Pending;
     const TConnectProgress progress = TIxPort::BeginConnectAll(Waiting);
     if (progress == TConnectProgress::Pending)

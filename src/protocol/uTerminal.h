@@ -66,6 +66,11 @@ public:
     std::function<void(std::string_view)> ConsoleInput;
     // GUI side of connection control; may be null (headless use and tests).
     TConnectionView* View = nullptr;
+    // Runs at the start of every connect attempt, before any interface opens: the ones a
+    // "Verbinden" starts, from whichever page, and the automatic ones while waiting for a lost
+    // device. The program compiles the formulas here, so that no value arriving finds its
+    // instruments unregistered and is lost. May be null. GUI thread, no decoder lock held.
+    std::function<void()> BeforeConnect;
 
     // Channel table (GUI thread; see each for the lock).
     void ClearChannels();                                      // values 0, dependants emptied
@@ -82,7 +87,8 @@ public:
     // Decodes one command ("#" digits F|S payload ";"; a longer text counts by its first 255
     // characters): stores the number or text of its channel and notifies the channel's
     // dependants in order, or hands channel 0's type letter and payload to ConsoleInput.
-    // Anything malformed changes nothing. Never raises; allocates nothing for a number.
+    // Anything malformed changes nothing. Never raises: what an instrument or the console
+    // raises ends the command and goes to the formula diagnostics. Allocates nothing for a number.
     // Any thread, under the decoder lock.
     void Decode(std::string_view command);
 

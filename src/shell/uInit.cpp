@@ -241,6 +241,9 @@ void StartUp()
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
     Terminal->View = MainForm;
+    // Connecting from the console, terminal or interface page, or again after a lost device,
+    // must not find the formulas of a project just opened or edited still uncompiled.
+    Terminal->BeforeConnect = &BuildDependencies;
     ConnectViews();
     CreateFileHandling();
 

@@ -70,15 +70,34 @@ TEST(ConvertTest, TextIsARealWithCommaOrPointAsSeparatorUnderEitherSystemSeparat
     }
 }
 
-TEST(ConvertTest, RealBeyondTheDoubleRangeReadsAsInfinityOrZero)
+TEST(ConvertTest, RealTooLargeForADoubleIsNoNumberAndOneTooSmallReadsAsZero)
 {
-    double value = 0;
-    ASSERT_TRUE(TextToReal("1e400", value));
-    EXPECT_TRUE(std::isinf(value) && value > 0);
-    ASSERT_TRUE(TextToReal("-1e400", value));
-    EXPECT_TRUE(std::isinf(value) && value < 0);
-    ASSERT_TRUE(TextToReal("1e-400", value));
-    EXPECT_EQ(value, 0.0);
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1e999", false, 0},
+        {"-1e400", false, 0},
+        {"1,8e308", false, 0},
+        {"99999999999999999999e289", false, 0},
+        {"0,001e311", false, 0},
+        {"1e999999999999999999999", false, 0},
+        {"1e-400", true, 0.0},
+        {"-1.5e-999", true, -0.0},
+        {"1000e-330", true, 0.0},
+        {"0,0001e-321", true, 0.0},
+        {"1,7e308", true, 1.7e308},
+        {"1e-310", true, 1e-310},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -99.0;
+        ASSERT_EQ(TextToReal(c.text, value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -99.0);
+        EXPECT_TRUE(std::isfinite(value));
+    }
 }
 
 TEST(ConvertTest, RealIsShownInGeneralFormatWithTheSystemSeparator)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "PortTestSupport.h"
+#include "common/uErrorText.h"
 #include "common/uFailures.h"
 #include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
@@ -297,14 +298,14 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
     EXPECT_EQ(probe->Connects, 0);
     EXPECT_EQ(serial->GetFailureReason(), "");
     EXPECT_EQ(udp->GetFailureReason(),
-              "UDP-Empfang 127.0.0.1 Port " + udp->UdpPort + ": " + std::strerror(EADDRINUSE));
+              "UDP-Empfang 127.0.0.1 Port " + udp->UdpPort + ": Adresse wird bereits verwendet");
     EXPECT_EQ(probe->GetFailureReason(), "");
 
     // A later attempt that fails earlier in the list leaves no old reason on the interfaces
     // it never reached.
     serial->PortName = "COM5";
     EXPECT_FALSE(TIxPort::ConnectAll());
-    EXPECT_EQ(serial->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    EXPECT_EQ(serial->GetFailureReason(), "Port COM5: Datei oder Gerät nicht gefunden");
     EXPECT_EQ(udp->GetFailureReason(), "");
 
     // The port really was released: it opens again.
@@ -353,7 +354,7 @@ TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
     auto* port = new TComPort(); // "COM5" does not exist here
     port->Connect();
     EXPECT_FALSE(port->Connected);
-    EXPECT_EQ(port->GetFailureReason(), std::string("Port COM5: ") + std::strerror(ENOENT));
+    EXPECT_EQ(port->GetFailureReason(), "Port COM5: Datei oder Gerät nicht gefunden");
     port->Disconnect();
     EXPECT_FALSE(port->GetFailureReason().empty()) << "kept after the release";
 
@@ -378,11 +379,11 @@ TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
 
 TEST_F(ComPortTest, APortTheUserMayNotOpenNamesTheDialoutGroupAndOtherReasonsDoNot)
 {
-    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EACCES, std::strerror(EACCES)),
-              std::string("Port /dev/ttyUSB0: ") + std::strerror(EACCES) +
+    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EACCES, SystemErrorText(EACCES)),
+              std::string("Port /dev/ttyUSB0: Zugriff verweigert") +
                   " (serielle Ports dürfen Mitglieder der Gruppe \"dialout\" öffnen)");
-    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EBUSY, std::strerror(EBUSY)),
-              std::string("Port /dev/ttyUSB0: ") + std::strerror(EBUSY));
+    EXPECT_EQ(TComPort::OpenFailureText("/dev/ttyUSB0", EBUSY, SystemErrorText(EBUSY)),
+              "Port /dev/ttyUSB0: Gerät belegt");
 }
 
 TEST_F(ComPortTest, AFailureReasonStandsInTheProgramsFailureListWhileItHolds)

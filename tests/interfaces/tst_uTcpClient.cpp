@@ -225,7 +225,7 @@ TEST_F(TcpClientTest, AConnectWhereNothingListensFailsAtOnceWithTheReason)
     }));
     EXPECT_EQ(progress, TConnectProgress::Failed);
     EXPECT_FALSE(client->Connected);
-    EXPECT_EQ(client->GetFailureReason(), "TCP-Client 127.0.0.1 Port " + client->TcpPort + ": Connection refused");
+    EXPECT_EQ(client->GetFailureReason(), "TCP-Client 127.0.0.1 Port " + client->TcpPort + ": Verbindung abgelehnt");
 }
 
 TEST_F(TcpClientTest, AServerThatNeverAnswersFailsTheConnectAfterTheTimeOut)

@@ -9,8 +9,10 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
+#include "formula/UDiagnostics.h"
 #include "interfaces/uPorts.h"
 #include "protocol/TerminalFixture.h"
 
@@ -73,6 +75,9 @@ std::vector<DecodeCase> DecodeCases()
         {"#5F1e;", Effect::Ignored},
         {"#5Fnan;", Effect::Ignored},
         {"#5Finf;", Effect::Ignored},
+        {"#5F1e999;", Effect::Ignored},
+        {"#5F-1,8e308;", Effect::Ignored},
+        {"#5F1e-999;", Effect::Number, 5, 0},
         {"5F1;", Effect::Ignored},
         {"#5F1", Effect::Ignored},
         {"x#5F1;", Effect::Ignored},
@@ -163,6 +168,45 @@ TEST_F(DecoderTest, ChannelZeroWithoutConsoleChangesNothing)
     DecodeLocked("#0F1;");
     EXPECT_EQ(Terminal->Kanal[0].Value, 42.0);
     EXPECT_TRUE(Log.empty());
+}
+
+namespace {
+// An instrument that raises on every delivery, as a faulty one might.
+class TRaisingElement : public TRecordingElement {
+public:
+    TRaisingElement() : TRecordingElement("R", nullptr) {}
+    void SetValue(double) override { throw std::runtime_error("Wert passt nicht"); }
+    void SetText(std::string_view) override { throw std::length_error("Text zu lang"); }
+};
+} // namespace
+
+TEST_F(ChannelTableTest, WhatAnInstrumentOrTheConsoleRaisesGoesToTheDiagnosticsAndNotOutOfTheDecoder)
+{
+    Elements.push_back(std::make_unique<TRaisingElement>());
+    Elements.back()->CompileChannelPlus(5, 0);
+    Terminal->AddDependant(5, Elements.back().get());
+    Elements.push_back(std::make_unique<TRaisingElement>());
+    Elements.back()->CompileTextOf(7);
+    Terminal->AddDependant(7, Elements.back().get());
+    Terminal->ConsoleInput = [](std::string_view) { throw 42; };
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"#5F1;", "Exception while decoding: Wert passt nicht"},
+        {"#7SHallo;", "Exception while decoding: Text zu lang"},
+        {"#0SKonsole;", "Exception while decoding: unknown exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ClearDiagnostics();
+        EXPECT_NO_THROW(DecodeLocked(c.command));
+        EXPECT_EQ(DiagnosticEntries(), (std::vector<std::string>{c.message, "", c.command}));
+    }
+    // What was stored before the instrument raised stays stored, and the lock is free again.
+    EXPECT_EQ(Terminal->Kanal[5].Value, 1.0);
+    EXPECT_EQ(Terminal->Kanal[7].Text, "Hallo");
+    EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
 }
 
 TEST_F(ChannelTableTest, DependantsAreCalledInRegistrationOrder)
@@ -584,4 +628,22 @@ TEST_F(ConnectionTest, ChannelValuesSurviveDisconnectingAndConnectingAgain)
     Terminal->Connect();
     DecodeLocked("#5F1;");
     EXPECT_EQ(sum->Value, 5.0);
+}
+
+TEST_F(ConnectionTest, BeforeConnectRunsAtEveryAttemptBeforeAnInterfaceOpensTheAutomaticOnesToo)
+{
+    TTestPort* port = AddPort("device");
+    port->Reconnect = true;
+    std::vector<int> opensSeen; // how often the port had been opened when the hook ran
+    Terminal->BeforeConnect = [&] { opensSeen.push_back(port->Connects); };
+
+    Terminal->Connect();
+    ASSERT_TRUE(Terminal->Connected);
+    EXPECT_EQ(opensSeen, std::vector<int>{0});
+
+    port->Lost = true;
+    ASSERT_TRUE(WaitFor([] { return Terminal->WaitingForDevice(); }));
+    port->Lost = false;
+    ASSERT_TRUE(WaitFor([] { return Terminal->Connected; }, TTerminal::ReconnectIntervalMs + 3000));
+    EXPECT_EQ(opensSeen, (std::vector<int>{0, 1}));
 }

@@ -42,7 +42,7 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
     ASSERT_FALSE(Terminal->Connected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no modal box";
 
-    const QString reason = QStringLiteral("Port COM5: ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString reason = QStringLiteral("Port COM5: Datei oder Gerät nicht gefunden");
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->toolTip(), reason);
     EXPECT_TRUE(View()->text().startsWith(QStringLiteral("Fehler: Port COM5"))) << View()->text().toStdString();

@@ -343,6 +343,48 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_EQ(Presented(), std::vector<std::string>{});
 }
 
+// A project just opened shows "Bearbeiten", where no formula is compiled yet. Connecting from
+// the console or the terminal page compiles them first: the first values a device sends reach
+// the recorder and the display, none is lost.
+TEST_F(ProgramConnectionsTest, VerbindenOnTheConsoleOrTerminalPageCompilesTheFormulasSoNoValueIsLost)
+{
+    FileHandling->AskSave = [] { return TSaveAnswer::Discard; };
+    const struct {
+        const char* Name;
+        int Tab;
+        QPushButton* Connect;
+        QPushButton* Disconnect;
+    } cases[] = {
+        {"Konsole", TSheetSelect::TabConsole, MainForm->ButtonConnect2, MainForm->ButtonDisconnect2},
+        {"Terminal", TSheetSelect::TabTerminal, MainForm->ButtonConnect1, MainForm->ButtonDisconnect1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PortTest::TPty device;
+        ASSERT_TRUE(device.Ok());
+        const QString recording = Folder.filePath(QStringLiteral("%1.dat").arg(c.Name));
+        OpenProject(QStringLiteral("IXCOMPORT\r\nport \"%1\"\r\nIXNUMERICDISP\r\ndenom \"Anzeige\"\r\n"
+                                   "source \"#5+1\"\r\nfixedDecimal false\r\nIXFILEREC\r\ndenom \"Rekorder\"\r\n"
+                                   "source \"#5\"\r\nfile \"%2\"\r\nordinal false\r\ntimestamp false\r\n"
+                                   "csvfile false\r\n")
+                        .arg(QString::fromStdString(device.SlavePath), recording));
+        ASSERT_EQ(TabBar->ActiveTab, TSheetSelect::TabEdit);
+        TIxNumericDisp* display = StartingDisplay();
+        ASSERT_NE(display, nullptr);
+
+        ClickTab(c.Tab);
+        Click(c.Connect);
+        ASSERT_TRUE(Terminal->Connected) << PortList.at(0)->GetFailureReason();
+        device.Write("#5F1;#5F2;#5F3;");
+        ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
+        EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("4"); }))
+            << display->ValueLabel->text().toStdString();
+        Click(c.Disconnect);
+
+        EXPECT_EQ(RecordedValues(recording), (QStringList{"1", "2", "3"}));
+    }
+}
+
 TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceStopTheAttempts)
 {
     FileHandling->AskSave = [] { return TSaveAnswer::Discard; };
