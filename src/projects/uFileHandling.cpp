@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <algorithm>
@@ -20,6 +21,46 @@ namespace {
 QString ProjectFilter()
 {
     return QStringLiteral("Orvento Projekt (*.orvp)");
+}
+
+// What the user reads when a file could not be opened: the failure and, where it says more,
+// why.
+QString OpenFailureText(TFileRead result)
+{
+    const QString failure = QStringLiteral("Fehler beim Öffnen der Datei.");
+    switch (result) {
+    case TFileRead::NotAFile:
+        return failure + QStringLiteral(" Sie ist keine gewöhnliche Datei, sondern ein Ordner, "
+                                        "ein Gerät oder eine Pipe.");
+    case TFileRead::TooLarge:
+        return failure + QStringLiteral(" Sie ist größer als %1 MiB und damit keine Projektdatei.")
+                             .arg(MaxProjectFileSize / (1024 * 1024));
+    case TFileRead::Opened:
+    case TFileRead::NotOpened:
+        break;
+    }
+    return failure;
+}
+
+// What the user reads when the project could not be saved, saying how the file stands.
+QString SaveFailureText(TFileWrite result, const std::string& file)
+{
+    switch (result) {
+    case TFileWrite::Unchanged:
+        return QStringLiteral("Fehler beim Speichern: Die Datei konnte nicht vollständig geschrieben "
+                              "werden (ist der Datenträger voll?). ")
+             + (QFile::exists(QFile::decodeName(file.c_str()))
+                    ? QStringLiteral("Die bisherige Datei ist unverändert.")
+                    : QStringLiteral("Es wurde keine Datei angelegt."));
+    case TFileWrite::Damaged:
+        return QStringLiteral("Fehler beim Speichern: Die Datei konnte nicht vollständig geschrieben "
+                              "und ihr bisheriger Inhalt nicht wiederhergestellt werden. Sie ist "
+                              "unvollständig; bitte unter einem anderen Namen speichern.");
+    case TFileWrite::Written:
+    case TFileWrite::NotOpened:
+        break;
+    }
+    return QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden.");
 }
 
 QString RunPlatformDialog(QFileDialog& dialog)
@@ -152,13 +193,14 @@ void TFileHandling::LoadProject(const QString& file)
     FileName = file.toStdString();
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
+    TFileRead result = TFileRead::Opened;
     SnapshotsDeferred = true; // the edit sheet selected below takes them all
-    TFileLoad::LoadFile(ok);
+    TFileLoad::LoadFile(ok, result);
     SnapshotsDeferred = false;
     // What was loaded is the unchanged state, also when the file could not be read whole.
     MarkUnmodified();
     if (!ok && ShowMessage)
-        ShowMessage(QStringLiteral("Fehler beim Öffnen der Datei."));
+        ShowMessage(OpenFailureText(result));
     SelectEditTab();
 }
 
@@ -184,11 +226,12 @@ bool TFileHandling::Save()
         return !FileName.empty() && !IsModified();
     }
     bool ok = false;
-    TFileLoad::SaveFile(ok);
+    TFileWrite result = TFileWrite::Written;
+    TFileLoad::SaveFile(ok, result);
     if (ok)
         MarkUnmodified();
     else if (ShowMessage)
-        ShowMessage(QStringLiteral("Fehler beim Speichern: Datei kann nicht geöffnet werden."));
+        ShowMessage(SaveFailureText(result, FileName));
     if (ProjectChanged)
         ProjectChanged(); // the title names the file now
     return ok;

@@ -1,8 +1,5 @@
 #include "projects/uFileLoader.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
 #include <QtGlobal>
 #include <cmath>
 
@@ -26,17 +23,16 @@ std::vector<std::unique_ptr<TFLSet>> OwnedSets;
 // Entries declared while no section was current: kept so they are not lost, never used.
 std::vector<std::unique_ptr<TFLEintrag>> OrphanEntries;
 
-// The one project file: written through a QSaveFile, read through a QFile.
-std::unique_ptr<QSaveFile> WriteFile;
-std::unique_ptr<QFile> ReadFile;
+// The one project file. Written: the lines gather in WriteBuffer until CloseFile hands them to
+// the writer. Read: in blocks, a line at a time.
+std::unique_ptr<TWholeFileWriter> WriteFile;
+std::string WriteBuffer;
+TFileWrite WriteResult = TFileWrite::Written; // how the last CloseFile of a written file ended
+TBoundedReader ReadFile;
+TFileRead ReadResult = TFileRead::Opened; // how the last OpenRead ended
 std::string* WriteText = nullptr; // ProjectText's target while it runs; no file is written then
 std::string PushedBackLine;
 bool HasPushedBackLine = false;
-
-QString FileNameAsQString()
-{
-    return QString::fromStdString(FileName);
-}
 
 void ShowMessage(const std::string& text)
 {
@@ -85,13 +81,9 @@ void InitFileLoader()
 
 void TFileLoad::OpenWrite(bool& ok)
 {
-    WriteFile = std::make_unique<QSaveFile>(FileNameAsQString());
-    // A shared project: the folder may refuse the temporary while the file itself is writable.
-    // Then the file is written in place (its permissions stay); everywhere else the new file
-    // replaces the old one only once it is complete. A symbolic link is followed, so its target
-    // is written and the link stays.
-    WriteFile->setDirectWriteFallback(true);
-    ok = !FileName.empty() && WriteFile->open(QIODevice::WriteOnly);
+    WriteBuffer.clear();
+    WriteFile = std::make_unique<TWholeFileWriter>();
+    ok = WriteFile->Open(FileName);
     if (!ok)
         WriteFile.reset();
 }
@@ -100,36 +92,24 @@ void TFileLoad::OpenRead(bool& ok)
 {
     HasPushedBackLine = false;
     PushedBackLine.clear();
-    ReadFile = std::make_unique<QFile>(FileNameAsQString());
-    ok = !FileName.empty() && ReadFile->open(QIODevice::ReadOnly);
-    if (!ok) {
-        ReadFile.reset();
-        return;
-    }
+    ReadResult = FileName.empty() ? TFileRead::NotOpened : ReadFile.Open(FileName, MaxProjectFileSize);
+    ok = ReadResult == TFileRead::Opened;
     // Some editors put a UTF-8 byte-order mark before the first line.
-    if (ReadFile->peek(3) == "\xEF\xBB\xBF")
-        ReadFile->skip(3);
+    if (ok)
+        ReadFile.SkipPrefix("\xEF\xBB\xBF");
 }
 
 bool TFileLoad::CloseFile()
 {
     bool complete = true;
     if (WriteFile) {
-        // Renames the finished temporary over the target only when every byte reached the disk;
-        // otherwise the temporary is removed and the previous file stays as it was. The explicit
-        // flush matters: a write cut short while the buffer is emptied on commit would not be
-        // noticed there.
-        const bool flushed = WriteFile->flush() && WriteFile->error() == QFileDevice::NoError;
-        if (flushed) {
-            complete = WriteFile->commit();
-        } else {
-            WriteFile->cancelWriting();
-            WriteFile->commit();
-            complete = false;
-        }
+        WriteResult = WriteFile->Commit(WriteBuffer);
+        complete = WriteResult == TFileWrite::Written;
         WriteFile.reset();
+        WriteBuffer.clear();
+        WriteBuffer.shrink_to_fit();
     }
-    ReadFile.reset();
+    ReadFile.Close();
     HasPushedBackLine = false;
     return complete;
 }
@@ -144,8 +124,8 @@ void TFileLoad::WriteLine(std::string_view text)
     }
     if (!WriteFile)
         return;
-    WriteFile->write(trimmed.data(), static_cast<qint64>(trimmed.size()));
-    WriteFile->write("\r\n", 2);
+    WriteBuffer.append(trimmed);
+    WriteBuffer.append("\r\n");
 }
 
 void TFileLoad::ReadLine(std::string& text, bool& ok)
@@ -156,24 +136,9 @@ void TFileLoad::ReadLine(std::string& text, bool& ok)
         ok = true;
         return;
     }
-    text.clear();
-    ok = false;
-    if (!ReadFile)
-        return;
-    char c = 0;
-    bool any = false;
-    while (ReadFile->getChar(&c)) {
-        any = true;
-        if (c == '\n')
-            break;
-        if (text.size() < MaxLineLength)
-            text.push_back(c);
-    }
-    if (!any)
-        return;
-    if (!text.empty() && text.back() == '\r')
+    ok = ReadFile.ReadLine(text, MaxLineLength);
+    if (ok && !text.empty() && text.back() == '\r')
         text.pop_back();
-    ok = true;
 }
 
 void TFileLoad::RestoreLine(std::string_view text)
@@ -187,11 +152,20 @@ void TFileLoad::RestoreLine(std::string_view text)
 
 void TFileLoad::SaveFile(bool& ok)
 {
+    TFileWrite result = TFileWrite::Written;
+    SaveFile(ok, result);
+}
+
+void TFileLoad::SaveFile(bool& ok, TFileWrite& result)
+{
     OpenWrite(ok);
-    if (!ok)
+    if (!ok) {
+        result = TFileWrite::NotOpened;
         return;
+    }
     SaveSections();
     ok = CloseFile();
+    result = WriteResult;
 }
 
 std::string TFileLoad::ProjectText()
@@ -227,9 +201,16 @@ void TFileLoad::SaveSections()
 
 void TFileLoad::LoadFile(bool& ok)
 {
+    TFileRead result = TFileRead::Opened;
+    LoadFile(ok, result);
+}
+
+void TFileLoad::LoadFile(bool& ok, TFileRead& result)
+{
     if (CloseEditorHook)
         CloseEditorHook();
     OpenRead(ok);
+    result = ReadResult;
     if (!ok)
         return;
     LoadedObjects = 0;

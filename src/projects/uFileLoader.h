@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/uFontValue.h"
+#include "projects/uSafeFile.h"
 
 class TFLSet;
 
@@ -39,6 +40,10 @@ extern std::string ProjectFolder;     // folder of the last opened or saved proj
 // Longest line the reader delivers; the rest of a longer line is dropped.
 constexpr size_t MaxLineLength = 64 * 1024;
 
+// The longest file that is read as a project. Projects are a few kilobytes; anything longer
+// is something else, and reading it would only keep the user waiting.
+constexpr int64_t MaxProjectFileSize = 8 * 1024 * 1024;
+
 // Positions and sizes of instruments lie in 0..MaxGeometry pixels. The reader rejects a larger
 // number as it rejects a negative one, and the geometry setters refuse it, so that the property
 // panel can never save a file that does not load (nor an instrument that takes gigabytes).
@@ -61,23 +66,27 @@ public:
     virtual ~TFileLoad() = default;
 
     // Writes the whole project to FileName: every interface of PortList, then every element of
-    // ElementList except sub-elements, each in list order. The previous file stays untouched
-    // until everything was written, unless only the file, not its folder, may be written (it is
-    // then written in place); ok is false when the file could not be written.
+    // ElementList except sub-elements, each in list order. The file ends up with the whole
+    // project or as it was (TWholeFileWriter); ok is false when it could not be written, and
+    // result tells how it stands.
     static void SaveFile(bool& ok);
+    static void SaveFile(bool& ok, TFileWrite& result);
     // The text SaveFile would write now, line ends included; touches no file. Tells whether
     // the project has changed since it was last loaded or saved.
     static std::string ProjectText();
     // Adds the interfaces and instruments of FileName to the current project. Closes the
-    // property editor first. ok is false only when the file cannot be opened. A UTF-8 byte-order
-    // mark at the start is skipped. Loading stops early, keeping what it created, after
-    // MaxLoadedObjects objects (the message follows once the file is closed) or when
-    // StopRequested says so. It never runs pending events: no command can start in between.
+    // property editor first. ok is false only when the file cannot be opened, which is refused
+    // for anything but a regular file of at most MaxProjectFileSize bytes (result tells why);
+    // nothing is created then. A UTF-8 byte-order mark at the start is skipped. Loading stops
+    // early, keeping what it created, after MaxLoadedObjects objects (the message follows once
+    // the file is closed) or when StopRequested says so. It never runs pending events: no
+    // command can start in between.
     static void LoadFile(bool& ok);
+    static void LoadFile(bool& ok, TFileRead& result);
 
     // The line layer over the one project file.
-    // A fresh temporary beside FileName, renamed over it by CloseFile; FileName itself when its
-    // folder refuses the temporary but the file may be written.
+    // Opens FileName through a TWholeFileWriter; the lines are collected and written by
+    // CloseFile, so that nothing of the file changes before the whole project is known.
     static void OpenWrite(bool& ok);
     static void OpenRead(bool& ok);  // clears the pushed-back line
     static bool CloseFile();         // false when a file being written could not be completed

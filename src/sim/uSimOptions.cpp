@@ -326,7 +326,9 @@ std::string SimUsageText()
            "  --replay FILE          play a file written by Orvento's file recorder (either\n"
            "                         layout) onto --channel with the recorded timing; a file\n"
            "                         without time stamps plays at --rate (default 20/s). A line\n"
-           "                         that is no value is reported with its number and skipped.\n"
+           "                         that is no value is reported with its number and skipped,\n"
+           "                         as is a line of more than 1024 characters and a time stamp\n"
+           "                         more than an hour from the one before.\n"
            "  --speed N              play N times faster than recorded (default 1)\n"
            "\n"
            "  -h, --help             this text\n"
@@ -338,5 +340,5 @@ std::string SimUsageText()
            "it (or connects), and afterwards keep it open until that side closes it. While\n"
            "nobody listens there, signal values are dropped, never queued. Ctrl+C or SIGTERM\n"
            "ends the simulator. A bad option ends it with status 2, a failure to start with\n"
-           "status 1.\n";
+           "status 1, a replay that sent no value with status 3.\n";
 }

@@ -62,3 +62,5 @@ std::string SimVersionText();
 // unreadable file).
 constexpr int ExitBadUsage = 2;
 constexpr int ExitCannotRun = 1;
+// A replay that sent not one value (after a line on standard error saying why).
+constexpr int ExitNothingSent = 3;

@@ -1,6 +1,8 @@
 #include "sim/uSimReplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "common/uConvert.h"
@@ -53,6 +55,16 @@ bool IsRunningNumber(std::string_view field)
     return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", seconds);
+    return text;
+}
+
+// How many characters of an overlong line are passed over between two looks at a stop request.
+constexpr int64_t StopLookInterval = 1 << 16;
+
 } // namespace
 
 TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std::string& why)
@@ -78,7 +90,8 @@ TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std
         return TRecordedLine::Malformed;
     }
     value.HasTime = !time.empty();
-    if (value.HasTime && (!TextToReal(time, value.Seconds) || value.Seconds < 0)) {
+    if (value.HasTime &&
+        (!TextToReal(time, value.Seconds) || !std::isfinite(value.Seconds) || value.Seconds < 0)) {
         why = "\"" + std::string(time) + "\" is not a time in seconds";
         return TRecordedLine::Malformed;
     }
@@ -89,6 +102,10 @@ TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std
     }
     if (!TextToReal(valueText, value.Value)) {
         why = "\"" + std::string(valueText) + "\" is not a number";
+        return TRecordedLine::Malformed;
+    }
+    if (!std::isfinite(value.Value)) {
+        why = "the value " + std::string(valueText) + " cannot be sent as a number";
         return TRecordedLine::Malformed;
     }
     return TRecordedLine::Value;
@@ -102,23 +119,78 @@ TRecordingReader::TRecordingReader(std::istream& in)
 bool TRecordingReader::Next(TRecordedValue& value)
 {
     std::string line;
-    while (std::getline(In, line)) {
+    bool tooLong = false;
+    while (ReadLine(line, tooLong)) {
         ++LineNumber;
+        if (tooLong) {
+            Skip("the line is longer than " + std::to_string(MaxRecordedLineLength) + " characters");
+            continue;
+        }
         std::string why;
         switch (ReadRecordedLine(line, value, why)) {
         case TRecordedLine::Value:
+            if (!TimeFits(value, why)) {
+                Skip(why);
+                break;
+            }
+            if (value.HasTime) {
+                HasLastTime = true;
+                LastTime = value.Seconds;
+            }
             value.LineNumber = LineNumber;
             return true;
         case TRecordedLine::NoValue:
             break;
         case TRecordedLine::Malformed:
-            ++SkippedLines;
-            if (Report)
-                Report(LineNumber, why);
+            Skip(why);
             break;
         }
     }
     return false;
+}
+
+void TRecordingReader::Skip(const std::string& why)
+{
+    ++SkippedLines;
+    if (Report)
+        Report(LineNumber, why);
+}
+
+bool TRecordingReader::TimeFits(const TRecordedValue& value, std::string& why) const
+{
+    if (!value.HasTime || !HasLastTime || std::fabs(value.Seconds - LastTime) <= MaxTimeJump)
+        return true;
+    why = "the time " + SecondsText(value.Seconds) + " s lies more than an hour from the time before (" +
+          SecondsText(LastTime) + " s)";
+    return false;
+}
+
+// The next line without its line end, of which at most MaxRecordedLineLength characters are
+// kept (tooLong tells that more were passed over); false at the end of the file.
+bool TRecordingReader::ReadLine(std::string& line, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = In.rdbuf();
+    if (!buffer)
+        return false;
+    bool any = false;
+    int64_t passed = 0;
+    using Traits = std::char_traits<char>;
+    for (Traits::int_type c = buffer->sbumpc(); !Traits::eq_int_type(c, Traits::eof());
+         c = buffer->sbumpc()) {
+        any = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < MaxRecordedLineLength) {
+            line.push_back(Traits::to_char_type(c));
+            continue;
+        }
+        tooLong = true;
+        if (++passed % StopLookInterval == 0 && StopRequested && StopRequested())
+            return false;
+    }
+    return any;
 }
 
 TReplaySource::TReplaySource(TRecordingReader& reader, int channel, double speed, double rate)

@@ -6,6 +6,8 @@
 // spreadsheet layout and a dashed line "--- date time ---" at the start of every recording
 // (appended recordings carry one each). The running number has digits only; the seconds
 // always have two decimals, which tells them apart when only one of the two is there.
+// Whatever else a file holds (endless lines, time stamps a lifetime away) is reported, counted
+// and passed over: it never holds the replay up nor takes its memory.
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -13,6 +15,11 @@
 #include <string_view>
 
 #include "sim/uSimSchedule.h"
+
+// A recorder's line is a few dozen characters; a longer line is no value line.
+constexpr size_t MaxRecordedLineLength = 1024;
+// A time stamp further than this from the one before (seconds, either way) is no recorded time.
+constexpr double MaxTimeJump = 3600;
 
 struct TRecordedValue {
     int64_t LineNumber = 0; // 1-based line of the file
@@ -28,19 +35,30 @@ enum class TRecordedLine { Value, NoValue, Malformed };
 TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std::string& why);
 
 // The values of a recording, one at a time, read as the replay goes (a long recording is
-// never held whole). A malformed line is reported with its line number and passed over.
+// never held whole). A malformed line, a line longer than MaxRecordedLineLength and a time
+// stamp that jumps by more than MaxTimeJump from the one accepted before are reported with
+// their line number and passed over.
 class TRecordingReader {
 public:
     explicit TRecordingReader(std::istream& in);
-    // The next value; false at the end of the file.
+    // The next value; false at the end of the file, or when StopRequested said so while an
+    // overlong line was being passed over.
     bool Next(TRecordedValue& value);
     int64_t Skipped() const { return SkippedLines; }
     std::function<void(int64_t lineNumber, const std::string& why)> Report;
+    // Asked now and then while an overlong line is passed over (a device file may never end).
+    std::function<bool()> StopRequested;
 
 private:
+    bool ReadLine(std::string& line, bool& tooLong);
+    bool TimeFits(const TRecordedValue& value, std::string& why) const;
+    void Skip(const std::string& why);
+
     std::istream& In;
     int64_t LineNumber = 0;
     int64_t SkippedLines = 0;
+    bool HasLastTime = false; // the time stamp of the last value delivered
+    double LastTime = 0;
 };
 
 // The recording played onto one channel: a value with a time stamp falls due at its recorded

@@ -92,7 +92,24 @@ std::vector<std::unique_ptr<TSignalSource>> SignalSources(const TSimOptions& opt
     return sources;
 }
 
-void RunReplayMode(const TSimOptions& options, std::istream& file, TSimTransport& transport,
+// Why a replay sent nothing; empty when it sent something.
+std::string NothingSentReason(const TSimOptions& options, const TReplaySource& replay,
+                              const TRecordingReader& reader, TSimClock& clock)
+{
+    if (replay.Sent() > 0)
+        return {};
+    std::string reason = "the replay sent no value: ";
+    if (clock.StopRequested())
+        reason += "stopped before the first value";
+    else
+        reason += options.ReplayFile + " holds no value line";
+    if (reader.Skipped() > 0)
+        reason += " (" + std::to_string(reader.Skipped()) + " lines skipped)";
+    return reason;
+}
+
+// Plays the file; false, after a line saying why, when not one value went out.
+bool RunReplayMode(const TSimOptions& options, std::istream& file, TSimTransport& transport,
                    TSimClock& clock)
 {
     TRecordingReader reader(file);
@@ -100,8 +117,12 @@ void RunReplayMode(const TSimOptions& options, std::istream& file, TSimTransport
         std::fprintf(stderr, "orvento-sim: %s:%lld: %s; skipped\n", options.ReplayFile.c_str(),
                      static_cast<long long>(line), why.c_str());
     };
-    if (!WaitForListener(transport, clock))
-        return;
+    reader.StopRequested = [&] { return clock.StopRequested(); };
+    if (!WaitForListener(transport, clock)) {
+        std::fprintf(stderr, "orvento-sim: the replay sent no value: stopped while waiting for %s\n",
+                     transport.Awaited().c_str());
+        return false;
+    }
     const double rate = options.Rate > 0 ? options.Rate : DefaultRate(TSignalKind::Sine);
     TReplaySource replay(reader, options.Channel, options.Speed, rate);
     auto signals = SignalSources(options);
@@ -115,6 +136,10 @@ void RunReplayMode(const TSimOptions& options, std::istream& file, TSimTransport
                 clock.Now() - start, static_cast<long long>(reader.Skipped()),
                 replay.NextDue() == Never ? "" : ", stopped early");
     std::fflush(stdout);
+    const std::string reason = NothingSentReason(options, replay, reader, clock);
+    if (!reason.empty())
+        std::fprintf(stderr, "orvento-sim: %s\n", reason.c_str());
+    return reason.empty();
 }
 
 void RunSignalMode(const TSimOptions& options, TSimTransport& transport, TSimClock& clock)
@@ -190,10 +215,11 @@ int RunSimulator(const TSimOptions& options)
     std::fprintf(stderr, "orvento-sim: %s%s%s\n", transport->Describe().c_str(),
                  options.Signals.empty() ? "" : "; signals ", SignalList(options).c_str());
 
+    int exitCode = 0;
     if (options.Mode == TSimMode::Flood)
         RunFloodMode(options, *transport, events);
     else if (options.Mode == TSimMode::Replay)
-        RunReplayMode(options, replayFile, *transport, events);
+        exitCode = RunReplayMode(options, replayFile, *transport, events) ? 0 : ExitNothingSent;
     else
         RunSignalMode(options, *transport, events);
 
@@ -205,5 +231,5 @@ int RunSimulator(const TSimOptions& options)
                  static_cast<long long>(transport->Calls()),
                  static_cast<long long>(transport->Dropped()),
                  static_cast<long long>(events.Received()));
-    return 0;
+    return exitCode;
 }

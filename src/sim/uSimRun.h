@@ -5,5 +5,6 @@
 // report); standard error what a person reads (the start line, problems).
 #include "sim/uSimOptions.h"
 
-// The exit status: 0, or ExitCannotRun after a one-line error on standard error.
+// The exit status: 0; ExitCannotRun after a one-line error on standard error; ExitNothingSent
+// for a replay that sent no value, after a line saying why.
 int RunSimulator(const TSimOptions& options);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ProgramRun.h"
@@ -102,9 +103,10 @@ TEST_F(CloseSignalTest, ASignalWhileTheProjectLoadsEndsTheProgramWithStatusZeroA
     ASSERT_TRUE(Dir.isValid());
     const std::string project = QDir(Dir.path()).canonicalPath().toStdString() + "/big.orvp";
     RecordPath = Dir.filePath(QStringLiteral("r.dat")).toStdString();
-    // A numeric display with a great many entry lines, then the recorder.
+    // A numeric display with a great many entry lines, then the recorder: a project just below
+    // the size the program reads.
     std::string display = "IXNUMERICDISP\n";
-    for (int i = 0; i < 500000; ++i)
+    for (int i = 0; i < 280000; ++i)
         display += "framewidth 2\ndenom \"Anzeige\"\n";
     WriteProject(project, display, RecordPath);
     const long size = static_cast<long>(QFileInfo(QString::fromStdString(project)).size());
@@ -144,6 +146,40 @@ TEST_P(CloseSignalTest, ASignalWhileTheStartUpErrorBoxIsOpenClosesItAndEndsWithS
     ASSERT_TRUE(Program.WaitForExitWithin(std::chrono::seconds(30)));
     EXPECT_TRUE(Program.ExitedNormally());
     EXPECT_EQ(Program.ExitCode(), 0);
+}
+
+// A "project" that is a device, a pipe without a writer or a file far too large is refused at
+// once with a box saying so, instead of holding up the start without a window; a signal then
+// ends the program with status 0.
+TEST_P(CloseSignalTest, AProjectThatIsADevicePipeOrHugeFileIsRefusedAndASignalThenEndsTheProgram)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const std::string fifo = Dir.filePath(QStringLiteral("pipe.orvp")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = Dir.filePath(QStringLiteral("huge.orvp")).toStdString();
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << "IXNUMERICDISP";
+    }
+    ASSERT_EQ(::truncate(huge.c_str(), 600L * 1024 * 1024), 0); // no line break, no disk space
+    const struct {
+        std::string Path;
+        std::string Said;
+    } cases[] = {{"/dev/zero", "keine gewöhnliche Datei"},
+                 {fifo, "keine gewöhnliche Datei"},
+                 {huge, "größer als"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TProgram program;
+        program.CaptureErrors = true;
+        ASSERT_TRUE(program.Start(c.Path));
+        EXPECT_TRUE(program.WaitForError("Fehler beim Öffnen der Datei. Sie ist ", std::chrono::seconds(30)));
+        EXPECT_TRUE(program.WaitForError(c.Said, std::chrono::seconds(1)));
+        program.Signal(GetParam());
+        ASSERT_TRUE(program.WaitForExitWithin(std::chrono::seconds(30)));
+        EXPECT_TRUE(program.ExitedNormally());
+        EXPECT_EQ(program.ExitCode(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, CloseSignalTest, ::testing::Values(SIGINT, SIGTERM),

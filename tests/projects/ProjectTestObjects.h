@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -173,6 +175,31 @@ inline void WriteBytes(const QString& path, std::string_view bytes)
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
+// While it lives, this process may not make any file longer than limit bytes: a full disk. The
+// signal the system sends for it is ignored, so the write fails instead.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = Saved;
+        small.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int) = nullptr;
+};
+
 // A fresh set of sections, empty lists and FileName inside a temporary folder for every test.
 class ProjectFileTest : public ::testing::Test {
 protected:
@@ -192,6 +219,7 @@ protected:
         TFileLoad::CloseEditorHook = nullptr;
         TFileLoad::MessageHook = nullptr;
         TFileLoad::StopRequested = nullptr;
+        TWholeFileWriter::TemporaryRefused = nullptr;
         DestroyAllProjectObjects();
         FileName.clear();
         ProjectFolder.clear();

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <deque>
+#include <unistd.h>
 
 #include "ProjectTestObjects.h"
 #include "editing/uPropertyEditor.h"
@@ -231,6 +232,74 @@ TEST_F(FileHandlingTest, SaveThatCannotCreateTheFileShowsTheMessageAndKeepsTheNa
     Handling->SaveProject(); // the same name again, no dialog, the same message
     EXPECT_EQ(AskedDialogs.size(), 1u);
     EXPECT_EQ(Messages, (QStringList{SaveError, SaveError}));
+}
+
+// A save that cannot be completed (here the disk fills up) says how the file stands: the old
+// one as it was, or none made.
+TEST_F(FileHandlingTest, ASaveThatCannotBeCompletedSaysTheOldFileIsUnchanged)
+{
+    const std::string previous = "IXTESTELEM\r\ndenom \"old\"\r\n";
+    for (int i = 0; i < 30; ++i)
+        new TTestElement;
+    const struct {
+        const char* Name;
+        bool Existing, InPlace;
+        QString Said;
+    } cases[] = {
+        {"rewritten in place", true, true,
+         "Fehler beim Speichern: Die Datei konnte nicht vollständig geschrieben werden (ist der "
+         "Datenträger voll?). Die bisherige Datei ist unverändert."},
+        {"replaced by a temporary", true, false,
+         "Fehler beim Speichern: Die Datei konnte nicht vollständig geschrieben werden (ist der "
+         "Datenträger voll?). Die bisherige Datei ist unverändert."},
+        {"a new file", false, false,
+         "Fehler beim Speichern: Die Datei konnte nicht vollständig geschrieben werden (ist der "
+         "Datenträger voll?). Es wurde keine Datei angelegt."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = PathOf(c.InPlace ? "inplace.orvp" : c.Existing ? "old.orvp" : "new.orvp");
+        if (c.Existing)
+            WriteBytes(path, previous);
+        FileName = path.toStdString();
+        TWholeFileWriter::TemporaryRefused = nullptr;
+        if (c.InPlace)
+            TWholeFileWriter::TemporaryRefused = [] { return true; };
+        Messages.clear();
+        {
+            const TFileSizeLimit full(previous.size() + 1000);
+            Handling->SaveProject();
+        }
+        EXPECT_EQ(Messages, QStringList{c.Said});
+        EXPECT_EQ(ReadBytes(path), c.Existing ? previous : "<missing>");
+        EXPECT_EQ(FileName, path.toStdString());
+    }
+}
+
+// Open refuses what is no project file before reading it, and says why.
+TEST_F(FileHandlingTest, OpeningSomethingThatIsNoProjectFileSaysWhy)
+{
+    const QString huge = PathOf("huge.orvp");
+    WriteBytes(huge, "IXTESTELEM\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), 500L * 1024 * 1024), 0);
+    const struct {
+        QString Path;
+        QString Said;
+    } cases[] = {
+        {Dir.path(), "Fehler beim Öffnen der Datei. Sie ist keine gewöhnliche Datei, sondern ein "
+                     "Ordner, ein Gerät oder eine Pipe."},
+        {huge, "Fehler beim Öffnen der Datei. Sie ist größer als 8 MiB und damit keine Projektdatei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        new TTestPort;
+        Messages.clear();
+        Handling->OpenFile(c.Path);
+        EXPECT_EQ(Messages, QStringList{c.Said});
+        EXPECT_TRUE(PortList.empty());
+        EXPECT_TRUE(ElementList.empty());
+        EXPECT_EQ(FileName, c.Path.toStdString());
+    }
 }
 
 TEST_F(FileHandlingTest, NewAfterOpenForgetsTheFileButKeepsTheFolder)

@@ -43,31 +43,79 @@ mode_t ModeOf(const QString& path)
 // The user the unprivileged part of a test runs as when the tests run as root.
 constexpr uid_t Nobody = 65534;
 
-// Runs the save in a child process that has dropped root's rights (root may write into any
-// folder), or in this process for an ordinary user. Fails the test on a child that hangs.
-bool SaveAsUnprivilegedUser()
+// The exit status of a child process; -1, after failing the test, for one that hung and was
+// ended.
+int WaitForChild(pid_t child)
 {
-    if (geteuid() != 0)
-        return Save();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool dropped = setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0
-                          && setresuid(Nobody, Nobody, Nobody) == 0;
-        _exit(dropped ? (Save() ? 0 : 1) : 2);
-    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
-            ADD_FAILURE() << "the saving child hung";
-            return false;
+            ADD_FAILURE() << "the child process hung";
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not drop root's rights";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the save in a child process that has dropped root's rights (root may write into any
+// folder), or in this process for an ordinary user. With a file size limit (a full disk) the
+// save always runs in a child. Fails the test on a child that hangs.
+bool SaveAsUnprivilegedUser(rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    if (geteuid() != 0 && fileSizeLimit == RLIM_INFINITY)
+        return Save();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = geteuid() != 0
+                          || (setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0
+                              && setresuid(Nobody, Nobody, Nobody) == 0);
+        if (!dropped)
+            _exit(2);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(1);
+        }
+        _exit(Save() ? 0 : 1);
+    }
+    const int status = WaitForChild(child);
+    EXPECT_NE(status, 2) << "could not drop root's rights";
+    return status == 0;
+}
+
+// What loading FileName in a child process gave: a file that holds the loading up only holds
+// up the child, which the test ends.
+struct TChildLoad {
+    bool Finished = false;
+    bool Ok = false;
+    TFileRead Result = TFileRead::Opened;
+    size_t Objects = 0;
+};
+
+TChildLoad LoadInChild()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        bool ok = false;
+        TFileRead result = TFileRead::Opened;
+        TFileLoad::LoadFile(ok, result);
+        const size_t objects = std::min<size_t>(ElementList.size() + PortList.size(), 15);
+        _exit((ok ? 128 : 0) | (static_cast<int>(result) << 4) | static_cast<int>(objects));
+    }
+    const int status = WaitForChild(child);
+    TChildLoad load;
+    load.Finished = status >= 0;
+    load.Ok = status >= 128;
+    load.Result = static_cast<TFileRead>((status >> 4) & 7);
+    load.Objects = static_cast<size_t>(status & 15);
+    return load;
 }
 
 // A folder the saving user may read but not write, holding the project file, which that user
@@ -542,6 +590,37 @@ TEST_F(FileLoaderTest, GarbageHugeLinesAndBinaryBytesLoadWhatTheyCan)
     EXPECT_EQ(static_cast<TTestPort*>(PortList[0])->Baud, 12);
 }
 
+// Only a regular file of at most MaxProjectFileSize bytes is read: a device, a pipe without a
+// writer, a folder and a larger file are refused at once, creating nothing.
+TEST_F(FileLoaderTest, OnlyARegularFileWithinTheSizeLimitIsLoadedAndNothingElseHoldsItUp)
+{
+    const QString fifo = Dir.filePath(QStringLiteral("pipe.orvp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::string head = "IXTESTELEM\r\ndenom \"a\"\r\n";
+    const QString atLimit = Dir.filePath(QStringLiteral("at-limit.orvp"));
+    WriteBytes(atLimit, head + std::string(static_cast<size_t>(MaxProjectFileSize) - head.size(), '\n'));
+    const QString beyond = Dir.filePath(QStringLiteral("beyond.orvp"));
+    WriteBytes(beyond, head);
+    ASSERT_EQ(::truncate(QFile::encodeName(beyond).constData(), MaxProjectFileSize + 1), 0);
+    const struct {
+        QString Path;
+        TFileRead Result;
+    } cases[] = {{atLimit, TFileRead::Opened},
+                 {beyond, TFileRead::TooLarge},
+                 {QStringLiteral("/dev/zero"), TFileRead::NotAFile},
+                 {fifo, TFileRead::NotAFile},
+                 {Dir.path(), TFileRead::NotAFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        FileName = QFile::encodeName(c.Path).toStdString();
+        const TChildLoad load = LoadInChild();
+        ASSERT_TRUE(load.Finished);
+        EXPECT_EQ(load.Ok, c.Result == TFileRead::Opened);
+        EXPECT_EQ(load.Result, c.Result);
+        EXPECT_EQ(load.Objects, c.Result == TFileRead::Opened ? 1u : 0u);
+    }
+}
+
 TEST_F(FileLoaderTest, ReadLineDeliversThePushedBackLineOnceBeforeTheFile)
 {
     WriteBytes(ProjectPath, "one\r\ntwo\n");
@@ -650,6 +729,43 @@ TEST_F(FileLoaderTest, SavingIntoAFolderTheUserCannotWriteWritesTheWritableFileI
     EXPECT_EQ(ReadBytes(path), "IXTESTCHART\r\ndenom \"\"\r\n");
     EXPECT_EQ(ModeOf(path), mode_t(0640));
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"project.orvp"});
+}
+
+// Rewriting the file in place (its folder refuses a temporary) onto a full disk: the save fails
+// before the first byte of the file changes.
+TEST_F(FileLoaderTest, AFullDiskLeavesAFileSavedInPlaceWhole)
+{
+    const std::string previous = "IXTESTELEM\r\ndenom \"old\"\r\n";
+    for (int i = 0; i < 30; ++i)
+        new TTestElement;
+    const rlim_t full = previous.size() + 1000; // room for a part of the project only
+    {
+        SCOPED_TRACE("a folder the saving user cannot write");
+        const QString path = ReadOnlyFolderWithProject(Dir, true, previous);
+        FileName = path.toStdString();
+        EXPECT_FALSE(SaveAsUnprivilegedUser(full));
+        EXPECT_EQ(ReadBytes(path), previous);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"project.orvp"});
+    }
+    {
+        SCOPED_TRACE("a folder that refuses the temporary, also to root");
+        WriteBytes(ProjectPath, previous);
+        FileName = ProjectPath.toStdString();
+        TWholeFileWriter::TemporaryRefused = [] { return true; };
+        bool ok = true;
+        TFileWrite result = TFileWrite::Written;
+        {
+            const TFileSizeLimit limit(full);
+            TFileLoad::SaveFile(ok, result);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(result, TFileWrite::Unchanged);
+        EXPECT_EQ(ReadBytes(ProjectPath), previous);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"project.orvp"});
+        // With room on the disk the same way writes the whole project.
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(ReadBytes(ProjectPath), TFileLoad::ProjectText());
+    }
 }
 
 TEST_F(FileLoaderTest, SavingWhereNeitherFolderNorFileIsWritableFailsAndKeepsTheFile)

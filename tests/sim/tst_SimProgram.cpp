@@ -163,6 +163,61 @@ TEST(SimProgramTest, AReplayPlaysTheRecordingOntoTheNamedChannelReportsABadLineA
         << sim.ErrorText();
 }
 
+// A replay that sends no value has not done its job: it ends with status 3 and says why.
+TEST(SimProgramTest, AReplayThatSendsNoValueEndsWithStatusThreeAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("junk.dat").toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "sep=;\nkaputt\n1;1e400;5;\n";
+    }
+    TLoopbackUdp device;
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--to", LoopbackTo(device.Port), "--listen", "off", "--replay", file})));
+    ASSERT_TRUE(sim.WaitForExit(20000));
+    EXPECT_EQ(sim.ExitCode(), 3);
+    EXPECT_NE(sim.ErrorText().find("orvento-sim: the replay sent no value: " + file +
+                                   " holds no value line (2 lines skipped)\n"),
+              std::string::npos)
+        << sim.ErrorText();
+}
+
+// /dev/zero is one endless line: the replay passes over it without keeping it, and a stop
+// ends the replay, which sent nothing.
+TEST(SimProgramTest, AReplayOfAnEndlessLineKeepsItsMemoryAndEndsOnSigint)
+{
+    TLoopbackUdp device;
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start(Words({"--to", LoopbackTo(device.Port), "--listen", "off", "--replay", "/dev/zero"})));
+    const std::string proc = "/proc/" + std::to_string(sim.Process.processId());
+    // Bytes read so far, from the system's count for the process.
+    const auto bytesRead = [&] {
+        std::ifstream io(proc + "/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+        return 0LL;
+    };
+    ASSERT_TRUE(e2e::WaitUntil([&] { return bytesRead() > (256LL << 20); }, 60s))
+        << "read " << bytesRead();
+    std::ifstream status(proc + "/status");
+    long long residentKb = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            residentKb = std::stoll(line.substr(6));
+    EXPECT_GT(residentKb, 0);
+    EXPECT_LT(residentKb, 64 * 1024) << "kB resident after reading " << bytesRead() << " bytes";
+    sim.Signal(SIGINT);
+    ASSERT_TRUE(sim.WaitForExit(20000));
+    EXPECT_EQ(sim.ExitCode(), 3);
+    EXPECT_NE(sim.ErrorText().find("the replay sent no value: stopped before the first value"),
+              std::string::npos)
+        << sim.ErrorText();
+}
+
 TEST(SimProgramTest, APseudoTerminalThatNobodyOpensNeverHoldsTheSimulatorUp)
 {
     QTemporaryDir dir;

@@ -220,6 +220,50 @@ TEST(ReplayScheduleTest, ATimeStampThatGoesBackNeverMakesAValueDueBeforeTheOneBe
     EXPECT_EQ(sink.Sent[3].second, "#2F40;");
 }
 
+// A line far longer than any recorder line is passed over without being kept, reported in a
+// few words and counted, also as the last line without a line end.
+TEST(ReplayScheduleTest, AnOverlongLineIsSkippedCountedAndReportedBriefly)
+{
+    std::istringstream file("0,00 1\n" + std::string(5000000, '7') + "\n0,10 2\n" +
+                            std::string(MaxRecordedLineLength + 1, ' '));
+    TRecordingReader reader(file);
+    std::vector<std::pair<int64_t, std::string>> reports;
+    reader.Report = [&](int64_t line, const std::string& why) { reports.emplace_back(line, why); };
+    TReplaySource replay(reader, 2, 1, 20);
+    TFakeClock clock;
+    TRecordingSink sink(clock);
+    RunSources({&replay}, clock, sink);
+    ASSERT_EQ(sink.Sent.size(), 2u);
+    EXPECT_EQ(sink.Sent[1].second, "#2F2;");
+    EXPECT_EQ(reader.Skipped(), 2);
+    ASSERT_EQ(reports.size(), 2u);
+    const int64_t lines[] = {2, 4};
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].first, lines[i]);
+        EXPECT_EQ(reports[i].second, "the line is longer than 1024 characters");
+    }
+}
+
+// A time stamp that is not finite, or lies more than an hour from the one before, would stop
+// the replay or hold it up for ever: it is skipped and counted, and the values around it keep
+// their timing.
+TEST(ReplayScheduleTest, ATimeStampThatIsNotFiniteOrJumpsMoreThanAnHourIsSkipped)
+{
+    std::istringstream file("0,00 1\n1e400 2\n0,50 3\n1e300 4\n3700,50 5\n1,00 6\n1,20 7E999\n");
+    TRecordingReader reader(file);
+    std::vector<int64_t> reported;
+    reader.Report = [&](int64_t line, const std::string&) { reported.push_back(line); };
+    TReplaySource replay(reader, 2, 1, 20);
+    TFakeClock clock;
+    TRecordingSink sink(clock);
+    RunSources({&replay}, clock, sink);
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0, "#2F1;"}, {0.5, "#2F3;"}, {1.0, "#2F6;"}};
+    EXPECT_EQ(sink.Sent, expected);
+    EXPECT_EQ(reader.Skipped(), 4);
+    EXPECT_EQ(reported, (std::vector<int64_t>{2, 4, 5, 7}));
+}
+
 TEST(ReplayScheduleTest, OnTheRealClockNoValueGoesOutBeforeItsTime)
 {
     std::istringstream file("0,00 1\n0,10 2\n0,35 3\n");
