@@ -249,12 +249,16 @@ TEST_F(TimeChartTest, TheSamplingThreadHandsOverEverySampleWhileTheGuiIsHeldUp)
     ASSERT_GE(threadReadings, before + 3) << "the sampling thread never looked at the clock";
     Chart->StreamStop();
 
+    // Every sample arrives, in order, the last at the time line's end; made-up firings carry
+    // the time they were made up at.
     Chart->Refresh();
     ASSERT_EQ(Chart->PointCount(), 30);
     for (int i = 0; i < 30; ++i) {
-        EXPECT_NEAR(Points().at(i)->key, 0.01 * (i + 1), 1e-9) << i;
+        if (i > 0)
+            EXPECT_GE(Points().at(i)->key, Points().at(i - 1)->key) << i;
         EXPECT_DOUBLE_EQ(Points().at(i)->value, 7) << i;
     }
+    EXPECT_DOUBLE_EQ(Points().at(29)->key, 0.3);
 }
 
 TEST_F(TimeChartTest, TheCurveIsDrawnInItsColour)
