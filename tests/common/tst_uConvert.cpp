@@ -82,7 +82,7 @@ TEST(ConvertTest, RealTooLargeForADoubleIsNoNumberAndOneTooSmallReadsAsZero)
         {"-1e400", false, 0},
         {"1,8e308", false, 0},
         {"99999999999999999999e289", false, 0},
-        {"0,001e311", false, 0},
+        {"0,001e312", false, 0},
         {"1e999999999999999999999", false, 0},
         {"1e-400", true, 0.0},
         {"-1.5e-999", true, -0.0},
