@@ -523,13 +523,18 @@ static inline void orv_parser_feed(orv_parser *p, char byte)
         }
         return;
     }
+    /* seen is below 255 here; with a 256-byte buffer every character fits */
+#if ORV_PARSER_SIZE < ORV_MAX_COMMAND
     if (p->seen < ORV_PARSER_SIZE)
+#endif
         p->buffer[p->seen] = c;
     ++p->seen;
     if (c == ';') {
         uint8_t length = p->seen;
         p->seen = 0;
+#if ORV_PARSER_SIZE < ORV_MAX_COMMAND
         if (length <= ORV_PARSER_SIZE)
+#endif
             orv__parser_decode(p, length);
     } else if (p->seen == ORV_MAX_COMMAND) {
         p->seen = 0;
