@@ -1,9 +1,10 @@
-// The example device program (examples/device/posix_device.c) against Orvento's own
-// interfaces in this process: on a pseudo-terminal with a link name through the serial
-// interface, and on loopback UDP and TCP. Its values reach the channels, a push-button command
+// The example device programs (examples/device/posix_device.c, and device.py for small Linux
+// boards) against Orvento's own interfaces in this process: on a pseudo-terminal with a link
+// name through the serial interface, and on loopback UDP and TCP. Its values reach the channels, a push-button command
 // switches its LED (printed and reported back on channel 3), and a text of channel 9 comes back
 // on the console with the console's line break.
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ public:
             Process.waitForFinished(5000);
         }
     }
-    bool Start(const QStringList& arguments)
+    bool Start(const QStringList& arguments, const QString& program = QStringLiteral(ORVENTO_POSIX_DEVICE))
     {
-        Process.start(QStringLiteral(ORVENTO_POSIX_DEVICE), arguments);
+        Process.start(program, arguments);
         return Process.waitForStarted(10000);
     }
     // Waits until a line of standard output starts with prefix; the line, or empty.
@@ -151,4 +152,44 @@ TEST_F(PosixDeviceTest, OverLoopbackTcpOrventosTcpClientTalksToIt)
     ASSERT_TRUE(TIxPort::ConnectAll()) << client->GetFailureReason();
     TIxPort::StartAll();
     ExpectTheDeviceWorks(client, device);
+}
+
+TEST_F(PosixDeviceTest, ThePythonDeviceWorksOverLoopbackUdpAndOnAPseudoTerminal)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not installed: device.py not run";
+    const QString script = QStringLiteral(ORVENTO_SOURCE_DIR "/examples/device/device.py");
+    {
+        const int receivePort = PortTest::FreeUdpPort();
+        const int devicePort = PortTest::FreeUdpPort();
+        auto* receive = new TUDPRecv();
+        receive->IP = "127.0.0.1";
+        receive->UdpPort = std::to_string(receivePort);
+        auto* send = new TUDPSend();
+        send->IP = "127.0.0.1";
+        send->UdpPort = std::to_string(devicePort);
+        ASSERT_TRUE(TIxPort::ConnectAll());
+        TIxPort::StartAll();
+        TDeviceProcess device;
+        ASSERT_TRUE(device.Start({script, "--udp", QString::number(devicePort), "--to",
+                                  QStringLiteral("127.0.0.1:%1").arg(receivePort), "--period", "0.02"},
+                                 python));
+        ASSERT_FALSE(device.WaitForLine("UDP ").empty());
+        ExpectTheDeviceWorks(send, device);
+        TIxPort::DisconnectAll();
+        TIxPort::FreeAll();
+    }
+    // Serial through the tty file: device.py opens the terminal side of the test's own
+    // pseudo-terminal as it would open /dev/ttyAMA0; the test plays Orvento on the other side.
+    PortTest::TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    TDeviceProcess device;
+    ASSERT_TRUE(device.Start({script, "--serial", QString::fromStdString(pty.SlavePath), "--period", "0.02"},
+                             python));
+    ASSERT_FALSE(device.WaitForLine("SERIAL ").empty());
+    const std::string bytes = pty.Read(4096, 3000);
+    EXPECT_NE(bytes.find("#2F"), std::string::npos) << bytes;
+    pty.Write("#13F1;");
+    EXPECT_EQ(device.WaitForLine("LED an"), "LED an");
 }

@@ -451,3 +451,41 @@ TEST(DeviceC99Test, TheC99BuildSendsAndParsesAsTheCppBuild)
     EXPECT_EQ(parsed.channel, 9u);
     EXPECT_STREQ(parsed.bytes, "Hallo");
 }
+
+// Random bytes, with resets between, never make the parser hand out a text outside its
+// buffer (and, in the ASan build, never write past it).
+TEST(DeviceParserTest, RandomBytesKeepEveryTextInsideTheBuffer)
+{
+    struct TBounds {
+        const char* Begin;
+        const char* End;
+        int Texts = 0;
+        static void Text(void* ctx, unsigned channel, const char* text)
+        {
+            auto* b = static_cast<TBounds*>(ctx);
+            ++b->Texts;
+            EXPECT_LE(channel, 999u);
+            EXPECT_TRUE(text >= b->Begin && text + std::strlen(text) < b->End);
+        }
+    };
+    std::mt19937 random(9);
+    orv_parser small;
+    big::orv_parser large;
+    TBounds smallBounds{small.buffer, small.buffer + sizeof small.buffer};
+    TBounds largeBounds{large.buffer, large.buffer + sizeof large.buffer};
+    orv_parser_init(&small, nullptr, &TBounds::Text, &smallBounds);
+    big::orv_parser_init(&large, nullptr, &TBounds::Text, &largeBounds);
+    for (int i = 0; i < 2000000; ++i) {
+        const unsigned r = random();
+        // Mostly protocol characters, so that commands of every length occur.
+        const char c = (r & 3) ? "#;S5"[(r >> 2) & 3] : static_cast<char>(r >> 8);
+        orv_parser_feed(&small, c);
+        big::orv_parser_feed(&large, c);
+        if (r % 5000 == 0) {
+            orv_parser_reset(&small);
+            big::orv_parser_reset(&large);
+        }
+    }
+    EXPECT_GT(smallBounds.Texts, 1000);
+    EXPECT_GT(largeBounds.Texts, 1000);
+}

@@ -97,7 +97,9 @@ TEST(DeviceAvrTest, TheArduinoSketchBuildsAgainstTheArduinoCore)
         const bool cpp = file.suffix() == "cpp";
         const QString object = dir.path() + "/" + file.fileName() + ".o";
         QStringList args = common;
-        args << (cpp ? QStringList{"-std=gnu++11", "-fno-exceptions", "-fno-threadsafe-statics"}
+        // Debian's float.h leaves DECIMAL_DIG undefined for C++11, which WString.cpp needs.
+        args << (cpp ? QStringList{"-std=gnu++11", "-fno-exceptions", "-fno-threadsafe-statics",
+                                   "-DDECIMAL_DIG=__DECIMAL_DIG__"}
                      : QStringList{file.suffix() == "S" ? "-x" : "-std=gnu11",
                                    file.suffix() == "S" ? "assembler-with-cpp" : "-w"});
         args << "-c" << file.filePath() << "-o" << object;
