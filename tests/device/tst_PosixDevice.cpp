@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cmath>
 #include <csignal>
 #include <string>
@@ -18,6 +22,7 @@
 #include "interfaces/uComPort.h"
 #include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
+#include "protocol/uTerminal.h"
 
 namespace {
 
@@ -69,6 +74,20 @@ private:
     std::string Pending;
 };
 
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int FreeTcpPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    close(fd);
+    return ok ? ntohs(local.sin_port) : 0;
+}
+
 class PosixDeviceTest : public PortTest::TInterfaceTest {
 protected:
     // Values on channels 1 (between 0 and 5) and 2 (a counter) arrive; a push button's
@@ -76,8 +95,11 @@ protected:
     // a string send's text on channel 9 reaches the console as a line.
     void ExpectTheDeviceWorks(TIxPort* port, TDeviceProcess& device)
     {
-        for (int channel : {1, 2, 3})
-            Terminal->Kanal[channel].Value = NAN;
+        {
+            TDecoderLock lock(this);
+            for (int channel : {1, 2, 3})
+                Terminal->Kanal[channel].Value = NAN;
+        }
         ASSERT_TRUE(PortTest::WaitUntil([this] { return !std::isnan(ChannelValue(2)); }, 30s));
         const double first = ChannelValue(2);
         ASSERT_TRUE(PortTest::WaitUntil([&] { return ChannelValue(2) > first; }, 30s));
@@ -141,7 +163,7 @@ TEST_F(PosixDeviceTest, OverLoopbackUdpEachCommandIsOneDatagram)
 
 TEST_F(PosixDeviceTest, OverLoopbackTcpOrventosTcpClientTalksToIt)
 {
-    const int port = PortTest::FreeUdpPort(); // free on UDP; the device says if TCP refuses
+    const int port = FreeTcpPort();
     TDeviceProcess device;
     ASSERT_TRUE(device.Start({"--tcp", QString::number(port), "--period", "20"}));
     ASSERT_EQ(device.WaitForLine("TCP "), "TCP 127.0.0.1:" + std::to_string(port));

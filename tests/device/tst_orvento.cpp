@@ -145,6 +145,8 @@ TEST(DeviceNumberTest, LargeMagnitudesUseTheExponentFormWithinOneUnitOfTheLastDi
             const std::string sent = SendNumber(5, value, decimals);
             const std::string glibc = DeviceTest::PrintfExponent(value, decimals);
             ASSERT_EQ(sent.find('e'), decimals == 0 ? 4u + (value < 0) : 5u + decimals + (value < 0));
+            if (sent == glibc)
+                continue; // also where the text reads beyond the double range ("2e+308")
             const double mine = std::strtod(sent.c_str() + 3, nullptr);
             const double reference = std::strtod(glibc.c_str() + 3, nullptr);
             const int exponent = std::atoi(glibc.c_str() + glibc.find('e') + 1);
@@ -299,16 +301,24 @@ TEST(DeviceParserTest, ACommandLongerThanTheBufferIsDroppedWhereOrventoWouldCutI
     EXPECT_EQ(ParseSmall("#5S" + text30 + ";#6F1;"), std::vector<std::string>{"6=1"});
     EXPECT_EQ(ParseSmall("#5S" + text28 + ";"), std::vector<std::string>{"5:" + text28});
     EXPECT_EQ(ParseBig("#5S" + text251 + ";"), std::vector<std::string>{"5:" + text251});
-    // After 255 characters without ";" the command is gone; "#6F1;" inside the long text
-    // starts the next one only after that point, as in Orvento's own cutter.
+    // A "#" inside a command is an ordinary character; after 255 characters without ";" the
+    // command is gone and the next "#" starts the next one, as in Orvento's own cutter.
     const std::string inside = "#5S" + std::string(100, 'c') + "#6F1;" + "#7F2;";
-    EXPECT_EQ(ParseBig(inside), std::vector<std::string>{"5:" + std::string(100, 'c') + "#6F1"});
-    const std::string open = "#5S" + std::string(252, 'd') + "#6F1;"; // position 255 is "#"
+    EXPECT_EQ(ParseBig(inside), (std::vector<std::string>{"5:" + std::string(100, 'c') + "#6F1", "7=2"}));
+    const std::string open = "#5S" + std::string(251, 'd') + "#6F1;"; // position 255 is "#"
     EXPECT_EQ(ParseBig(open), std::vector<std::string>{});
     EXPECT_EQ(ParseSmall(open), std::vector<std::string>{});
-    const std::string after = "#5S" + std::string(253, 'd') + "#6F1;"; // "#" after the drop
+    const std::string after = "#5S" + std::string(252, 'd') + "#6F1;"; // "#" after the drop
     EXPECT_EQ(ParseBig(after), std::vector<std::string>{"6=1"});
     EXPECT_EQ(ParseSmall(after), std::vector<std::string>{"6=1"});
+    for (const std::string& bytes : {open, after}) {
+        std::vector<std::string> cut;
+        TStreamCutter cutter;
+        for (char c : bytes)
+            if (cutter.Feed(c))
+                cut.emplace_back(cutter.Command());
+        EXPECT_EQ(cut, bytes == open ? std::vector<std::string>{} : std::vector<std::string>{"#6F1;"});
+    }
 }
 
 TEST(DeviceParserTest, ResetDropsAPartialCommand)
