@@ -12,6 +12,9 @@ packages=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqc
           fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
           # the Debian package and its checks
           dpkg-dev file lintian desktop-file-utils libxml2-utils shared-mime-info)
+# Packages only a caller needs (the test command: the AVR compilers for the device header).
+read -r -a extra <<< "${ORVENTO_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

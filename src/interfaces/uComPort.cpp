@@ -1,7 +1,9 @@
 #include "interfaces/uComPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 
 #include "common/uThreadName.h"
 #include "interfaces/uBlockSerial.h"
@@ -13,10 +15,59 @@
 
 TMessagePresenter TComPort::ShowMessage;
 
-TComPort::TComPort()
+TComPort::TComPort() : TComPort(std::string("COM5")) {}
+
+TComPort::TComPort(std::string portName) : PortName(std::move(portName))
 {
     FileSet = ClassFileSet;
     MakeBox();
+}
+
+std::function<std::vector<std::string>()> TComPort::ListPorts = [] { return PresentPorts(); };
+
+std::vector<std::string> TComPort::PresentPorts(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+// The number after the prefix of a name such as "ttyUSB12"; -1 when there is none.
+long PortNumber(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    long number = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > 1000000)
+            return -1;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+} // namespace
+
+std::string TComPort::ProposedPortName()
+{
+    const std::vector<std::string> present = ListPorts ? ListPorts() : std::vector<std::string>();
+    for (const std::string prefix : {"ttyUSB", "ttyACM"}) {
+        long lowest = -1;
+        for (const std::string& name : present) {
+            const long number = PortNumber(name, prefix);
+            if (number >= 0 && (lowest < 0 || number < lowest))
+                lowest = number;
+        }
+        if (lowest >= 0)
+            return prefix + std::to_string(lowest);
+    }
+    return "ttyUSB0";
 }
 
 TComPort::~TComPort()

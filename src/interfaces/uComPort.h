@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "interfaces/uPorts.h"
 
@@ -23,11 +24,14 @@ using TMessagePresenter =
 
 class TComPort : public TIxPort {
 public:
-    TComPort();           // GUI thread
+    TComPort();           // GUI thread; port "COM5", the default of a project-file section
+    // A new interface on the given port (GUI thread): the "Serielle" button and the start-up
+    // create theirs on ProposedPortName().
+    explicit TComPort(std::string portName);
     ~TComPort() override; // disconnects first, then frees the box
 
     TComThread* Thread = nullptr; // owned while connected or being connected
-    std::string PortName = "COM5";
+    std::string PortName;
     char Parity = 'N';
     int Baud = 115200;
     int DataBits = 8;
@@ -69,6 +73,15 @@ public:
     // text and, for a port the user may not open, how to get the right. Any thread.
     static std::string OpenFailureText(const std::string& portName, int error,
                                        const std::string& description);
+
+    // The serial ports present, as names under /dev ("ttyUSB0", "ttyACM0"). The program reads
+    // /dev (PresentPorts); tests set a lister of their own. GUI thread.
+    static std::function<std::vector<std::string>()> ListPorts;
+    // The USB serial devices (ttyUSB*, ttyACM*) in a folder, in name order.
+    static std::vector<std::string> PresentPorts(const std::string& folder = "/dev");
+    // The port a new interface proposes: the first USB serial adapter present (ttyUSB*, lowest
+    // number first), else the first USB modem-class board (ttyACM*), else "ttyUSB0".
+    static std::string ProposedPortName();
 
     // How long Connect lets a freshly opened port settle.
     static constexpr int SettleMs = 100;

@@ -126,11 +126,12 @@ void BuildInterfaceFileSets()
     TTcpClient::BuildFileSet();
 }
 
-// A fresh program has exactly one interface: a serial one with its defaults.
+// A fresh program has exactly one interface: a serial one with its defaults, on the port
+// present that a new interface proposes.
 void CreateDefaultInterface()
 {
     TComPort::ShowMessage = &ShowPortMessageBox;
-    new TComPort;
+    new TComPort(TComPort::ProposedPortName());
     InterfaceSheet->Notebook1->hide();
 }
 

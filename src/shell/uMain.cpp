@@ -448,7 +448,7 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
         TIxPort::SelectTerminalPort(on ? 1 : 0);
     });
     connect(ButtonClear, &QPushButton::clicked, this, [] { Term->Clear(); });
-    connect(BitBtnCom, &QToolButton::clicked, this, [] { new TComPort; });
+    connect(BitBtnCom, &QToolButton::clicked, this, [] { new TComPort(TComPort::ProposedPortName()); });
     connect(BitBtnUdpRecv, &QToolButton::clicked, this, [] { new TUDPRecv; });
     connect(BitBtnUdpSend, &QToolButton::clicked, this, [] { new TUDPSend; });
     connect(BitBtnTcp, &QToolButton::clicked, this, [] { new TTcpClient; });

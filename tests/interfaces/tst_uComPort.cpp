@@ -1,6 +1,8 @@
 // The serial interface on a real pseudo-terminal: cutting the byte stream into commands on
 // its reader thread, the terminal view's copy, sending, a stop request during a command, a
 // lost port, and connecting a set of interfaces that cannot all be opened.
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -403,4 +405,36 @@ TEST_F(ComPortTest, AFailureReasonStandsInTheProgramsFailureListWhileItHolds)
     ASSERT_FALSE(TFailureList::ReasonOf(port).empty());
     port->Destroy();
     EXPECT_TRUE(TFailureList::Current().empty()) << "a removed interface leaves no reason behind";
+}
+
+TEST(ComPortProposalTest, ANewInterfaceProposesTheFirstUsbAdapterThenTheFirstBoardPresent)
+{
+    const struct {
+        std::vector<std::string> present;
+        const char* proposed;
+    } cases[] = {{{}, "ttyUSB0"},
+                 {{"ttyS0", "ttyS1"}, "ttyUSB0"},
+                 {{"ttyACM1", "ttyACM0"}, "ttyACM0"},
+                 {{"ttyACM0", "ttyUSB10", "ttyUSB2", "ttyUSB3"}, "ttyUSB2"},
+                 {{"ttyUSB", "ttyUSBx1", "ttyACM7"}, "ttyACM7"}};
+    const auto saved = TComPort::ListPorts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        TComPort::ListPorts = [&c] { return c.present; };
+        EXPECT_EQ(TComPort::ProposedPortName(), c.proposed);
+    }
+    TComPort::ListPorts = saved;
+}
+
+TEST(ComPortProposalTest, ThePresentPortsAreTheUsbSerialDevicesOfTheFolder)
+{
+    QTemporaryDir dev;
+    ASSERT_TRUE(dev.isValid());
+    for (const char* name : {"ttyUSB3", "ttyACM0", "ttyS0", "null", "ttyUSB1"}) {
+        QFile file(dev.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(TComPort::PresentPorts(dev.path().toStdString()),
+              (std::vector<std::string>{"ttyACM0", "ttyUSB1", "ttyUSB3"}));
+    EXPECT_TRUE(TComPort::PresentPorts(dev.filePath("missing").toStdString()).empty());
 }

@@ -88,7 +88,8 @@ TEST_F(FailureViewTest, TheMarkerStandsBetweenTheTabsAndTheStatusBoxAtAnyWindowW
 TEST_F(FailureViewTest, AClickOnTheMarkerListsEveryFailureAndASecondClickClosesTheList)
 {
     TFailureList::Report(this, "Rekorder \"R\": /daten: Is a directory");
-    Click(MainForm->ButtonConnect); // "COM5" fails as well
+    Serial()->PortName = "COM5"; // not present here: fails as well
+    Click(MainForm->ButtonConnect);
     ASSERT_TRUE(View()->isVisible());
     EXPECT_TRUE(View()->text().startsWith(QStringLiteral("2 Fehler: Rekorder"))) << View()->text().toStdString();
     EXPECT_FALSE(View()->Details->isVisible());

@@ -109,7 +109,7 @@ TEST_F(ProgramInterfacesTest, AFreshProgramHasExactlyOneDefaultSerialInterfaceWi
     ASSERT_EQ(BoxList.size(), 1u);
     EXPECT_EQ(com->PortBox, BoxList[0]);
     EXPECT_EQ(BoxList[0]->TitleLabel->text(), QStringLiteral("Serielle Schnittstelle"));
-    EXPECT_EQ(InfoOf(BoxList[0]), QStringLiteral("COM5 | 115200 |"));
+    EXPECT_EQ(InfoOf(BoxList[0]), QStringLiteral("ttyUSB0 | 115200 |"));
     EXPECT_TRUE(InterfaceSheet->Notebook1->isHidden());
     for (QWidget* sheet : {static_cast<QWidget*>(InterfaceSheet), static_cast<QWidget*>(TerminalSheet),
                            static_cast<QWidget*>(ConsoleSheet)}) {
@@ -125,7 +125,7 @@ TEST_F(ProgramInterfacesTest, TheAddButtonsAddAnInterfaceOfTheirKindBelowTheOthe
         QToolButton* button;
         int kind;
         const char* info;
-    } cases[] = {{MainForm->BitBtnCom, 1, "COM5 | 115200 |"},
+    } cases[] = {{MainForm->BitBtnCom, 1, "ttyUSB0 | 115200 |"},
                  {MainForm->BitBtnUdpRecv, 2, "192.168.2.8 | 15005 |"},
                  {MainForm->BitBtnUdpSend, 3, "192.168.2.7 | 15005 |"},
                  {MainForm->BitBtnTcp, 4, "127.0.0.1 | 15005 |"}};
@@ -215,7 +215,7 @@ TEST_F(ProgramInterfacesTest, SavingWritesTheInterfaceSectionsInCreationOrderBef
 
     const QStringList lines = FileLines(path);
     const QStringList expectedStart = {
-        "IXCOMPORT", "port \"COM5\"",    "baudrate 115200", "databit 8", "parity \"N\"", "stopbit 0",
+        "IXCOMPORT", "port \"ttyUSB0\"", "baudrate 115200", "databit 8", "parity \"N\"", "stopbit 0",
         "IXCOMPORT", "port \"ttyUSB1\"", "baudrate 9600",   "databit 7", "parity \"E\"", "stopbit 2",
         "IXUDPSEND", "ip \"127.0.0.1\"", "port \"4711\""};
     ASSERT_GT(lines.size(), expectedStart.size());
@@ -233,7 +233,7 @@ TEST_F(ProgramInterfacesTest, SavingWritesTheInterfaceSectionsInCreationOrderBef
     auto* loaded = dynamic_cast<TComPort*>(PortList[1]);
     auto* loadedSend = dynamic_cast<TUDPSend*>(PortList[2]);
     ASSERT_TRUE(first && loaded && loadedSend);
-    EXPECT_EQ(first->PortName, "COM5");
+    EXPECT_EQ(first->PortName, "ttyUSB0");
     EXPECT_EQ(loaded->PortName, "ttyUSB1");
     EXPECT_EQ(loaded->Baud, 9600);
     EXPECT_EQ(loaded->DataBits, 7);
@@ -276,6 +276,47 @@ TEST_F(ProgramInterfacesTest, LoadingTakesTheParityFromTheFirstLetterAndKeepsItF
     EXPECT_EQ(kept->StopBits, 2);
     EXPECT_EQ(recv->IP, "127.0.0.1");
     EXPECT_EQ(recv->UdpPort, "15010");
+}
+
+TEST_F(ProgramInterfacesTest, TheSerialButtonProposesThePortPresentAndAFileKeepsItsOwnByteForByte)
+{
+    const auto saved = TComPort::ListPorts;
+    TComPort::ListPorts = [] { return std::vector<std::string>{"ttyACM0", "ttyS0"}; };
+    Click(MainForm->BitBtnCom);
+    ASSERT_EQ(PortList.size(), 2u);
+    EXPECT_EQ(static_cast<TComPort*>(PortList[1])->PortName, "ttyACM0");
+    EXPECT_EQ(InfoOf(BoxList[1]), QStringLiteral("ttyACM0 | 115200 |"));
+
+    // Files name their port, or none (the default of the section): both load and save back
+    // exactly as written, whatever ports are present.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray written = "IXCOMPORT\r\nport \"COM5\"\r\nbaudrate 115200\r\ndatabit 8\r\n"
+                               "parity \"N\"\r\nstopbit 0\r\n"
+                               "IXCOMPORT\r\nport \"/dev/ttyUSB7\"\r\nbaudrate 9600\r\ndatabit 8\r\n"
+                               "parity \"N\"\r\nstopbit 0\r\n";
+    const QByteArray noPort = "IXCOMPORT\r\nbaudrate 115200\r\n";
+    for (const QByteArray& bytes : {written, noPort}) {
+        const QString path = dir.filePath(QStringLiteral("serial.orvp"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        TIxPort::FreeAll();
+        FileName = path.toStdString();
+        bool ok = false;
+        TFileLoad::LoadFile(ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(static_cast<TComPort*>(PortList[0])->PortName, "COM5");
+        TFileLoad::SaveFile(ok);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray back = file.readAll();
+        file.close();
+        EXPECT_TRUE(back.startsWith(bytes == written ? written : QByteArray("IXCOMPORT\r\nport \"COM5\"\r\n")))
+            << back.toStdString();
+    }
+    TComPort::ListPorts = saved;
 }
 
 TEST_F(ProgramInterfacesTest, StatusFramesShowActiveAndConnectedAndTheClearButtonsEmptyTheViews)

@@ -77,7 +77,7 @@ TEST_F(ProjectTitleTest, AFreshStartIsUnchangedAndValuesConnectingAndResettingCh
 
     MainForm->EditSimulateRecv->setText(QStringLiteral("#5F12,3;"));
     QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
-    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton); // "COM5" fails: no interface opens
+    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton); // the proposed port is not present: no interface opens
     QTest::mouseClick(MainForm->ButtonDisconnect, Qt::LeftButton);
     QTest::mouseClick(MainForm->ButtonValReset, Qt::LeftButton);
     Settle();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/uConvert.h"
+#include "interfaces/uComPort.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -46,5 +47,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     DecimalSeparator = ',';
+    // A new serial interface proposes the first port present: the tests see a machine without
+    // serial ports, whatever this one has ("ttyUSB0" is proposed).
+    TComPort::ListPorts = [] { return std::vector<std::string>(); };
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,544 @@
+/*
+ * orvento.h - the device side of Orvento's wire protocol, in one header.
+ *
+ * A device talks to Orvento in short text commands: "#" + channel (0 to 999) + a type letter
+ * + payload + ";". "#5F12.3;" gives channel 5 the number 12.3, "#25STest;" gives channel 25 the
+ * text "Test", channel 0 is Orvento's console. Orvento sends "#13F1;" when a push button on
+ * channel 13 is pressed and "#9SHallo;" from a string send field on channel 9.
+ *
+ * C99 and C++11; every function is static inline, so any number of files may include this
+ * header. No heap, no stdio, no floating-point printf: numbers are formatted with integer
+ * arithmetic on the bits of the value, so the same code serves 8-bit AVR (where double is
+ * a 32-bit float), ARM Cortex-M, ESP32 and a POSIX host.
+ *
+ * Settings (define before including):
+ *   ORV_PARSER_SIZE     the parser's buffer, the longest command it takes ("#" and ";"
+ *                       included); 8 to 256, default 32.
+ *   ORV_DECIMAL_COMMA   numbers are sent with "," instead of "." (Orvento reads both).
+ *   ORV_DOUBLE_IS_FLOAT treat values as 32-bit floats (automatic where double has 32 bits).
+ *
+ * Sending: every send function builds one command and hands it to write() in one or more
+ * pieces, in order; only the last piece ends with ";", and no earlier piece holds a ";".
+ * A stream (UART, TCP) simply writes the pieces; a datagram transport (UDP) collects them and
+ * sends the datagram when a piece ends with ";", one command per datagram. The functions
+ * return ORV_OK, or a negative ORV_ERR_* code and write nothing when they refuse.
+ */
+#ifndef ORVENTO_H
+#define ORVENTO_H
+
+#include <stdint.h>
+#include <string.h> /* memcpy: the bits of a value */
+
+#ifndef ORV_PARSER_SIZE
+#define ORV_PARSER_SIZE 32
+#endif
+#if ORV_PARSER_SIZE < 8 || ORV_PARSER_SIZE > 256
+#error "ORV_PARSER_SIZE must lie between 8 and 256"
+#endif
+
+#if defined(ORV_DOUBLE_IS_FLOAT) || (defined(__SIZEOF_DOUBLE__) && __SIZEOF_DOUBLE__ == 4)
+#define ORV__FLOAT32 1
+#endif
+
+#ifdef ORV_DECIMAL_COMMA
+#define ORV__SEPARATOR ','
+#else
+#define ORV__SEPARATOR '.'
+#endif
+
+#define ORV_MAX_CHANNEL 999
+#define ORV_MAX_DECIMALS 9
+#define ORV_MAX_COMMAND 255 /* characters of one command, "#" and ";" included */
+
+enum {
+    ORV_OK = 0,
+    ORV_ERR_CHANNEL = -1,  /* channel above 999 */
+    ORV_ERR_DECIMALS = -2, /* decimals outside 0 to 9 */
+    ORV_ERR_VALUE = -3,    /* NaN or infinity */
+    ORV_ERR_TEXT = -4,     /* text holds ";" or a control character (below 32, or 127) */
+    ORV_ERR_LENGTH = -5,   /* the command would be longer than 255 characters */
+    ORV_ERR_ARGUMENT = -6  /* no write function, or no text */
+};
+
+/* Hands len bytes of a command to the transport. */
+typedef void (*orv_write_fn)(void *ctx, const char *bytes, unsigned len);
+
+/* ------------------------------------------------------------------------------------------ */
+/* Exact decimal formatting: a small unsigned big number in 16-bit limbs, least significant
+ * first. A 32-bit float needs at most 2^128 (8 limbs, plus one for the carry); a double 2^1024. */
+
+#ifdef ORV__FLOAT32
+typedef uint8_t orv__limb; /* byte limbs: native arithmetic on 8-bit machines */
+typedef uint16_t orv__wide;
+#define ORV__LIMB_BITS 8
+#define ORV__LIMBS 17
+#define ORV__DIGITS 40 /* of 2^128 */
+#else
+typedef uint16_t orv__limb;
+typedef uint32_t orv__wide;
+#define ORV__LIMB_BITS 16
+#define ORV__LIMBS 65
+#define ORV__DIGITS 310 /* of 2^1024 */
+#endif
+
+typedef struct {
+    orv__limb limb[ORV__LIMBS];
+    uint8_t n; /* limbs in use; the top one is not zero; 0 for the value 0 */
+} orv__big;
+
+/* b := b * mul + add (mul and add small). */
+static inline void orv__big_mul_add(orv__big *b, uint8_t mul, uint8_t add)
+{
+    orv__wide carry = add;
+    uint8_t i;
+    for (i = 0; i < b->n; ++i) {
+        orv__wide t = (orv__wide)(b->limb[i] * (orv__wide)mul + carry);
+        b->limb[i] = (orv__limb)t;
+        carry = t >> ORV__LIMB_BITS;
+    }
+    if (carry != 0 && b->n < ORV__LIMBS)
+        b->limb[b->n++] = (orv__limb)carry;
+}
+
+static inline void orv__big_trim(orv__big *b)
+{
+    while (b->n > 0 && b->limb[b->n - 1] == 0)
+        --b->n;
+}
+
+/* b := b / 10; returns the remainder. */
+static inline uint8_t orv__big_div10(orv__big *b)
+{
+    orv__wide rem = 0;
+    uint8_t i = b->n;
+    while (i-- > 0) {
+        orv__wide t = (orv__wide)((rem << ORV__LIMB_BITS) | b->limb[i]);
+        b->limb[i] = (orv__limb)(t / 10);
+        rem = t % 10;
+    }
+    orv__big_trim(b);
+    return (uint8_t)rem;
+}
+
+/* b := b / 2; returns the bit shifted out. */
+static inline uint8_t orv__big_half(orv__big *b)
+{
+    uint8_t out = (uint8_t)(b->n > 0 ? b->limb[0] & 1 : 0);
+    uint8_t i;
+    for (i = 0; i < b->n; ++i) {
+        orv__limb above = (orv__limb)(i + 1 < b->n ? b->limb[i + 1] << (ORV__LIMB_BITS - 1) : 0);
+        b->limb[i] = (orv__limb)((b->limb[i] >> 1) | above);
+    }
+    orv__big_trim(b);
+    return out;
+}
+
+static inline void orv__big_set(orv__big *b, uint32_t v)
+{
+    b->n = 0;
+    for (; v != 0; v >>= ORV__LIMB_BITS)
+        b->limb[b->n++] = (orv__limb)v;
+}
+
+/* What was cut off below the last kept digit, compared with half a unit of that digit. */
+enum { ORV__TAIL_ZERO, ORV__TAIL_BELOW, ORV__TAIL_HALF, ORV__TAIL_ABOVE };
+
+/* b := b * 2^shift, shift negative meaning a division; returns the tail cut off. */
+static inline uint8_t orv__big_shift(orv__big *b, int shift)
+{
+    uint8_t last = 0, sticky = 0;
+    for (; shift > 0; --shift)
+        orv__big_mul_add(b, 2, 0);
+    for (; shift < 0; ++shift) {
+        sticky |= last;
+        if (b->n == 0) { /* only zero bits are left to cut */
+            last = 0;
+            break;
+        }
+        last = orv__big_half(b);
+    }
+    return (uint8_t)(last ? (sticky ? ORV__TAIL_ABOVE : ORV__TAIL_HALF)
+                          : (sticky ? ORV__TAIL_BELOW : ORV__TAIL_ZERO));
+}
+
+/* Rounds half to even: up when the tail is above half, or half and b is odd. */
+static inline void orv__big_round(orv__big *b, uint8_t tail)
+{
+    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && b->n > 0 && (b->limb[0] & 1)))
+        orv__big_mul_add(b, 1, 1);
+}
+
+/* Writes the digits of v in front of *end (backwards). */
+static inline char *orv__put_unsigned(char *end, unsigned v)
+{
+    do {
+        *--end = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return end;
+}
+
+/* Writes the digits of b (at least minDigits, zeros in front) in front of end, with the
+ * separator before the last `fraction` digits; b is used up. */
+static inline char *orv__put_big(char *end, orv__big *b, uint8_t minDigits, uint8_t fraction)
+{
+    unsigned count = 0;
+    while (b->n > 0 || count < minDigits) {
+        if (count == fraction && fraction > 0)
+            *--end = ORV__SEPARATOR;
+        *--end = (char)('0' + orv__big_div10(b));
+        ++count;
+    }
+    return end;
+}
+
+/* The value as negative flag, integer mantissa m and binary exponent e (value = m * 2^e).
+ * Returns 0 for NaN and infinity. */
+static inline int orv__split(double value, uint8_t *negative, orv__big *m, int *e, uint8_t *large)
+{
+#ifdef ORV__FLOAT32
+    float f = (float)value;
+    uint32_t bits;
+    uint8_t exponent;
+    memcpy(&bits, &f, sizeof bits);
+    *negative = (uint8_t)((uint8_t)(bits >> 24) >> 7);
+    exponent = (uint8_t)((uint16_t)(bits >> 16) >> 7);
+    if (exponent == 0xFF)
+        return 0;
+    *large = (bits & 0x7FFFFFFFul) >= 0x4E6E6B28ul; /* 1e9 */
+    bits &= 0x7FFFFFul;
+    if (exponent == 0) {
+        *e = -149;
+    } else {
+        bits |= 0x800000ul;
+        *e = exponent - 150;
+    }
+    orv__big_set(m, bits);
+#else
+    uint64_t bits, frac;
+    int exponent;
+    memcpy(&bits, &value, sizeof bits);
+    *negative = (uint8_t)(bits >> 63);
+    exponent = (int)((bits >> 52) & 0x7FF);
+    frac = bits & 0xFFFFFFFFFFFFFull;
+    if (exponent == 0x7FF)
+        return 0;
+    *large = (bits & 0x7FFFFFFFFFFFFFFFull) >= 0x41CDCD6500000000ull; /* 1e9 */
+    if (exponent == 0) {
+        *e = -1074;
+    } else {
+        frac |= 1ull << 52;
+        *e = exponent - 1075;
+    }
+    m->n = 0;
+    for (; frac != 0; frac >>= ORV__LIMB_BITS)
+        m->limb[m->n++] = (orv__limb)frac;
+#endif
+    return 1;
+}
+
+/* |value| below 1e9 in fixed notation: m * 2^e * 10^decimals rounded half to even. */
+static inline char *orv__put_fixed(char *end, orv__big *m, int e, uint8_t decimals)
+{
+    uint8_t i, tail;
+    for (i = 0; i < decimals; ++i)
+        orv__big_mul_add(m, 10, 0);
+    tail = orv__big_shift(m, e);
+    orv__big_round(m, tail);
+    return orv__put_big(end, m, (uint8_t)(decimals + 1), decimals);
+}
+
+/* |value| of 1e9 and more as "d.ddde+N" with `decimals` digits after the separator: all
+ * digits of the integer part, rounded half to even after the first decimals + 1. */
+static inline char *orv__put_exponent(char *end, orv__big *m, int e, uint8_t decimals)
+{
+    char digits[ORV__DIGITS];
+    uint8_t tail = orv__big_shift(m, e);
+    char *first = orv__put_big(digits + sizeof digits, m, 1, 0);
+    char *stop = digits + sizeof digits;
+    char *cut = first + decimals + 1; /* the first digit dropped */
+    char *p = cut;
+    unsigned exponent = (unsigned)(stop - first) - 1;
+    uint8_t odd = (uint8_t)((cut[-1] - '0') & 1);
+    if (cut < stop) { /* decimal digits are cut: the binary tail lies below them */
+        while (++p < stop)
+            if (*p != '0')
+                tail = ORV__TAIL_BELOW;
+        tail = (uint8_t)(*cut > '5' || (*cut == '5' && tail != ORV__TAIL_ZERO) ? ORV__TAIL_ABOVE
+                         : *cut == '5'                                        ? ORV__TAIL_HALF
+                                                                               : ORV__TAIL_BELOW);
+    }
+    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && odd)) {
+        p = cut - 1;
+        while (*p == '9' && p > first)
+            *p-- = '0';
+        if (*p == '9') { /* 9.99 up to 10.0: one digit more */
+            *p = '1';
+            ++exponent;
+        } else {
+            ++*p;
+        }
+    }
+    end = orv__put_unsigned(end, exponent);
+    *--end = '+';
+    *--end = 'e';
+    while (--cut > first)
+        *--end = *cut;
+    if (decimals > 0)
+        *--end = ORV__SEPARATOR;
+    *--end = *first;
+    return end;
+}
+
+/*
+ * Sends "#<channel>F<value>;". channel 0 to 999 (0 is the console), decimals 0 to 9.
+ * A magnitude below 1e9 is written in fixed notation with `decimals` places: the exact value
+ * of the argument (a 32-bit float where double has 32 bits) rounded half to even, as glibc's
+ * printf("%.*f") prints it. The sign of a negative value stays when it rounds to zero:
+ * -0.0004 with 3 decimals is "-0.000", as with glibc (Orvento reads it as 0).
+ * Larger magnitudes are written "d.ddde+N" with `decimals` digits after the separator
+ * (1234567890 with 3 decimals: "1.235e+9"). NaN and infinity are refused.
+ */
+static inline int orv_send_number(orv_write_fn write, void *ctx, unsigned channel, double value,
+                                  int decimals)
+{
+    char out[40]; /* "#999F-" + 19 digits, separator, ";"; or a mantissa and "e+308" */
+    char *end = out + sizeof out;
+    char *p = end;
+    orv__big m;
+    int e;
+    uint8_t negative, large;
+    if (write == 0)
+        return ORV_ERR_ARGUMENT;
+    if (channel > ORV_MAX_CHANNEL)
+        return ORV_ERR_CHANNEL;
+    if (decimals < 0 || decimals > ORV_MAX_DECIMALS)
+        return ORV_ERR_DECIMALS;
+    if (!orv__split(value, &negative, &m, &e, &large))
+        return ORV_ERR_VALUE;
+    *--p = ';';
+    if (large)
+        p = orv__put_exponent(p, &m, e, (uint8_t)decimals);
+    else
+        p = orv__put_fixed(p, &m, e, (uint8_t)decimals);
+    if (negative)
+        *--p = '-';
+    *--p = 'F';
+    p = orv__put_unsigned(p, channel);
+    *--p = '#';
+    write(ctx, p, (unsigned)(end - p));
+    return ORV_OK;
+}
+
+/* Sends "#<channel>S" + head-less text in pieces; text checked by the callers. */
+static inline int orv__send_text(orv_write_fn write, void *ctx, unsigned channel, const char *text,
+                                 const char *tail, unsigned tailLength)
+{
+    char head[6]; /* "#999S" */
+    char *p = head + sizeof head;
+    unsigned length = 0;
+    if (write == 0 || text == 0)
+        return ORV_ERR_ARGUMENT;
+    if (channel > ORV_MAX_CHANNEL)
+        return ORV_ERR_CHANNEL;
+    *--p = 'S';
+    p = orv__put_unsigned(p, channel);
+    *--p = '#';
+    for (; text[length] != '\0'; ++length) {
+        unsigned char c = (unsigned char)text[length];
+        if (c == ';' || c < 32 || c == 127)
+            return ORV_ERR_TEXT;
+        if ((unsigned)(head + sizeof head - p) + length + tailLength >= ORV_MAX_COMMAND)
+            return ORV_ERR_LENGTH;
+    }
+    write(ctx, p, (unsigned)(head + sizeof head - p));
+    if (length > 0)
+        write(ctx, text, length);
+    write(ctx, tail, tailLength);
+    return ORV_OK;
+}
+
+/*
+ * Sends "#<channel>S<text>;", which gives the channel the text (an empty text too).
+ * Refused: a text holding ";" (it would end the command early) or a control character, and a
+ * text whose command would be longer than 255 characters (at most 250 characters of text on
+ * a three-digit channel).
+ */
+static inline int orv_send_text(orv_write_fn write, void *ctx, unsigned channel, const char *text)
+{
+    return orv__send_text(write, ctx, channel, text, ";", 1);
+}
+
+/*
+ * Prints one line on Orvento's console: sends "#0S<line>\n;" with the two characters
+ * backslash and n appended, which is the console's line break, so the next text starts on a
+ * new line. The line follows the rules of orv_send_text (at most 249 characters).
+ */
+static inline int orv_send_console(orv_write_fn write, void *ctx, const char *line)
+{
+    return orv__send_text(write, ctx, 0, line, "\\n;", 3);
+}
+
+/* ------------------------------------------------------------------------------------------ */
+/* The parser: takes the bytes Orvento sends, one at a time, and calls back for each whole
+ * command, cutting the stream as Orvento itself does:
+ *   - a command starts at "#" and ends at the next ";"; bytes outside a command are dropped,
+ *     a "#" inside a command is an ordinary character;
+ *   - control bytes (below 32) are read as blanks;
+ *   - a command still open after 255 characters is dropped and the parser looks for the next
+ *     "#"; a command longer than ORV_PARSER_SIZE is dropped as well, never written past the
+ *     buffer (the parser still follows it to its end, so it cuts where Orvento would);
+ *   - "#" + 1 to 3 digits + "F" or "S" (upper case) + payload + ";": "#007F1;" is channel 7;
+ *     with F the payload must be a number (blanks around it, sign, digits, one "." or ",",
+ *     exponent: "12,3", " -1.5e3 "), otherwise the command is ignored; with S the payload is
+ *     the text, possibly empty. Anything else is ignored.
+ * Callbacks run inside orv_parser_feed; the text is valid only during the call. */
+
+struct orv_parser {
+    void (*on_number)(void *ctx, unsigned channel, double value);
+    void (*on_text)(void *ctx, unsigned channel, const char *text);
+    void *ctx;
+    uint8_t seen; /* characters of the current command so far; 0 outside a command */
+    char buffer[ORV_PARSER_SIZE];
+};
+typedef struct orv_parser orv_parser;
+
+/* Either callback may be 0 (that kind of command is then ignored). */
+static inline void orv_parser_init(orv_parser *p,
+                                   void (*on_number)(void *ctx, unsigned channel, double value),
+                                   void (*on_text)(void *ctx, unsigned channel, const char *text),
+                                   void *ctx)
+{
+    p->on_number = on_number;
+    p->on_text = on_text;
+    p->ctx = ctx;
+    p->seen = 0;
+}
+
+/* Drops a partial command, e.g. at the end of a datagram. */
+static inline void orv_parser_reset(orv_parser *p)
+{
+    p->seen = 0;
+}
+
+#ifdef ORV__FLOAT32
+typedef uint32_t orv__mantissa;
+#define ORV__MANTISSA_LIMIT 429496728ul /* m * 10 + 9 still fits */
+#else
+typedef uint64_t orv__mantissa;
+#define ORV__MANTISSA_LIMIT 1844674407370955160ull
+#endif
+
+/* number = blanks [sign] (digits [sep digits] | sep digits) [("e"|"E") [sign] digits] blanks,
+ * sep = "." | ","; at least one digit in the mantissa. s ends with 0. */
+static inline int orv__parse_number(const char *s, double *value)
+{
+    orv__mantissa mantissa = 0;
+    int scale = 0, exponent = 0, digits = 0;
+    uint8_t negative = 0, separator = 0, negativeExponent = 0;
+    double power = 1.0, result, chunk = 1e22;
+    while (*s == ' ')
+        ++s;
+    if (*s == '+' || *s == '-')
+        negative = (uint8_t)(*s++ == '-');
+    for (;; ++s) {
+        if (*s >= '0' && *s <= '9') {
+            ++digits;
+            if (mantissa <= ORV__MANTISSA_LIMIT) {
+                mantissa = mantissa * 10 + (uint8_t)(*s - '0');
+                scale -= separator;
+            } else {
+                scale += !separator; /* digits beyond the precision only count as places */
+            }
+        } else if ((*s == '.' || *s == ',') && !separator) {
+            separator = 1;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (*s == 'e' || *s == 'E') {
+        digits = 0;
+        ++s;
+        if (*s == '+' || *s == '-')
+            negativeExponent = (uint8_t)(*s++ == '-');
+        for (; *s >= '0' && *s <= '9'; ++s, ++digits)
+            if (exponent < 10000)
+                exponent = exponent * 10 + (*s - '0');
+        if (digits == 0)
+            return 0;
+    }
+    while (*s == ' ')
+        ++s;
+    if (*s != '\0')
+        return 0;
+    scale += negativeExponent ? -exponent : exponent;
+    result = (double)mantissa;
+    if (mantissa != 0) {
+        int n = scale < 0 ? -scale : scale;
+        for (; n > 22; n -= 22) /* far out: a step per 22 places */
+            result = scale < 0 ? result / chunk : result * chunk;
+        for (; n > 0; --n) /* 10^n exact up to 10^22 (10^10 in a 32-bit float) */
+            power *= 10;
+        result = scale < 0 ? result / power : result * power;
+    }
+    *value = negative ? -result : result;
+    return 1;
+}
+
+/* Decodes one whole command of `length` characters in p->buffer. */
+static inline void orv__parser_decode(orv_parser *p, uint8_t length)
+{
+    char *c = p->buffer;
+    uint8_t k = 2;
+    unsigned channel = 0;
+    double value;
+    while (k <= 4 && k + 1 < length && c[k] != 'F' && c[k] != 'S')
+        ++k;
+    if (k > 4 || k + 1 >= length)
+        return;
+    for (uint8_t i = 1; i < k; ++i) {
+        if (c[i] < '0' || c[i] > '9')
+            return;
+        channel = channel * 10 + (unsigned)(c[i] - '0');
+    }
+    c[length - 1] = '\0'; /* the payload becomes a C string */
+    if (c[k] == 'S') {
+        if (p->on_text)
+            p->on_text(p->ctx, channel, c + k + 1);
+    } else if (p->on_number && orv__parse_number(c + k + 1, &value)) {
+        p->on_number(p->ctx, channel, value);
+    }
+}
+
+/* Takes the next received byte. */
+static inline void orv_parser_feed(orv_parser *p, char byte)
+{
+    char c = (unsigned char)byte < 32 ? ' ' : byte;
+    if (p->seen == 0) {
+        if (c == '#') {
+            p->buffer[0] = c;
+            p->seen = 1;
+        }
+        return;
+    }
+    /* seen is below 255 here; with a 256-byte buffer every character fits */
+#if ORV_PARSER_SIZE < ORV_MAX_COMMAND
+    if (p->seen < ORV_PARSER_SIZE)
+#endif
+        p->buffer[p->seen] = c;
+    ++p->seen;
+    if (c == ';') {
+        uint8_t length = p->seen;
+        p->seen = 0;
+#if ORV_PARSER_SIZE < ORV_MAX_COMMAND
+        if (length <= ORV_PARSER_SIZE)
+#endif
+            orv__parser_decode(p, length);
+    } else if (p->seen == ORV_MAX_COMMAND) {
+        p->seen = 0;
+    }
+}
+
+#endif /* ORVENTO_H */

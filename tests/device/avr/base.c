@@ -1,0 +1,13 @@
+/* The baseline: the UART alone, without the header. */
+#include "uart.h"
+
+volatile double reading = 12.5;
+
+int main(void)
+{
+    uart_init();
+    for (;;) {
+        uart_write(0, "x", 1);
+        reading = (double)(uint8_t)uart_read();
+    }
+}
