@@ -1,6 +1,7 @@
 // The property panel in the main window: a click on an instrument's frame in edit mode shows
 // its listing at the right, edits in the rows reach the instrument at once, and the panel
 // closes on the background and on leaving edit mode.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,6 +207,8 @@ TEST_F(MainPropertiesTest, RejectedInputStaysVisibleMarkedWithItsReasonUntilCorr
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_FALSE(ShowsRedFrame(edit));
         EXPECT_TRUE(edit->toolTip().isEmpty());
+        EXPECT_EQ(edit->fontMetrics().height(), QFontMetrics(PropertyForm->font()).height())
+            << "the text in the form's font again";
     }
     EXPECT_EQ(display->x(), 40);
     EXPECT_EQ(display->Decimals, 3);
