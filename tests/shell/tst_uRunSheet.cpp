@@ -82,6 +82,8 @@ TEST_F(RunSheetSendingTest, AKeyboardUserTypesSendsTabsOnAndHoldsTheButtonWithSp
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(Button->PushButton->isDown());
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+    // The release counts once it is known to be no key repeat.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Button->PushButton->isDown(); }, 2000));
 
     EXPECT_EQ(Datagrams(), (std::vector<std::string>{"#9SHallo;", "#9SHallo;", "#13F1;", "#13F0;"}));
 }
