@@ -210,6 +210,9 @@ void TEditPanel::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (!EditMode)
         return;
+    // As a press on a frame: a row being edited writes its value, and the keys stay on the sheet
+    // when the panel closes.
+    FocusSheet();
     UnmarkAll();
     TPropertyEditor::CloseEditor();
 }

@@ -62,8 +62,13 @@ void TEEEFarbe::LoadFromElement(TIxElementBase* element)
         return;
     const uint32_t color = Getter(element);
     Edit->setText(QString::fromStdString(ColorToText(color)));
-    Swatch->SetBrushColor(ColorToQColor(color));
+    ShowOnSwatch(color);
     ColorDialog.Color = color;
+}
+
+void TEEEFarbe::ShowOnSwatch(uint32_t color)
+{
+    Swatch->SetBrushColor(color == clDefault && DefaultLook ? DefaultLook() : ColorToQColor(color));
 }
 
 // The edit keeps the typed form (decimal or "$" hexadecimal) until the row is loaded again.
@@ -76,7 +81,7 @@ void TEEEFarbe::EditDone()
                                              "acht Hexadezimalziffern, z.B. $00C0C0C0"));
     if (!valid)
         return;
-    Swatch->SetBrushColor(ColorToQColor(color));
+    ShowOnSwatch(color);
     ColorDialog.Color = color;
     if (EditTarget() && Setter)
         Setter(EditTarget(), color);
@@ -87,7 +92,7 @@ void TEEEFarbe::ChooseColor()
     if (const auto chosen = ExecuteColorDialog(ColorDialog.Color, this))
         ColorDialog.Color = *chosen;
     const uint32_t color = ColorDialog.Color;
-    Swatch->SetBrushColor(ColorToQColor(color));
+    ShowOnSwatch(color);
     Edit->setText(QString::fromStdString(ColorToText(color)));
     if (EditTarget() && Setter)
         Setter(EditTarget(), color);

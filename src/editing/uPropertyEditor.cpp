@@ -1,5 +1,6 @@
 #include "editing/uPropertyEditor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,12 +58,17 @@ TEEListing* ListingOf(int kind)
 }
 
 // The row control holding the keyboard focus finishes its editing and writes to
-// CurrentElement when the focus moves to the scroll box of its listing.
+// CurrentElement when the focus moves to the scroll box of its listing. A focus elsewhere stays
+// where it is: the scroll box is hidden right after, and a hidden control hands the focus on to
+// the next control of the window, a button of the tool page that a Space would then press.
 void TakeFocusFromRows()
 {
-    if (TEEListing* listing = ListingOf(CurrentKind))
-        if (!listing->ScrollBox->isHidden())
-            listing->ScrollBox->setFocus(Qt::OtherFocusReason);
+    TEEListing* listing = ListingOf(CurrentKind);
+    if (!listing || listing->ScrollBox->isHidden())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && listing->ScrollBox->isAncestorOf(focus))
+        listing->ScrollBox->setFocus(Qt::OtherFocusReason);
 }
 } // namespace
 

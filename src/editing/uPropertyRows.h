@@ -408,9 +408,14 @@ public:
     TEEEShape* Swatch = nullptr;
     QToolButton* ArrowButton = nullptr;
     TColorDialogState ColorDialog;
+    // The colour the instruments of the listing show for clDefault (a field's own colour, say);
+    // black when not set.
+    std::function<QColor()> DefaultLook;
 
 private:
     void EditDone();
+    // The swatch shows the colour as the instrument shows it.
+    void ShowOnSwatch(uint32_t color);
 };
 
 class TEEEFont : public TEEEintrag, public TRowAccessor<TFontValue> {

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "instruments/uIxOutput.h"
+#include "widgets/uHeldKey.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -36,6 +37,9 @@ TIxButton::TIxButton(QWidget* owner)
     PushButton->setFont(SheetFontInPoints(PushButton));
     PushButton->raise();
     PushButton->installEventFilter(this);
+    // A held Space is one press, however the windowing system reports its repeats; installed
+    // after the button's own filter, it sees a held-back release go out before a focus loss.
+    new THeldKey(PushButton);
     AddRunControl(PushButton);
     connect(PushButton, &QPushButton::clicked, this, &TIxButton::B1MouseClick);
     connect(PushButton, &QPushButton::pressed, this, &TIxButton::B1MouseDown);

@@ -1,4 +1,7 @@
 // The property rows of the string send instrument, in the order the property panel shows them.
+#include <QApplication>
+#include <QPalette>
+
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxRows.h"
 #include "instruments/uIxStringSend.h"
@@ -19,7 +22,10 @@ void TIxStringSend::BuildEditorListing()
     AddGeometryRows();
     TEEEFont::Add<T>("Schriftart", &T::GetFont, &T::SetFont);
     TEEEFarbe::Add<T>("Hintergrundfarbe", &T::GetBackgroundColor, &T::SetBackgroundColor);
-    TEEEFarbe::Add<T>("Farbe Schriftfeld", &T::GetEditColor, &T::SetEditColor);
+    // The default is the platform's colour of a field, as SetEditColor paints it.
+    TEEEFarbe::Add<T>("Farbe Schriftfeld", &T::GetEditColor, &T::SetEditColor)->DefaultLook = [] {
+        return QApplication::palette().color(QPalette::Base);
+    };
     TEEEFarbe::Add<T>("Rahmenfarbe", &T::GetFrameColor, &T::SetFrameColor);
     TEEEIntFeld::Add<T>("Rahmenbreite", &T::GetFrameWidth, &T::SetFrameWidth);
     EndListing(120, QString::fromUtf8(Description));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "instruments/uFrameInset.h"
+#include "instruments/uIxOutput.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -47,6 +48,8 @@ TIxled::TIxled(QWidget* owner)
     CaptionLabel = new QLabel(this);
     CaptionLabel->setTextFormat(Qt::PlainText);
     CaptionLabel->setAlignment(Qt::AlignCenter);
+    // The sheet's font, held in points as the other kinds hold it (the sheet gives it in pixels).
+    CaptionLabel->setFont(SheetFontInPoints(CaptionLabel));
     TFontValue font = FontValueOf(CaptionLabel);
     font.Color = CaptionColor;
     ApplyFontValue(CaptionLabel, font);

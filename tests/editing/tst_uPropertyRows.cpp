@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include "PropertyTestHost.h"
 #include "common/uConvert.h"
 #include "editing/uRowControls.h"
+#include "widgets/uInputMark.h"
 
 namespace {
 
@@ -294,6 +297,36 @@ TEST_F(PropertyRowsTest, AnIntegerRowWritesDigitsOnlyAndKeepsAnInvalidTextVisibl
     TypeInto(Rows.IntField->Edit, "007", TFinish::Enter, Host.Other);
     EXPECT_EQ(Element.Count, 7);
     EXPECT_EQ(Rows.IntField->Edit->text(), "7"); // reloaded after a valid write
+}
+
+// The red frame of a rejected text comes and goes; the field's text keeps the form's font.
+TEST_F(PropertyRowsTest, AFieldKeepsTheFormsFontAfterAnInvalidEntryIsCorrected)
+{
+    QFont formFont(QStringLiteral("Segoe UI"));
+    formFont.setPixelSize(15);
+    PropertyForm->setFont(formFont);
+    const int formHeight = QFontMetrics(PropertyForm->font()).height();
+    const struct {
+        const char* Name;
+        QLineEdit* Edit;
+        const char* Invalid;
+        const char* Valid;
+    } cases[] = {
+        {"integer field", Rows.IntField->Edit, "-3", "7"},
+        {"integer pair", Rows.IntPair->Edit1, "x", "12"},
+        {"colour", Rows.Colour->Edit, "$XY", "$00FF0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Edit->fontMetrics().height(), formHeight);
+        TypeInto(c.Edit, c.Invalid, TFinish::Enter, Host.Other);
+        ASSERT_TRUE(IsMarkedInvalid(c.Edit));
+        EXPECT_EQ(c.Edit->fontMetrics().height(), formHeight);
+        TypeInto(c.Edit, c.Valid, TFinish::Enter, Host.Other);
+        ASSERT_FALSE(IsMarkedInvalid(c.Edit));
+        EXPECT_EQ(c.Edit->fontMetrics().height(), formHeight) << "the form's font again";
+        EXPECT_EQ(QFontInfo(c.Edit->font()).pixelSize(), QFontInfo(PropertyForm->font()).pixelSize());
+    }
 }
 
 class PropertyRowsSeparatorTest : public PropertyRowsTest,

@@ -30,9 +30,42 @@ void Perform(TIxButton* button, Gesture gesture)
     case Gesture::Space:
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Space);
+        // The button comes up once the release is known to be no key repeat.
+        EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
         break;
     }
 }
+
+// How a windowing system reports a key held down past the repeat delay: each repeat as a
+// press and a release flagged as repeats, as a release and press pair without a flag (some X
+// servers), or as one more press without a flag.
+enum class RepeatReport { Flagged, UnflaggedPair, UnflaggedPress };
+
+void RepeatOf(QPushButton* b, RepeatReport report)
+{
+    switch (report) {
+    case RepeatReport::Flagged:
+        QTest::simulateEvent(b, false, Qt::Key_Space, {}, QStringLiteral(" "), true);
+        QTest::simulateEvent(b, true, Qt::Key_Space, {}, QStringLiteral(" "), true);
+        break;
+    case RepeatReport::UnflaggedPair:
+        QTest::keyRelease(b, Qt::Key_Space);
+        QTest::keyPress(b, Qt::Key_Space);
+        break;
+    case RepeatReport::UnflaggedPress:
+        QTest::keyPress(b, Qt::Key_Space);
+        break;
+    }
+}
+
+struct HoldCase {
+    const char* name;
+    RepeatReport report;
+    bool doubleNotify;
+    std::vector<std::string> sent;
+};
+
+class ButtonKeyHoldTest : public SendingTest, public ::testing::WithParamInterface<HoldCase> {};
 
 struct SendCase {
     const char* name;
@@ -81,6 +114,58 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"OnOffSpaceDownSendsOneUpZero", "#5", true, {Gesture::Space},
                  {"#5F1;", "#5F0;"}}),
     CaseName);
+
+// Space held for 30 key repeats, then let go: one press, whatever the repeats look like.
+TEST_P(ButtonKeyHoldTest, SpaceHeldDownIsOnePressWhateverTheRepeatsLookLike)
+{
+    const HoldCase& c = GetParam();
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#13");
+    button->SetDoubleNotify(c.doubleNotify);
+    Connect();
+    QPushButton* b = button->PushButton;
+    b->setFocus();
+    QTest::keyPress(b, Qt::Key_Space);
+    for (int i = 0; i < 30; ++i)
+        RepeatOf(b, c.report);
+    EXPECT_TRUE(b->isDown()) << "still held after the repeats";
+    QTest::keyRelease(b, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
+    ExpectSent(c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, ButtonKeyHoldTest,
+    testing::Values(
+        HoldCase{"FlaggedRepeatsSendOnce", RepeatReport::Flagged, false, {"#13F1;"}},
+        HoldCase{"UnflaggedPairsSendOnce", RepeatReport::UnflaggedPair, false, {"#13F1;"}},
+        HoldCase{"UnflaggedPressesSendOnce", RepeatReport::UnflaggedPress, false, {"#13F1;"}},
+        HoldCase{"OnOffFlaggedRepeatsSendOneThenZero", RepeatReport::Flagged, true,
+                 {"#13F1;", "#13F0;"}},
+        HoldCase{"OnOffUnflaggedPairsSendOneThenZero", RepeatReport::UnflaggedPair, true,
+                 {"#13F1;", "#13F0;"}},
+        HoldCase{"OnOffUnflaggedPressesSendOneThenZero", RepeatReport::UnflaggedPress, true,
+                 {"#13F1;", "#13F0;"}}),
+    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
+// A press after the held-back release has gone to the button is a new press, and the 0 of
+// "Ein-Aus-Signal" goes out when the key comes up, not before.
+TEST_F(SendingTest, SpacePressedTwiceIsTwoPressesAndItsZeroWaitsForTheRelease)
+{
+    auto* button = TIxButton::CreateOnSheet();
+    button->SetSource("#13");
+    button->SetDoubleNotify(true);
+    Connect();
+    QPushButton* b = button->PushButton;
+    b->setFocus();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyPress(b, Qt::Key_Space);
+        ExpectSent({"#13F1;"});
+        QTest::keyRelease(b, Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 2000));
+        ExpectSent({"#13F0;"});
+    }
+}
 
 TEST_F(SendingTest, AButtonNotConnectedSendsNothingButItsAnimationRuns)
 {

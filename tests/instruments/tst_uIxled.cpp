@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include "common/uConvert.h"
 #include "instruments/DecodeHost.h"
 #include "instruments/InstrumentTestHost.h"
+#include "instruments/uIxButton.h"
+#include "instruments/uIxStringSend.h"
 #include "instruments/uIxled.h"
 
 namespace {
@@ -242,6 +245,35 @@ TEST(LedFileSetTest, WritesItsSectionInOrderWithoutTheDarkColour)
     EXPECT_NE(bytes.find(" color=$00808080", font), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.find("\r\n", font) + 2),
               "frameColor $00C0C0C0\r\nframewidth 6\r\n");
+}
+
+// The sheet's font is given in pixels, as on the run sheet; every kind shows it in points.
+TEST(LedFileSetTest, ANewLedTakesTheSheetFontAsTheOtherKindsDoAndSavesIt)
+{
+    TProjectHost project;
+    QFont sheetFont(QStringLiteral("Segoe UI"));
+    sheetFont.setPixelSize(15);
+    project.Sheet.setFont(sheetFont);
+    const TFontValue button = TIxButton::CreateOnSheet()->GetFont();
+    const TFontValue send = TIxStringSend::CreateOnSheet()->GetFont();
+    auto* led = TIxled::CreateOnSheet();
+    const TFontValue font = led->GetFont();
+    ASSERT_GT(button.Size, 0);
+    EXPECT_EQ(send.Size, button.Size);
+    EXPECT_EQ(font.Size, button.Size) << "the \"Schriftart\" row shows this size";
+    EXPECT_EQ(font.Name, button.Name);
+    EXPECT_EQ(font.Color, 0x808080u);
+    EXPECT_EQ(led->CaptionLabel->fontMetrics().height(),
+              TIxButton::CreateOnSheet()->PushButton->fontMetrics().height());
+
+    const std::string bytes = project.Save("font.orvp");
+    const size_t section = bytes.find("IXLED\r\n");
+    ASSERT_NE(section, std::string::npos);
+    const size_t line = bytes.find("font name=", section);
+    ASSERT_NE(line, std::string::npos);
+    const std::string fontLine = bytes.substr(line, bytes.find("\r\n", line) - line);
+    EXPECT_NE(fontLine.find(" size=" + std::to_string(button.Size) + " "), std::string::npos)
+        << fontLine;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The property panel in the main window: a click on an instrument's frame in edit mode shows
 // its listing at the right, edits in the rows reach the instrument at once, and the panel
 // closes on the background and on leaving edit mode.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxNumericDisp.h"
+#include "instruments/uIxStringSend.h"
 #include "shell/IconButton.h"
 #include "shell/uTabBar.h"
 
@@ -206,6 +208,8 @@ TEST_F(MainPropertiesTest, RejectedInputStaysVisibleMarkedWithItsReasonUntilCorr
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_FALSE(ShowsRedFrame(edit));
         EXPECT_TRUE(edit->toolTip().isEmpty());
+        EXPECT_EQ(edit->fontMetrics().height(), QFontMetrics(PropertyForm->font()).height())
+            << "the text in the form's font again";
     }
     EXPECT_EQ(display->x(), 40);
     EXPECT_EQ(display->Decimals, 3);
@@ -294,6 +298,34 @@ TEST_F(MainPropertiesTest, DeletingTheShownInstrumentClosesThePanel)
 
 // Positions and sizes above MaxGeometry cannot be entered, so the panel never makes a project
 // whose file would not load; MaxGeometry itself is taken and loads again.
+// The swatch of "Farbe Schriftfeld" shows the colour the string send's field is painted in,
+// also for the default colour and after the default has been typed.
+TEST_F(MainPropertiesTest, TheFieldColourSwatchShowsTheColourOfTheField)
+{
+    const std::vector<TIxStringSend*> sends = ElementsOf<TIxStringSend>();
+    ASSERT_FALSE(sends.empty());
+    TIxStringSend* send = sends.front();
+    ClickFrame(send);
+    TEEEFarbe* row = nullptr;
+    for (TEEEintrag* r : Listings.at(TIxStringSend::KindCode)->Rows)
+        if (auto* colour = dynamic_cast<TEEEFarbe*>(r); colour && colour->Caption == "Farbe Schriftfeld")
+            row = colour;
+    ASSERT_TRUE(row);
+    const auto painted = [](QWidget* w) {
+        return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2);
+    };
+    for (const char* typed : {"", "$20000000", "$0000FFFF", "536870912"}) {
+        SCOPED_TRACE(typed);
+        if (*typed) {
+            TypeInto(row->Edit, QString::fromUtf8(typed));
+            QTest::keyClick(row->Edit, Qt::Key_Return);
+        }
+        const QRgb field = painted(send->TextEdit).rgb();
+        EXPECT_EQ(row->Swatch->BrushColor.rgb(), field) << QColor(field).name().toStdString();
+        EXPECT_EQ(painted(row->Swatch).rgb(), field);
+    }
+}
+
 TEST_F(MainPropertiesTest, PositionAndSizeRowsRefuseNumbersAboveTheLargestAFileHolds)
 {
     TIxNumericDisp* display = StartDisplay();

@@ -90,6 +90,8 @@ TEST_F(RunSheetSendingTest, AKeyboardUserTypesSendsTabsOnAndHoldsTheButtonWithSp
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(Button->PushButton->isDown());
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+    // The release counts once it is known to be no key repeat.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Button->PushButton->isDown(); }, 2000));
 
     ExpectSent({"#9SHallo;", "#9SHallo;", "#13F1;", "#13F0;"});
 }
