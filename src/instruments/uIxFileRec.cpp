@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "common/uConvert.h"
@@ -41,6 +43,74 @@ std::string SecondsText(int64_t milliseconds)
         if (*c == '.')
             *c = DecimalSeparator;
     return buffer;
+}
+
+constexpr const char* NotARecording = "Datei ist keine Aufzeichnung";
+
+// Why a file of this kind is not recorded into: a folder says so as the system would.
+std::string NotRegular(const struct stat& info)
+{
+    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "keine reguläre Datei";
+}
+
+// True when the file's first line is one a recording starts with: "sep=;" or a session line
+// "--- date time ---". Read at the start, without moving the file position.
+bool StartsLikeARecording(int fd)
+{
+    char head[256];
+    ssize_t n;
+    do
+        n = ::pread(fd, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    std::string_view line(head, static_cast<size_t>(n));
+    const size_t end = line.find('\n');
+    if (end == std::string_view::npos && n == static_cast<ssize_t>(sizeof head))
+        return false; // longer than any line a recording starts with
+    line = line.substr(0, end);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line == "sep=;" ||
+           (line.size() >= 9 && line.substr(0, 4) == "--- " && line.substr(line.size() - 4) == " ---");
+}
+
+// Opens the file a recording writes, for appending or to start it anew, and never waits: only a
+// regular file (a new one, or one that exists) is taken, never a FIFO, a device or a folder.
+// A file started anew must be empty or a recording; anything else is left as it is. The
+// descriptor, or -1 with the reason in why.
+int OpenRecordingFile(const std::string& path, bool append, std::string& why)
+{
+    // Checked before opening: opening a FIFO or a device can wait, or act on the device.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        why = NotRegular(info);
+        return -1;
+    }
+    // O_NONBLOCK: a FIFO put in the file's place since the check does not make this wait
+    // either. Reading too, when starting anew: the first line tells whether it is a recording.
+    const int fd = ::open(path.c_str(),
+                          (append ? O_WRONLY : O_RDWR) | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    why.clear();
+    if (::fstat(fd, &info) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        why = NotRegular(info);
+    else if (!append && info.st_size > 0 && !StartsLikeARecording(fd))
+        why = NotARecording;
+    else if (!append && ::ftruncate(fd, 0) != 0)
+        why = std::strerror(errno);
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0) // writes wait for the disk as usual
+        why = std::strerror(errno);
+    if (!why.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 } // namespace
 
@@ -222,13 +292,108 @@ void TIxFileRec::FlushUnwritten()
         }
     }
     Unwritten.erase(0, whole);
+    WriteError = error != 0 ? std::strerror(error) : std::string();
     SetFailureReason(WriteFailure(error));
+}
+
+void TIxFileRec::CloseOutFile()
+{
+    const auto close = CloseFile ? CloseFile : ::close;
+    // On a network file system a write that failed may show only here: the lines written
+    // before may be missing from the file.
+    if (close(OutFd) != 0) {
+        CloseError = errno;
+        SetFailureReason(WriteFailure(0));
+    }
+    OutFd = -1;
+}
+
+int64_t TIxFileRec::WaitingLines() const
+{
+    return std::count(Unwritten.begin(), Unwritten.end(), '\n');
+}
+
+int64_t TIxFileRec::WriteAllHeld()
+{
+    int64_t waiting = 0;
+    for (TIxElementBase* element : ElementList) {
+        if (auto* recorder = dynamic_cast<TIxFileRec*>(element)) {
+            recorder->TakeFilled();
+            recorder->WritePending();
+            waiting += recorder->WaitingLines();
+        }
+    }
+    return waiting;
+}
+
+bool TIxFileRec::TryWriteWaiting()
+{
+    if (Unwritten.empty())
+        return true;
+    if (OutFd >= 0) {
+        FlushUnwritten();
+        return Unwritten.empty();
+    }
+    // The recording has stopped: its file is opened again for appending, as the next connect
+    // would.
+    OutFd = OpenRecordingFile(OutPath, true, WriteError);
+    if (OutFd < 0)
+        return false;
+    FlushUnwritten();
+    CloseOutFile();
+    return Unwritten.empty();
+}
+
+std::string TIxFileRec::EndLoss() const
+{
+    const int64_t waiting = WaitingLines();
+    std::string parts;
+    const auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : "; ") + part; };
+    if (waiting > 0) {
+        add((WriteError.empty() ? std::string() : WriteError + ", ") +
+            (waiting == 1 ? std::string("1 Zeile verloren") : std::to_string(waiting) + " Zeilen verloren"));
+    }
+    if (LostValues > 0)
+        add(LostValues == 1 ? std::string("1 Wert verloren") : std::to_string(LostValues) + " Werte verloren");
+    if (CloseError != 0)
+        add(std::string("Fehler beim Schließen: ") + std::strerror(CloseError));
+    if (parts.empty())
+        return {};
+    return "Rekorder \"" + ElemName + "\": " + OutPath + ": " + parts;
+}
+
+std::vector<std::string> TIxFileRec::WriteWaitingBeforeEnd(int64_t budgetMs, int64_t pauseMs)
+{
+    std::vector<TIxFileRec*> recorders;
+    for (TIxElementBase* element : ElementList)
+        if (auto* recorder = dynamic_cast<TIxFileRec*>(element))
+            recorders.push_back(recorder);
+    const int64_t deadline = CurrentTick() + budgetMs;
+    for (;;) {
+        bool written = true;
+        for (TIxFileRec* recorder : recorders)
+            written = recorder->TryWriteWaiting() && written;
+        const int64_t left = deadline - CurrentTick();
+        if (written || left <= 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pauseMs, left)));
+    }
+    std::vector<std::string> losses;
+    for (TIxFileRec* recorder : recorders) {
+        if (std::string loss = recorder->EndLoss(); !loss.empty())
+            losses.push_back(std::move(loss));
+        // Given up: told once, never written later.
+        recorder->Unwritten.clear();
+        recorder->LostValues = 0;
+        recorder->CloseError = 0;
+    }
+    return losses;
 }
 
 const TIxFileRec* TIxFileRec::RecorderOfFile(const std::string& path) const
 {
     struct stat wanted {};
-    // A file that does not exist is open nowhere; a device (/dev/null) takes any number.
+    // A file that does not exist is open nowhere; no other kind of file is recorded.
     if (::stat(path.c_str(), &wanted) != 0 || !S_ISREG(wanted.st_mode))
         return nullptr;
     for (const TIxElementBase* element : ElementList) {
@@ -254,6 +419,10 @@ std::string TIxFileRec::WriteFailure(int error) const
         reason += (reason.empty() ? OutPath + ": " : std::string("; ")) +
                   (LostValues == 1 ? std::string("1 Wert verloren")
                                    : std::to_string(LostValues) + " Werte verloren");
+    }
+    if (CloseError != 0) {
+        reason += (reason.empty() ? OutPath + ": " : std::string("; ")) + "Fehler beim Schließen: " +
+                  std::strerror(CloseError);
     }
     return reason;
 }
@@ -301,11 +470,11 @@ void TIxFileRec::StreamStart()
         return;
     }
     // Appending: every write goes to the end, also after a cut line was taken out again.
-    OutFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC),
-                   0666);
+    std::string why;
+    OutFd = OpenRecordingFile(path, append, why);
     if (OutFd < 0) {
         // Nothing recorded until the next successful start; the frame and the main window say why.
-        SetFailureReason(path + ": " + std::strerror(errno));
+        SetFailureReason(path + ": " + why);
         return;
     }
     OutPath = path;
@@ -315,6 +484,7 @@ void TIxFileRec::StreamStart()
         // Lines still waiting from the last recording belong to the file being overwritten.
         Unwritten.clear();
         LostValues = 0;
+        CloseError = 0;
         AppendNext = true;
         LineNumber = 0;
         PausedTime = 0;
@@ -361,6 +531,5 @@ void TIxFileRec::StreamStop()
     if (OutFd < 0)
         return;
     PausedTime = Now() - StartTick;
-    ::close(OutFd); // an error while closing is ignored
-    OutFd = -1;
+    CloseOutFile();
 }

@@ -77,6 +77,20 @@ public:
     // The system's write(2), through which every line reaches the file; tests set their own to
     // make the disk full. Set while nothing records; GUI thread.
     static inline ssize_t (*WriteFile)(int fd, const void* data, size_t size) = nullptr;
+    // The system's close(2), which ends every recording; tests set their own to make it fail as
+    // a network file system can. Set while nothing records; GUI thread.
+    static inline int (*CloseFile)(int fd) = nullptr;
+
+    // Lines that are not in the file yet: a write found no room (a full disk). GUI thread.
+    int64_t WaitingLines() const;
+    // Every recorder writes what it holds at once; the result is the number of lines, of all
+    // recorders together, that still wait for room. GUI thread.
+    static int64_t WriteAllHeld();
+    // For the end of the program, once the streams have stopped: the lines still waiting are
+    // tried again, every pauseMs, until budgetMs have passed (someone may free the disk
+    // meanwhile); what is left then is given up. One text per recorder that lost lines or
+    // values, saying which and how many. GUI thread.
+    static std::vector<std::string> WriteWaitingBeforeEnd(int64_t budgetMs, int64_t pauseMs = 50);
 
     // Lines that could not be written are kept for the next try up to this many bytes (about a
     // million values); values beyond it are lost and counted. Tests set less; GUI thread.
@@ -111,6 +125,8 @@ private:
     // GUI thread: whole lines, in order, not yet in the file (a full disk, or just formatted).
     std::string Unwritten;
     int64_t LostValues = 0;       // GUI thread: values dropped since the start, Unwritten being full
+    int CloseError = 0;           // GUI thread: errno of a failed close since the start, or 0
+    std::string WriteError;       // GUI thread: why the last write or reopening failed, or empty
 
     // Clock, or CurrentTick when none is set. Any thread.
     static int64_t Now();
@@ -122,6 +138,14 @@ private:
     // Writes Unwritten to the file. What the file did not take is kept; a line cut by a failed
     // or short write is taken out of the file again, so it holds whole lines only.
     void FlushUnwritten();
+    // Closes OutFd; a failed close is kept as the recorder's failure.
+    void CloseOutFile();
+    // One more try for the waiting lines at the program's end (the file is opened again when the
+    // recording has stopped); true when none waits any longer.
+    bool TryWriteWaiting();
+    // What the end gives up: "Rekorder "NAME": PATH: cause, N Zeilen verloren"; empty when
+    // nothing was lost.
+    std::string EndLoss() const;
     // The other recorder that has the file at path open for recording, or null.
     const TIxFileRec* RecorderOfFile(const std::string& path) const;
     // The reason the user reads while lines wait or values were lost; empty when neither.

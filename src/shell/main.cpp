@@ -13,6 +13,7 @@
 #include "common/uConvert.h"
 #include "shell/uAbout.h"
 #include "shell/uCommandLine.h"
+#include "shell/uEndQuestion.h"
 #include "shell/uFirstFrame.h"
 #include "shell/uInit.h"
 #include "shell/uQtTexts.h"
@@ -92,9 +93,11 @@ int main(int argc, char** argv)
     std::optional<TKeptWindowPlace> place;
     if (folder.isEmpty()) {
         place.emplace(*MainForm);
-        // A changed project is offered for saving before it is thrown away; the screenshot run
-        // and a close signal never ask.
+        // A changed project is offered for saving before it is thrown away, and recorded lines
+        // that wait for room are not given up unasked; the screenshot run and a close signal
+        // never ask.
         FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
+        MainForm->AskEndWithWaitingLines = [](int64_t lines) { return AskLoseWaitingLines(MainForm, lines); };
     }
     ReportFirstFrameIfAsked(*MainForm);
     MainForm->show();
@@ -121,6 +124,9 @@ int main(int argc, char** argv)
     ShutDown();
     delete FormAbout;
     FormAbout = nullptr;
+    // Recorded lines given up at the end (counted on standard error) make the run a failure.
+    if (TMainForm::RecordingsLost)
+        return 1;
     if (CloseRequested())
         return 0;
     return folder.isEmpty() ? loopResult : result;

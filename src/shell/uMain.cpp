@@ -15,12 +15,14 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 
 #include "common/uConvert.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
+#include "instruments/uIxFileRec.h"
 #include "instruments/uIxKinds.h"
 #include "instruments/uStretchPicture.h"
 #include "interfaces/uComPort.h"
@@ -53,6 +55,8 @@ constexpr int TabBarLeft = 120;
 constexpr int TabBarRightMargin = 135;
 // The least sheet area a window made small keeps below the tool area.
 constexpr int MinimumSheetHeight = 100;
+// How long the recorders go on trying to write waiting lines when a close signal ends the program.
+constexpr int64_t CloseSignalWriteMs = 2000;
 constexpr int GroupLabelTop = 74;
 // The help texts of the pages: their full width, and the least they keep in a narrow window.
 constexpr int HelpWidth = 480;
@@ -612,12 +616,27 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     FinishEditing();
     // A close signal ends the program without a question.
-    if (!CloseRequested() && FileHandling && !FileHandling->MayDiscard()) {
+    const bool signalled = CloseRequested();
+    if (!signalled && FileHandling && !FileHandling->MayDiscard()) {
         event->ignore();
         return;
     }
+    // Asked while still connected: after a No the recorders go on trying at every tick.
+    if (!signalled && AskEndWithWaitingLines) {
+        const int64_t waiting = TIxFileRec::WriteAllHeld();
+        if (waiting > 0 && !AskEndWithWaitingLines(waiting)) {
+            event->ignore();
+            return;
+        }
+    }
     if (Terminal)
         Terminal->Disconnect();
+    // Lines still waiting for room: after a close signal nobody could be asked, so they get a
+    // few more tries; the user who answered has decided. What is given up is told.
+    for (const std::string& loss : TIxFileRec::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
+        std::fprintf(stderr, "orvento: %s\n", loss.c_str());
+        RecordingsLost = true;
+    }
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 // tool area with one page per sheet, the sheet area and the property area. It shows the
 // connection state for the channel table and hands its buttons to the units that act.
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "protocol/uTerminal.h"
@@ -104,6 +105,12 @@ public:
     // A property row or an interface-sheet field still being edited finishes and writes its
     // value, so that a sheet switch, a project command or closing acts on what the field shows.
     static void FinishEditing();
+
+    // Asked before the window closes while recorded lines wait for room (a full disk): true
+    // closes anyway. Unset, nobody is asked (the screenshot run, tests that do not answer).
+    std::function<bool(int64_t lines)> AskEndWithWaitingLines;
+    // Set once closing gave recorded lines up; they were counted on standard error.
+    static inline bool RecordingsLost = false;
 
     // TConnectionView.
     void ShowConnectionState(TConnectionState state) override;

@@ -22,7 +22,23 @@ std::atomic<int> SignalsSeen{0};
 // Set from CatchCloseSignals until the main loop has ended; afterwards a signal ends the
 // program at once.
 std::atomic<int> Graceful{0};
+// The first close signal, for the status of an end the grace period forces.
+std::atomic<int> FirstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The normal end after a close signal (recorders trying to write waiting lines for up to two
+// seconds included) takes far less. A GUI thread held in a system call that does not return
+// (a FIFO or a hung network file system) cannot act on the signal; this ends the program then.
+constexpr unsigned CloseGraceSeconds = 10;
+
+// Any thread, in signal context: async-signal-safe calls only.
+extern "C" void OnGraceOver(int)
+{
+    static const char text[] = "orvento: the program did not end within the grace period after "
+                               "the close signal and was ended at once\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    _exit(128 + FirstSignal.load());
+}
 
 // Any thread, in signal context: async-signal-safe calls only.
 extern "C" void OnCloseSignal(int signal)
@@ -31,21 +47,31 @@ extern "C" void OnCloseSignal(int signal)
     const bool second = SignalsSeen.exchange(1) > 0;
     if (second || !Graceful)
         _exit(128 + signal);
+    FirstSignal = signal;
+    alarm(CloseGraceSeconds);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
     errno = savedErrno;
 }
 
-void Catch(int signal)
+void Catch(int signal, void (*handler)(int))
 {
     struct sigaction action {};
-    action.sa_handler = &OnCloseSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // One handler at a time.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (const int other : {SIGINT, SIGTERM, SIGHUP, SIGALRM})
+        sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
+}
+
+// A program started with SIGHUP ignored (nohup) is meant to outlive its terminal: it keeps
+// ignoring it.
+bool Ignored(int signal)
+{
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 // Closes the modal boxes from the top down; a box that does not close is left to the loop's end.
@@ -87,8 +113,14 @@ void CatchCloseSignals()
         return;
     }
     Graceful = 1;
-    Catch(SIGINT);
-    Catch(SIGTERM);
+    Catch(SIGALRM, &OnGraceOver);
+    Catch(SIGINT, &OnCloseSignal);
+    Catch(SIGTERM, &OnCloseSignal);
+    if (!Ignored(SIGHUP))
+        Catch(SIGHUP, &OnCloseSignal); // the terminal the program was started from closed
+    // A file at the size limit of the process fails a write with EFBIG, which the recorder
+    // shows and keeps its lines for, instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     TFileLoad::StopRequested = &CloseRequested;
 }
 

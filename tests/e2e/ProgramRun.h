@@ -1,16 +1,21 @@
 #pragma once
 // Runs the real program binary on the offscreen platform with a project written by the test,
-// and reads back what its file recorder wrote.
+// feeds it over loopback UDP, and reads back what its file recorder wrote.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace e2e {
@@ -82,6 +87,66 @@ inline void WriteProject(const std::string& projectPath, const std::string& sect
 {
     std::ofstream out(projectPath, std::ios::binary);
     out << sections << RecorderSection("#5*2", recordPath);
+}
+
+inline sockaddr_in Loopback(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+inline int FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Bytes waiting in the receive queue of the UDP socket bound to 127.0.0.1:port, from the
+// kernel's socket table; -1 while no such socket exists.
+inline long UdpReceiveQueue(int port)
+{
+    std::FILE* table = std::fopen("/proc/net/udp", "r");
+    if (!table)
+        return -1;
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    char line[512];
+    long queue = -1;
+    while (std::fgets(line, sizeof line, table)) {
+        char local[64];
+        unsigned long tx = 0;
+        unsigned long rx = 0;
+        if (std::sscanf(line, " %*d: %63s %*s %*x %lx:%lx", local, &tx, &rx) == 3 &&
+            std::string(local) == wanted)
+            queue = static_cast<long>(rx);
+    }
+    std::fclose(table);
+    return queue;
+}
+
+inline std::string UdpProject(int port)
+{
+    return "IXUDPRECV\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n";
+}
+
+// Sends the text as one datagram to 127.0.0.1:port; true when it went out whole.
+inline bool SendUdp(int port, const std::string& text)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in target = Loopback(port);
+    const bool sent = sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                             sizeof target) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return sent;
 }
 
 // The program, started as "orvento PROJECT --connect"; killed if a test leaves it running.

@@ -1,11 +1,14 @@
-// SIGINT and SIGTERM close the running program the normal way, also while it still loads its
-// project or shows a box at start-up; a second signal during the shutdown ends it at once.
+// SIGINT, SIGTERM and SIGHUP close the running program the normal way, also while it still loads
+// its project or shows a box at start-up; a second signal during the shutdown ends it at once,
+// and so does the first one where the program waits in a system call that does not return.
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +79,106 @@ TEST_P(CloseSignalTest, ClosesTheWindowDisconnectsAndEndsWithStatusZero)
     EXPECT_EQ(ReadLines(RecordPath).size(), 1u);
 }
 
+// Values that arrived just before the signal, not yet written, reach the file before the end.
+TEST_P(CloseSignalTest, ValuesReceivedJustBeforeTheSignalAreWrittenBeforeTheEnd)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const int port = FreeUdpPort();
+    const std::string project = Dir.filePath(QStringLiteral("p.orvp")).toStdString();
+    RecordPath = Dir.filePath(QStringLiteral("r.dat")).toStdString();
+    WriteProject(project, UdpProject(port), RecordPath);
+    ASSERT_TRUE(Program.Start(project));
+    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(SendUdp(port, "#5F" + std::to_string(i) + ";"));
+    ASSERT_TRUE(WaitUntil([&] { return UdpReceiveQueue(port) == 0; }, std::chrono::seconds(20)));
+    Program.Signal(GetParam());
+    ASSERT_TRUE(Program.WaitForExit());
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_EQ(Program.ExitCode(), 0);
+    EXPECT_EQ(ValueLines(RecordPath), (std::vector<std::string>{"1 2", "2 4", "3 6"}));
+}
+
+// Lines that find no room when a signal ends the program (the file at the size limit the
+// program runs under) are tried again for two seconds, then counted on standard error, and the
+// program ends with status 1.
+TEST_F(CloseSignalTest, RecordedLinesWithoutRoomAtASignalAreCountedOnStandardError)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const int port = FreeUdpPort();
+    const std::string project = Dir.filePath(QStringLiteral("p.orvp")).toStdString();
+    RecordPath = Dir.filePath(QStringLiteral("r.dat")).toStdString();
+    WriteProject(project, UdpProject(port), RecordPath);
+    Program.CaptureErrors = true;
+    ASSERT_TRUE(Program.Start(project, {{QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config"))}}));
+    ASSERT_TRUE(Program.WaitForRecording(RecordPath));
+    struct stat recorded {};
+    ASSERT_EQ(::stat(RecordPath.c_str(), &recorded), 0);
+    rlimit limit {};
+    ASSERT_EQ(::prlimit(Program.Pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = static_cast<rlim_t>(recorded.st_size);
+    ASSERT_EQ(::prlimit(Program.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(SendUdp(port, "#5F" + std::to_string(i) + ";"));
+    ASSERT_TRUE(WaitUntil([&] { return UdpReceiveQueue(port) == 0; }, std::chrono::seconds(20)));
+    const auto signalled = TClock::now();
+    Program.Signal(SIGTERM);
+    ASSERT_TRUE(Program.WaitForError("Rekorder \"Rekorder\": " + RecordPath + ": ", std::chrono::seconds(30)));
+    ASSERT_TRUE(Program.WaitForError(", 3 Zeilen verloren\n", std::chrono::seconds(30)));
+    ASSERT_TRUE(Program.WaitForExitWithin(std::chrono::seconds(30)));
+    EXPECT_GE(TClock::now() - signalled, std::chrono::seconds(2)) << "tried for two seconds";
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_EQ(Program.ExitCode(), 1);
+    EXPECT_EQ(ReadLines(RecordPath).size(), 1u);
+}
+
+// A recorder whose file is a FIFO is refused without opening it, so the program goes on to the
+// next recorder and ends on the first signal.
+TEST_F(CloseSignalTest, ARecorderNamingAFifoHoldsNeitherTheConnectNorTheEnd)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const std::string fifo = Dir.filePath(QStringLiteral("fifo.dat")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string project = Dir.filePath(QStringLiteral("p.orvp")).toStdString();
+    RecordPath = Dir.filePath(QStringLiteral("r.dat")).toStdString();
+    WriteProject(project, RecorderSection("#5", fifo), RecordPath);
+    ASSERT_TRUE(Program.Start(project));
+    ASSERT_TRUE(Program.WaitForRecording(RecordPath)) << "the recorder after the FIFO started";
+    Program.Signal(SIGTERM);
+    ASSERT_TRUE(Program.WaitForExitWithin(std::chrono::seconds(30)));
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_EQ(Program.ExitCode(), 0);
+}
+
+// A signal ends the program also while it waits in a system call that does not return: here it
+// reads a project file that is a FIFO whose writer sends nothing.
+TEST_F(CloseSignalTest, ASignalEndsTheProgramAlsoWhileItWaitsOnAFifo)
+{
+    ASSERT_TRUE(Dir.isValid());
+    const std::string project = Dir.filePath(QStringLiteral("fifo.orvp")).toStdString();
+    ASSERT_EQ(::mkfifo(project.c_str(), 0600), 0);
+    Program.CaptureErrors = true;
+    ASSERT_TRUE(Program.Start(project));
+    // Opening the writing side succeeds once the program opens the FIFO for reading; a program
+    // that refuses to read a FIFO says so instead.
+    int writer = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            writer = ::open(project.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0 || Program.WaitForError("Fehler", std::chrono::milliseconds(0)) ||
+                   !Program.Running();
+        },
+        std::chrono::seconds(30)));
+    Program.Signal(SIGTERM);
+    const bool ended = Program.WaitForExitWithin(std::chrono::seconds(30));
+    if (writer >= 0)
+        ::close(writer);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(Program.ExitedNormally());
+    EXPECT_TRUE(Program.ExitCode() == 0 || Program.ExitCode() == 128 + SIGTERM)
+        << "exit code " << Program.ExitCode();
+}
 
 TEST_F(CloseSignalTest, ASecondSignalBeforeTheCloseIsHandledEndsTheProgramAtOnce)
 {
@@ -182,5 +285,7 @@ TEST_P(CloseSignalTest, AProjectThatIsADevicePipeOrHugeFileIsRefusedAndASignalTh
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, CloseSignalTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "Sigint" : "Sigterm"; });
+INSTANTIATE_TEST_SUITE_P(CloseSignals, CloseSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGINT ? "Sigint" : info.param == SIGTERM ? "Sigterm" : "Sighup";
+                         });

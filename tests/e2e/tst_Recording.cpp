@@ -35,55 +35,6 @@ void ExpectEveryValueInOrder(const std::vector<std::string>& lines)
     }
 }
 
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// A UDP port on 127.0.0.1 that was free a moment ago.
-int FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Bytes waiting in the receive queue of the UDP socket bound to 127.0.0.1:port, from the
-// kernel's socket table; -1 while no such socket exists.
-long UdpReceiveQueue(int port)
-{
-    std::FILE* table = std::fopen("/proc/net/udp", "r");
-    if (!table)
-        return -1;
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-    char line[512];
-    long queue = -1;
-    while (std::fgets(line, sizeof line, table)) {
-        char local[64];
-        unsigned long tx = 0;
-        unsigned long rx = 0;
-        if (std::sscanf(line, " %*d: %63s %*s %*x %lx:%lx", local, &tx, &rx) == 3 &&
-            std::string(local) == wanted)
-            queue = static_cast<long>(rx);
-    }
-    std::fclose(table);
-    return queue;
-}
-
-std::string UdpProject(int port)
-{
-    return "IXUDPRECV\nip \"127.0.0.1\"\nport \"" + std::to_string(port) + "\"\n";
-}
-
 struct RecordingTest : ::testing::Test {
     void SetUp() override
     {

@@ -27,6 +27,7 @@ protected:
         ProjectFolder.clear();
         DecimalSeparator = ',';
         TIxFileRec::Clock = nullptr;
+        TIxFileRec::CloseFile = nullptr;
     }
 
     TInstrumentHost Host;

@@ -2,7 +2,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <iterator>
 #include <unistd.h>
 #include <QDir>
@@ -56,6 +61,17 @@ protected:
 };
 
 const std::regex DashedLine(R"(--- .+ .+ ---)");
+
+std::string Raw(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteRaw(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
 
 // The recorder's millisecond counter in the tests that set the time themselves.
 std::atomic<int64_t> FakeNow{0};
@@ -235,6 +251,125 @@ TEST_F(FileRecTest, AFileThatCannotBeCreatedRecordsNothingAndTheNextStartWorks)
     EXPECT_EQ(lines[1], "1 2");
 }
 
+// A close that fails: the file system reports a write it could not carry out (a network file
+// system shows it only here).
+int FailingClose(int fd)
+{
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(FileRecTest, AFailedCloseIsShownOnTheRecorderUntilTheFileStartsAnew)
+{
+    TIxFileRec::CloseFile = &FailingClose;
+    Recorder->StreamStart();
+    Deliver({1});
+    Recorder->StreamStop();
+    TIxFileRec::CloseFile = nullptr;
+    const std::string why = ProjectFolder + "record.dat: Fehler beim Schließen: " + std::strerror(EIO);
+    EXPECT_EQ(Recorder->GetFailureReason(), why);
+    EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why);
+
+    // Appending keeps it: the earlier lines may still be missing from the file.
+    Recorder->StreamStart();
+    EXPECT_EQ(Recorder->GetFailureReason(), why);
+    Recorder->StreamStop();
+    Recorder->ResetValue();
+    Recorder->StreamStart();
+    EXPECT_EQ(Recorder->GetFailureReason(), "");
+    Recorder->StreamStop();
+}
+
+// Only a regular file is recorded; nothing else is opened for writing, so a FIFO without a
+// reader cannot make the start wait.
+TEST_F(FileRecTest, OnlyRegularFilesAreRecordedAndNoOtherKindIsWaitedFor)
+{
+    const std::string fifo = ProjectFolder + "fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string device = ProjectFolder + "null.dat";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    const std::string folder = ProjectFolder + "ordner.d";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string notRegular = "keine reguläre Datei";
+    const struct {
+        const char* Name;
+        std::string Path;
+        bool ReaderOnFifo;
+        std::string Why;
+    } cases[] = {
+        {"FIFO with a reader", fifo, true, notRegular},
+        {"device", device, true, notRegular},
+        {"folder", folder, true, std::strerror(EISDIR)},
+        {"FIFO without a reader", fifo, false, notRegular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.ReaderOnFifo && reader >= 0) {
+            ::close(reader);
+            reader = -1;
+        }
+        Recorder->SetRecFileName(c.Path);
+        Recorder->ResetValue();
+        Recorder->StreamStart();
+        ASSERT_FALSE(Recorder->IsRecording());
+        EXPECT_EQ(Recorder->GetFailureReason(), c.Path + ": " + c.Why);
+        EXPECT_NE(TFailureList::ReasonOf(Recorder), "");
+        Deliver({1});
+        Recorder->StreamStop();
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+        }
+    }
+    if (reader >= 0)
+        ::close(reader);
+}
+
+// A project from elsewhere can name any file; starting a recording anew overwrites only an
+// empty file or an earlier recording.
+TEST_F(FileRecTest, AFileIsStartedAnewOnlyWhenItIsEmptyOrARecording)
+{
+    const std::string path = ProjectFolder + "record.dat";
+    const struct {
+        const char* Name;
+        std::string Content;
+        bool Recording;
+    } cases[] = {
+        {"empty", "", true},
+        {"plain recording", "--- 16.12.26 18:00 ---\n1 2\n", true},
+        {"spreadsheet recording", "sep=;\n--- 16.12.26 18:00 ---\n1;2;\n", true},
+        {"recording with CR LF", "--- 16.12.2026 18:00:00 ---\r\n1 2\r\n", true},
+        {"a letter", "Liebe Grüße\n--- 16.12.26 18:00 ---\n", false},
+        {"one line without an end", "#!/bin/sh", false},
+        {"binary", std::string("\0\x01\x02--- a b ---\n", 15), false},
+        {"dashes alone", "------\n", false},
+        {"a very long first line", "--- " + std::string(300, 'x') + " ---\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteRaw(path, c.Content);
+        Recorder->ResetValue();
+        Recorder->StreamStart();
+        Deliver({7});
+        Recorder->StreamStop();
+        if (c.Recording) {
+            EXPECT_EQ(Recorder->GetFailureReason(), "");
+            const auto lines = Lines();
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_TRUE(std::regex_match(lines[0], DashedLine)) << lines[0];
+            EXPECT_EQ(lines[1], "1 7");
+        } else {
+            EXPECT_EQ(Raw(path), c.Content) << "left as it was";
+            EXPECT_EQ(Recorder->GetFailureReason(), path + ": Datei ist keine Aufzeichnung");
+            EXPECT_EQ(TFailureList::ReasonOf(Recorder),
+                      "Rekorder \"Rekorder\": " + path + ": Datei ist keine Aufzeichnung");
+        }
+    }
+}
+
 TEST_F(FileRecTest, CaptionAndLongFileNamesFollowTheSettings)
 {
     Recorder->SetSource("#5*2");
@@ -327,9 +462,15 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
 namespace {
 
 std::atomic<long> DiskRoom{-1}; // bytes the disk still takes; -1: no limit
+std::atomic<int> FullWrites{0};  // this many writes find the disk full before DiskRoom counts
 
 ssize_t FillingDisk(int fd, const void* data, size_t size)
 {
+    if (FullWrites > 0) {
+        --FullWrites;
+        errno = ENOSPC;
+        return -1;
+    }
     const long room = DiskRoom.load();
     if (room < 0)
         return ::write(fd, data, size);
@@ -349,6 +490,7 @@ protected:
     {
         FileRecTest::SetUp();
         DiskRoom = -1;
+        FullWrites = 0;
         TIxFileRec::WriteFile = &FillingDisk;
         Recorder->SetNumbering(true);
     }
@@ -366,11 +508,7 @@ protected:
         QCoreApplication::processEvents(); // runs the write the refresh posted
     }
 
-    std::string Raw()
-    {
-        std::ifstream in(ProjectFolder + "record.dat", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Raw() { return ::Raw(ProjectFolder + "record.dat"); }
 
     const size_t SavedBound = TIxFileRec::MaxUnwritten;
 };
@@ -428,6 +566,46 @@ TEST_F(FullDiskTest, LinesWaitingAtADisconnectAreWrittenBeforeTheNextConnectsDas
     EXPECT_EQ(Recorder->GetFailureReason(), "");
 }
 
+TEST_F(FullDiskTest, AtTheEndWaitingLinesAreTriedAgainUntilTheTimeIsUpAndWhatIsGivenUpIsTold)
+{
+    using namespace std::chrono;
+    struct Case {
+        const char* Name;
+        int FullWrites;  // the disk has room again after this many tries
+        int64_t BudgetMs;
+        std::vector<std::string> Losses;
+    };
+    const std::string why = ProjectFolder + "record.dat: " + std::strerror(ENOSPC);
+    const Case cases[] = {
+        {"room after three tries", 3, 60000, {}},
+        {"no room", 1000000, 300, {"Rekorder \"Rekorder\": " + why + ", 2 Zeilen verloren"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Recorder->ResetValue();
+        Recorder->StreamStart();
+        FullWrites = c.FullWrites;
+        Deliver({1, 2});
+        Recorder->StreamStop(); // the file is closed, the lines wait
+        ASSERT_EQ(Recorder->WaitingLines(), 2);
+
+        const auto start = steady_clock::now();
+        EXPECT_EQ(TIxFileRec::WriteWaitingBeforeEnd(c.BudgetMs, 1), c.Losses);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        FullWrites = 0;
+        EXPECT_EQ(Recorder->WaitingLines(), 0) << "given up or written, never twice";
+        const auto lines = Lines();
+        if (c.Losses.empty()) {
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[2], "2 2");
+            EXPECT_LT(took, c.BudgetMs);
+        } else {
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_GE(took, c.BudgetMs - 2); // the clock counts whole milliseconds
+        }
+    }
+}
+
 TEST_F(FullDiskTest, ValuesBeyondTheBoundAreCountedAsLostAndTheLossStaysShown)
 {
     TIxFileRec::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
@@ -445,17 +623,26 @@ TEST_F(FullDiskTest, ValuesBeyondTheBoundAreCountedAsLostAndTheLossStaysShown)
     Recorder->StreamStop();
 }
 
-TEST_F(FileRecTest, OnDevFullNothingIsRecordedAndTheUserIsToldWhy)
+// The size limit of the process (RLIMIT_FSIZE) makes the file refuse bytes as a full disk does,
+// for real; SIGXFSZ is ignored, as the program ignores it, so the write fails with EFBIG.
+TEST_F(FileRecTest, AtTheFileSizeLimitTheLinesWaitAndTheUserIsToldWhy)
 {
-    const std::string full = ProjectFolder + "full.dat"; // a link to /dev/full
-    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
-    Recorder->SetRecFileName(full);
     Recorder->StreamStart();
-    ASSERT_TRUE(Recorder->IsRecording()) << Recorder->GetFailureReason();
-    const std::string why = full + ": " + std::strerror(ENOSPC);
-    EXPECT_EQ(Recorder->GetFailureReason(), why + ", 1 Zeile wartet");
-    Deliver({1});
+    const std::string path = ProjectFolder + "record.dat";
+    const off_t size = static_cast<off_t>(Raw(path).size());
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(size);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Deliver({1, 2});
     Recorder->StreamStop();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_EQ(Lines().size(), 1u);
+    const std::string why = path + ": " + std::strerror(EFBIG);
     EXPECT_EQ(Recorder->GetFailureReason(), why + ", 2 Zeilen warten");
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why + ", 2 Zeilen warten");
 }

@@ -2,6 +2,10 @@
 // commands, the status box, About and closing.
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -15,8 +19,12 @@
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxControls.h"
+#include "instruments/uIxFileRec.h"
+#include "projects/uFileLoader.h"
 #include "shell/IconButton.h"
+#include "shell/uEndQuestion.h"
 #include "shell/uRunSheet.h"
+#include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
 
 namespace {
@@ -254,6 +262,74 @@ TEST_F(MainWindowTest, ClosingTheWindowDisconnectsWithoutAsking)
     EXPECT_TRUE(MainForm->close());
     EXPECT_FALSE(Terminal->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
+}
+
+namespace {
+ssize_t DiskWithoutRoom(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+// Answers the next modal message box with the button and keeps its text.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* text)
+{
+    auto* poll = new QTimer(MainForm);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *text = box->text();
+        box->button(button)->click();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+} // namespace
+
+TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
+{
+    QTemporaryDir dir;
+    ProjectFolder = dir.path().toStdString() + "/";
+    struct Restore {
+        ~Restore()
+        {
+            TIxFileRec::WriteFile = nullptr;
+            TMainForm::RecordingsLost = false;
+            ProjectFolder.clear();
+        }
+    } restore;
+    TIxPort::FreeAll();
+    TIxFileRec::CreateOnSheet()->SetSource("#1");
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    TIxFileRec::WriteFile = &DiskWithoutRoom;
+    QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+    ASSERT_TRUE(Terminal->Connected);
+    MainForm->EditSimulateRecv->setText(QStringLiteral("#1F10;"));
+    QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
+
+    // The start line and the value wait. "Nein" keeps the window, and the connection, so the
+    // recorder goes on trying.
+    MainForm->AskEndWithWaitingLines = [](int64_t lines) { return AskLoseWaitingLines(MainForm, lines); };
+    QString question;
+    AnswerNextBox(QMessageBox::No, &question);
+    EXPECT_FALSE(MainForm->close());
+    EXPECT_EQ(question, QStringLiteral("2 Zeilen konnten noch nicht geschrieben werden. Trotzdem beenden?"));
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(Terminal->Connected);
+
+    AnswerNextBox(QMessageBox::Yes, &question);
+    EXPECT_TRUE(MainForm->close());
+    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_TRUE(TMainForm::RecordingsLost) << "the lines given up are told";
+
+    // Given up once, they are not asked about again.
+    MainForm->show();
+    MainForm->AskEndWithWaitingLines = [](int64_t lines) {
+        ADD_FAILURE() << "asked about " << lines << " lines";
+        return true;
+    };
+    EXPECT_TRUE(MainForm->close());
 }
 
 TEST_F(MainWindowTest, NewIconButtonClosesTheProjectAndReturnsToTheEditSheet)
