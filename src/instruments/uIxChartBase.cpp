@@ -12,13 +12,13 @@
 #include "editing/uRowDialogs.h"
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
+#include "instruments/uChartPlot.h"
 #include "instruments/uIxNumericDisp.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;
 constexpr double MinPeriod = 0.01;
 constexpr double MaxPeriod = 60.0;
-constexpr int MaxIntervals = 100; // more ticks than this are drawn as this many
 
 QLocale AxisLocale()
 {
@@ -83,18 +83,6 @@ private:
     }
 };
 
-// Ticks that divide the visible range into a set number of intervals ("Skalenteilung").
-class TCountTicker : public QCPAxisTicker {
-public:
-    int Intervals = 5;
-
-protected:
-    double getTickStep(const QCPRange& range) override
-    {
-        return range.size() / std::clamp(Intervals, 1, MaxIntervals);
-    }
-};
-
 void TSampledElement::SetValue(double value)
 {
     TIxElement::SetValue(value);
@@ -119,7 +107,8 @@ TIxChartBase::TIxChartBase(QWidget* owner, int curveCount, const uint32_t* color
     NameLabel->setGeometry(8, 8, width() - 16, height() - 16);
     NameLabel->hide();
 
-    Chart = new QCustomPlot(this);
+    Plot = new TChartPlot(this);
+    Chart = Plot;
     Chart->setLocale(AxisLocale());
     SetupAxes();
     for (int i = 0; i < curveCount; ++i) {
@@ -160,13 +149,10 @@ void TIxChartBase::SetupAxes()
     for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
         axis->setTickLabelFont(font);
         axis->grid()->setPen(QPen(ColorToQColor(0x808080), 0, Qt::SolidLine));
-        auto ticker = QSharedPointer<TCountTicker>::create();
-        (axis == Chart->xAxis ? XTicker : YTicker) = ticker.data();
-        axis->setTicker(ticker);
     }
     Chart->setSelectionRectMode(QCP::srmZoom);
     connect(Chart->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect&, QMouseEvent*) { Zoomed = true; });
+            [this](const QRect&, QMouseEvent*) { SetZoomed(true); });
     connect(Chart, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { ResetZoom(); });
     Chart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart, &QWidget::customContextMenuRequested, this, &TIxChartBase::ShowContextMenu);
@@ -237,16 +223,23 @@ void TIxChartBase::ShowLiveWindow()
     Chart->yAxis->setRange(YMin, YMax);
 }
 
+void TIxChartBase::SetZoomed(bool zoomed)
+{
+    Zoomed = zoomed;
+    Plot->XTicker->Rounded = zoomed;
+    Plot->YTicker->Rounded = zoomed;
+}
+
 void TIxChartBase::ResetZoom()
 {
-    Zoomed = false;
+    SetZoomed(false);
     ShowLiveWindow();
     Chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TIxChartBase::ZoomTo(double x1, double x2, double y1, double y2)
 {
-    Zoomed = true;
+    SetZoomed(true);
     Chart->xAxis->setRange(x1, x2);
     Chart->yAxis->setRange(y1, y2);
     Chart->replot(QCustomPlot::rpQueuedReplot);
@@ -267,7 +260,7 @@ void TIxChartBase::ResetValue()
     SampleTimeAtConnect = 0;
     SamplesSinceConnect = 0;
     ScrollPending = 0;
-    Zoomed = false;
+    SetZoomed(false);
     ViewXMin = XMin;
     ViewXMax = XMax;
     ShowLiveWindow();
@@ -393,7 +386,7 @@ void TIxChartBase::ScaleChanged()
 void TIxChartBase::SetXIntervals(int count)
 {
     XIntervals = count;
-    XTicker->Intervals = count;
+    Plot->XTicker->Intervals = count;
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();
 }
@@ -401,7 +394,7 @@ void TIxChartBase::SetXIntervals(int count)
 void TIxChartBase::SetYIntervals(int count)
 {
     YIntervals = count;
-    YTicker->Intervals = count;
+    Plot->YTicker->Intervals = count;
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();
 }
