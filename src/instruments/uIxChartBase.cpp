@@ -13,6 +13,7 @@
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uChartPlot.h"
+#include "instruments/uChartPlot.h"
 #include "instruments/uIxNumericDisp.h"
 
 namespace {
@@ -37,21 +38,29 @@ QPointF AtEdge(const QPointF& point, const QRectF& area)
             std::clamp(point.y(), area.top() - margin, area.bottom() + margin)};
 }
 // Sets the low or the high end of a range; an end that would reach or pass the other one moves
-// the other end first, so that the span stays. False for a value that is no finite number.
+// the other end first, so that the span stays. A range the chart cannot draw is refused (false)
+// and the range stays: an end that is no finite number, ends beyond what the plot can draw,
+// or a span lost to rounding (min + span == min).
 bool SetRangeEnd(double value, bool low, double& lo, double& hi, double& span)
 {
-    if (!std::isfinite(value))
-        return false;
+    double newLo = lo;
+    double newHi = hi;
     if (low) {
         if (value >= hi)
-            hi = value + span;
-        lo = value;
+            newHi = value + span;
+        newLo = value;
     } else {
         if (value <= lo)
-            lo = value - span;
-        hi = value;
+            newLo = value - span;
+        newHi = value;
     }
-    span = hi - lo;
+    const double newSpan = newHi - newLo;
+    if (!std::isfinite(newLo) || !std::isfinite(newHi) || !(newSpan > 0) ||
+        newLo + newSpan == newLo || !QCPRange::validRange(newLo, newHi))
+        return false;
+    lo = newLo;
+    hi = newHi;
+    span = newSpan;
     return true;
 }
 } // namespace

@@ -13,12 +13,14 @@
 #include <limits>
 
 #include "common/uConvert.h"
+#include "editing/PropertyTestHost.h"
 #include "editing/uEditMode.h"
 #include "editing/uRowDialogs.h"
 #include "instruments/ChartTestSupport.h"
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uIxTimeChart.h"
+#include "widgets/uInputMark.h"
 
 namespace {
 
@@ -496,6 +498,256 @@ TEST_F(TimeChartTest, AZoomedViewLabelsRoundedStepsThatFit)
     Chart->ResetZoom();
     Chart->Chart->replot();
     EXPECT_EQ(Chart->Chart->xAxis->tickVector().size(), Chart->GetXIntervals() + 1);
+}
+
+// The edit frame's picture is taken at the end of every setter: it shows the chart as it is
+// after the change, the same picture the chart gives once it has repainted.
+TEST_F(TimeChartTest, TheEditFramePictureShowsEachChangeAtOnce)
+{
+    Connect();
+    Chart->SetValue(5);
+    Clock->Record(6.0);
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } cases[] = {
+        {"Zeitskala X", [this] { Chart->SetXMax(12); }},
+        {"Werteskala Y", [this] { Chart->SetYMin(-10); }},
+        {"Skalenteilung X", [this] { Chart->SetXIntervals(3); }},
+        {"Skalenteilung Y", [this] { Chart->SetYIntervals(8); }},
+        {"Kurvenhintergrund", [this] { Chart->SetCurveBackColor(0xC0FFC0); }},
+        {"Farbe Messkurve", [this] { Chart->SetCurveColor(0x00A000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QCoreApplication::processEvents(); // nothing of an earlier change is pending
+        c.Change();
+        const QImage snapshot = Chart->EditComp->Snapshot.toImage();
+        Chart->Chart->replot();
+        const QImage current = Chart->grab().toImage();
+        EXPECT_TRUE(snapshot == current);
+    }
+}
+
+TEST_F(TimeChartTest, ARightClickLeavesNoZoomRectangleOnTheChartNorInItsPictures)
+{
+    Connect();
+    Chart->SetValue(5);
+    Clock->Record(4.0);
+    QWidget* plot = Chart->Chart;
+    Chart->Chart->replot();
+    const QImage before = plot->grab().toImage();
+    const QString beforeFile = Dir.filePath("before.png");
+    ASSERT_TRUE(Chart->Chart->savePng(beforeFile));
+
+    // The right button goes down; the platform asks for the context menu, which then takes
+    // the mouse (the release reaches the menu) and is closed with Escape.
+    const QPoint at(80, 40);
+    QTest::mousePress(plot, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, plot->mapToGlobal(at));
+    QCoreApplication::sendEvent(plot, &request);
+    QMenu* menu = Chart->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::mouseMove(plot, QPoint(120, 80));
+    QTest::mouseMove(plot, QPoint(160, 120));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(Chart->Zoomed);
+    const QImage after = plot->grab().toImage();
+    EXPECT_TRUE(after == before) << "the chart shows something the right click left behind";
+    const QString afterFile = Dir.filePath("after.png");
+    ASSERT_TRUE(Chart->Chart->savePng(afterFile));
+    EXPECT_TRUE(QImage(afterFile) == QImage(beforeFile));
+    QTest::mouseRelease(plot, Qt::RightButton, Qt::NoModifier, QPoint(160, 120));
+}
+
+// The labels an axis writes, with their pixel positions along the axis.
+struct TWrittenLabel {
+    double Pixel;
+    QString Text;
+};
+std::vector<TWrittenLabel> WrittenLabels(QCPAxis* axis)
+{
+    std::vector<TWrittenLabel> labels;
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> texts = axis->tickVectorLabels();
+    for (qsizetype i = 0; i < ticks.size() && i < texts.size(); ++i)
+        if (!texts[i].isEmpty())
+            labels.push_back({axis->coordToPixel(ticks[i]), texts[i]});
+    return labels;
+}
+
+// Neighbouring written labels keep apart in the axis's label font: across the bottom axis by
+// half of each one's width, up the left axis by the text height.
+void ExpectLabelsApart(QCPAxis* axis)
+{
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const std::vector<TWrittenLabel> labels = WrittenLabels(axis);
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t i = 1; i < labels.size(); ++i) {
+        const TWrittenLabel& a = labels[i - 1];
+        const TWrittenLabel& b = labels[i];
+        const double need = axis->orientation() == Qt::Horizontal
+                                ? (metrics.horizontalAdvance(a.Text) +
+                                   metrics.horizontalAdvance(b.Text)) / 2.0
+                                : metrics.height();
+        EXPECT_GE(std::abs(b.Pixel - a.Pixel), need)
+            << a.Text.toStdString() << " and " << b.Text.toStdString() << " overlap";
+    }
+}
+
+TEST_F(TimeChartTest, CrowdedAxesWriteOnlyLabelsThatFitAndKeepEveryGridLine)
+{
+    const struct {
+        double XMin, XMax;
+        int XIntervals;
+        double YMin, YMax;
+        int YIntervals;
+    } cases[] = {
+        {140, 160, 10, 0, 10, 5},
+        {1000, 1020, 20, 0, 100, 40},
+        {0, 20, 5, -1000, 1000, 60},
+        {123456, 123476, 50, 0, 1, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.XMin << " " << c.XIntervals << " " << c.YIntervals);
+        Chart->SetXMax(c.XMax);
+        Chart->SetXMin(c.XMin);
+        Chart->SetYMax(c.YMax);
+        Chart->SetYMin(c.YMin);
+        Chart->SetXIntervals(c.XIntervals);
+        Chart->SetYIntervals(c.YIntervals);
+        Chart->Chart->replot();
+        EXPECT_EQ(Chart->Chart->xAxis->tickVector().size(), c.XIntervals + 1);
+        EXPECT_EQ(Chart->Chart->yAxis->tickVector().size(), c.YIntervals + 1);
+        ExpectLabelsApart(Chart->Chart->xAxis);
+        ExpectLabelsApart(Chart->Chart->yAxis);
+        EXPECT_EQ(WrittenLabels(Chart->Chart->xAxis).front().Text,
+                  Chart->Chart->locale().toString(c.XMin));
+    }
+}
+
+// A step is rounded when it is 1, 2, 2.5 or 5 times a power of ten.
+bool IsRoundedStep(double step)
+{
+    const double scale = std::pow(10.0, std::floor(std::log10(step)));
+    const double mantissa = step / scale;
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (std::abs(mantissa - m) < 1e-9)
+            return true;
+    return false;
+}
+
+TEST_F(TimeChartTest, AZoomedViewLabelsRoundedStepsThatFit)
+{
+    const struct {
+        double X1, X2, Y1, Y2;
+        int XIntervals;
+    } cases[] = {
+        {62.1, 66.9, 1.234, 7.891, 5},
+        {0.0123, 0.0456, -3.3, 3.3, 5},
+        {151.3, 163.7, 0, 10, 10},
+        {1999.99, 2000.01, 99990, 100010, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X1 << " " << c.Y1);
+        Chart->SetXIntervals(c.XIntervals);
+        Chart->ZoomTo(c.X1, c.X2, c.Y1, c.Y2);
+        Chart->Chart->replot();
+        for (QCPAxis* axis : {Chart->Chart->xAxis, Chart->Chart->yAxis}) {
+            const QVector<double> ticks = axis->tickVector();
+            ASSERT_GE(ticks.size(), 2);
+            const double step = ticks[1] - ticks[0];
+            EXPECT_TRUE(IsRoundedStep(step)) << step;
+            for (double tick : ticks)
+                EXPECT_NEAR(tick / step, std::round(tick / step), 1e-6) << tick;
+            ExpectLabelsApart(axis);
+            for (const TWrittenLabel& label : WrittenLabels(axis))
+                EXPECT_LE(label.Text.size(), 9) << label.Text.toStdString();
+        }
+    }
+    Chart->ResetZoom();
+    Chart->Chart->replot();
+    EXPECT_EQ(Chart->Chart->xAxis->tickVector().size(), Chart->GetXIntervals() + 1);
+}
+
+TEST_F(TimeChartTest, ARangeTheChartCannotDrawIsRefusedAndTheChartShowsTheSettings)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        bool Time, Min;
+        double Value;
+    } cases[] = {
+        {true, true, 1e308},     {true, false, -1e308}, {true, false, inf},
+        {false, true, 1e300},    {false, false, 1e300}, {false, false, -1e308},
+        {false, true, std::nan("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Time << c.Min << c.Value);
+        TIxTimeChart* chart = TIxTimeChart::CreateOnSheet();
+        if (c.Time)
+            c.Min ? chart->SetXMin(c.Value) : chart->SetXMax(c.Value);
+        else
+            c.Min ? chart->SetYMin(c.Value) : chart->SetYMax(c.Value);
+        chart->Chart->replot();
+        const QCPRange shown = (c.Time ? chart->Chart->xAxis : chart->Chart->yAxis)->range();
+        EXPECT_EQ(c.Time ? chart->XMin : chart->YMin, 0);
+        EXPECT_EQ(c.Time ? chart->XMax : chart->YMax, c.Time ? 20 : 10);
+        EXPECT_EQ(shown, QCPRange(0, c.Time ? 20 : 10));
+        chart->Destroy();
+    }
+    // Every other value keeps the rules: far but drawable ranges are taken and shown.
+    Chart->SetXMin(-1e12);
+    Chart->SetYMax(1e200);
+    Chart->Chart->replot();
+    EXPECT_EQ(Chart->Chart->xAxis->range(), QCPRange(-1e12, 20));
+    EXPECT_EQ(Chart->Chart->yAxis->range(), QCPRange(0, 1e200));
+}
+
+class TimeChartRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DecimalSeparator = ',';
+        TIxTimeChart::BuildEditorListing();
+        Chart = TIxTimeChart::CreateOnSheet();
+        TPropertyEditor::ShowElement(Chart);
+    }
+    TEEERealPaar* PairRow(const QString& caption) const
+    {
+        for (TEEEintrag* row : Listings.at(TIxTimeChart::KindCode)->Rows)
+            if (auto* pair = dynamic_cast<TEEERealPaar*>(row); pair && pair->Caption == caption)
+                return pair;
+        return nullptr;
+    }
+
+    TPropertyHost Host;
+    TInstrumentHost Instruments;
+    TIxTimeChart* Chart = nullptr;
+};
+
+TEST_F(TimeChartRowsTest, AScaleTheChartCannotDrawIsMarkedAndNotTaken)
+{
+    TEEERealPaar* xScale = PairRow(QStringLiteral("Zeitskala X"));
+    TEEERealPaar* yScale = PairRow(QStringLiteral("Werteskala Y"));
+    ASSERT_NE(xScale, nullptr);
+    ASSERT_NE(yScale, nullptr);
+    TypeInto(xScale->Edit1, QStringLiteral("1e308"), TFinish::Enter, Host.Other);
+    EXPECT_EQ(Chart->XMin, 0);
+    EXPECT_EQ(Chart->XMax, 20);
+    EXPECT_TRUE(IsMarkedInvalid(xScale->Edit1));
+    EXPECT_EQ(xScale->Edit1->text(), "1e308");
+    TypeInto(yScale->Edit2, QStringLiteral("-1e308"), TFinish::Enter, Host.Other);
+    EXPECT_EQ(Chart->YMax, 10);
+    EXPECT_TRUE(IsMarkedInvalid(yScale->Edit2));
+
+    TypeInto(xScale->Edit1, QStringLiteral("30"), TFinish::Enter, Host.Other);
+    EXPECT_EQ(Chart->XMin, 30);
+    EXPECT_EQ(Chart->XMax, 50);
+    EXPECT_FALSE(IsMarkedInvalid(xScale->Edit1));
+    EXPECT_EQ(xScale->Edit1->text(), "30");
+    EXPECT_EQ(xScale->Edit2->text(), "50");
 }
 
 TEST_F(TimeChartTest, AxisNumbersUseTheDecimalSeparator)
