@@ -1,6 +1,5 @@
 #include "instruments/uIxChartBase.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -9,10 +8,8 @@
 #include <qcustomplot.h>
 
 #include "common/uConvert.h"
-#include "editing/uRowDialogs.h"
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
-#include "instruments/uChartPlot.h"
 #include "instruments/uChartPlot.h"
 #include "instruments/uIxNumericDisp.h"
 
@@ -478,32 +475,36 @@ void TIxChartBase::ShowContextMenu(const QPoint& pos)
 
 void TIxChartBase::SavePicture()
 {
-    const std::optional<QString> chosen =
-        ExecuteFileDialog(QStringLiteral("Als Bild speichern (.png oder .pdf)"), QString(), this);
-    if (!chosen || chosen->isEmpty())
+    using F = TExportFormat;
+    const std::optional<TExportTarget> target =
+        ChooseExportTarget(QStringLiteral("Als Bild speichern"), {F::Png, F::Jpg, F::Pdf}, this);
+    if (!target)
         return;
-    QString path = *chosen;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
-        path += QStringLiteral(".png");
-    const bool saved = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-                           ? Chart->savePdf(path)
-                           : Chart->savePng(path);
+    Chart->selectionRect()->cancel(); // the picture holds the chart alone
+    bool saved = false;
+    switch (target->Format) {
+    case F::Jpg:
+        saved = Chart->saveJpg(target->Path);
+        break;
+    case F::Pdf:
+        saved = Chart->savePdf(target->Path);
+        break;
+    default:
+        saved = Chart->savePng(target->Path);
+        break;
+    }
     if (!saved)
-        ShowExportFailure(this, path);
+        ShowExportFailure(this, target->Path);
 }
 
 void TIxChartBase::ExportData()
 {
-    const std::optional<QString> chosen =
-        ExecuteFileDialog(QStringLiteral("Daten exportieren (.csv)"), QString(), this);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<TExportTarget> target =
+        ChooseExportTarget(QStringLiteral("Daten exportieren"), {TExportFormat::Csv}, this);
+    if (!target)
         return;
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
     std::vector<QSharedPointer<QCPGraphDataContainer>> curves;
     for (QCPGraph* graph : Series)
         curves.push_back(graph->data());
-    StartCsvExport(this, std::move(curves), path);
+    StartCsvExport(this, std::move(curves), target->Path);
 }
