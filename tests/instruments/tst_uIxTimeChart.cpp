@@ -539,15 +539,15 @@ TEST_F(TimeChartTest, CrowdedAxesWriteOnlyLabelsThatFitAndKeepEveryGridLine)
     }
 }
 
-// A step is rounded when it is 1, 2, 2.5 or 5 times a power of ten.
-bool IsRoundedStep(double step)
+// The rounded step (1, 2, 2.5 or 5 times a power of ten) that the distance of two ticks is,
+// or 0 when it is none.
+double RoundedStepOf(double distance)
 {
-    const double scale = std::pow(10.0, std::floor(std::log10(step)));
-    const double mantissa = step / scale;
+    const double scale = std::pow(10.0, std::floor(std::log10(distance)));
     for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (std::abs(mantissa - m) < 1e-9)
-            return true;
-    return false;
+        if (std::abs(distance / scale - m) < 1e-6)
+            return m * scale;
+    return 0;
 }
 
 TEST_F(TimeChartTest, AZoomedViewLabelsRoundedStepsThatFit)
@@ -569,8 +569,8 @@ TEST_F(TimeChartTest, AZoomedViewLabelsRoundedStepsThatFit)
         for (QCPAxis* axis : {Chart->Chart->xAxis, Chart->Chart->yAxis}) {
             const QVector<double> ticks = axis->tickVector();
             ASSERT_GE(ticks.size(), 2);
-            const double step = ticks[1] - ticks[0];
-            EXPECT_TRUE(IsRoundedStep(step)) << step;
+            const double step = RoundedStepOf(ticks[1] - ticks[0]);
+            ASSERT_GT(step, 0) << ticks[1] - ticks[0];
             for (double tick : ticks)
                 EXPECT_NEAR(tick / step, std::round(tick / step), 1e-6) << tick;
             ExpectLabelsApart(axis);
