@@ -1,6 +1,8 @@
 #include "instruments/uChartExport.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -13,6 +15,57 @@
 
 namespace {
 constexpr int RowsPerChunk = 50000;
+
+struct TFormatInfo {
+    TExportFormat Format;
+    const char* Filter;
+    std::vector<const char*> Extensions; // the first is the one a bare name gets
+};
+const TFormatInfo Formats[] = {
+    {TExportFormat::Png, "PNG-Bild (*.png)", {"png"}},
+    {TExportFormat::Jpg, "JPG-Bild (*.jpg *.jpeg)", {"jpg", "jpeg"}},
+    {TExportFormat::Pdf, "PDF-Dokument (*.pdf)", {"pdf"}},
+    {TExportFormat::Csv, "CSV-Datei (*.csv)", {"csv"}},
+};
+
+const TFormatInfo& InfoOf(TExportFormat format)
+{
+    for (const TFormatInfo& info : Formats)
+        if (info.Format == format)
+            return info;
+    return Formats[0];
+}
+
+std::optional<TExportChoice> PlatformExportDialog(const QString& title,
+                                                  const std::vector<TExportFormat>& offered,
+                                                  QWidget* parent)
+{
+    QStringList filters;
+    for (TExportFormat format : offered)
+        filters << ExportFilter(format);
+    QString selected = filters.value(0);
+    // The overwrite question comes after the name has its extension.
+    const QString name = QFileDialog::getSaveFileName(parent, title, QString(),
+                                                      filters.join(QStringLiteral(";;")),
+                                                      &selected, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    TExportChoice choice{name, offered.empty() ? TExportFormat::Png : offered.front()};
+    for (TExportFormat format : offered)
+        if (ExportFilter(format) == selected)
+            choice.Format = format;
+    return choice;
+}
+
+bool PlatformOverwriteQuestion(const QString& path, QWidget* parent)
+{
+    const QString text = QStringLiteral("Die Datei \"%1\" existiert bereits.\n"
+                                        "Soll sie überschrieben werden?")
+                             .arg(QFileInfo(path).fileName());
+    return QMessageBox::question(parent, QStringLiteral("Orvento"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
 
 void AppendField(std::string& out, double value)
 {
@@ -45,8 +98,8 @@ public:
             Finish(false);
             return;
         }
-        const std::string header = CsvHeader(Curves.size());
-        File.write(header.data(), static_cast<qint64>(header.size()));
+        // The header goes out with the first chunk, through the same checked write.
+        Chunk = CsvHeader(Curves.size());
         QTimer::singleShot(0, this, &TCsvExport::WriteChunk);
     }
 
@@ -64,13 +117,13 @@ private:
                 return;
             }
         const int to = std::min(Total, Next + RowsPerChunk);
-        Chunk.clear();
         AppendCsvRows(Chunk, Curves, Next, to);
         if (File.write(Chunk.data(), static_cast<qint64>(Chunk.size())) !=
             static_cast<qint64>(Chunk.size())) {
             Finish(false);
             return;
         }
+        Chunk.clear();
         Next = to;
         Progress->setValue(Next);
         if (Next >= Total)
@@ -100,6 +153,47 @@ private:
     QPointer<QProgressDialog> Progress;
 };
 } // namespace
+
+TExportDialogFunc ExecuteExportDialog = PlatformExportDialog;
+TOverwriteQuestionFunc AskOverwrite = PlatformOverwriteQuestion;
+
+void UsePlatformExportDialogs()
+{
+    ExecuteExportDialog = PlatformExportDialog;
+    AskOverwrite = PlatformOverwriteQuestion;
+}
+
+QString ExportFilter(TExportFormat format)
+{
+    return QString::fromUtf8(InfoOf(format).Filter);
+}
+
+TExportTarget ResolveExportTarget(const QString& name, const std::vector<TExportFormat>& offered,
+                                  TExportFormat chosen)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    for (TExportFormat format : offered)
+        for (const char* extension : InfoOf(format).Extensions)
+            if (suffix == QLatin1String(extension))
+                return {name, format};
+    QString path = name;
+    if (path.endsWith(QLatin1Char('.')))
+        path.chop(1);
+    return {path + QLatin1Char('.') + QLatin1String(InfoOf(chosen).Extensions.front()), chosen};
+}
+
+std::optional<TExportTarget> ChooseExportTarget(const QString& title,
+                                                const std::vector<TExportFormat>& offered,
+                                                QWidget* parent)
+{
+    const std::optional<TExportChoice> choice = ExecuteExportDialog(title, offered, parent);
+    if (!choice || choice->Name.isEmpty())
+        return std::nullopt;
+    const TExportTarget target = ResolveExportTarget(choice->Name, offered, choice->Format);
+    if (QFileInfo::exists(target.Path) && !AskOverwrite(target.Path, parent))
+        return std::nullopt;
+    return target;
+}
 
 char CsvFieldSeparator()
 {

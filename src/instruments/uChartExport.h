@@ -6,6 +6,8 @@
 // window stays responsive. GUI thread.
 #include <QSharedPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,41 @@ class QCPGraphData;
 template <class T>
 class QCPDataContainer;
 using TCurveData = QSharedPointer<QCPDataContainer<QCPGraphData>>;
+
+// The formats the exports write: pictures as PNG, JPG or PDF, the data as CSV.
+enum class TExportFormat { Png, Jpg, Pdf, Csv };
+// The file dialog's filter of a format, e.g. "PNG-Bild (*.png)".
+QString ExportFilter(TExportFormat format);
+struct TExportTarget {
+    QString Path;
+    TExportFormat Format = TExportFormat::Png;
+};
+// The file and format for a name chosen in the file dialog with the filter of chosen: a name
+// whose extension belongs to one of the offered formats keeps it and is written in that
+// format; any other name gets the chosen format's extension.
+TExportTarget ResolveExportTarget(const QString& name, const std::vector<TExportFormat>& offered,
+                                  TExportFormat chosen);
+
+// The file dialog of an export, offering the formats' filters, the first one preselected.
+// Returns the typed or chosen name and the format of the filter in effect, nothing when the
+// user cancelled. It does not ask about overwriting: the name may still get an extension.
+struct TExportChoice {
+    QString Name;
+    TExportFormat Format = TExportFormat::Png;
+};
+using TExportDialogFunc = std::function<std::optional<TExportChoice>(
+    const QString& title, const std::vector<TExportFormat>& offered, QWidget* parent)>;
+// Asks whether the existing file at path may be overwritten.
+using TOverwriteQuestionFunc = std::function<bool(const QString& path, QWidget* parent)>;
+// Default to the platform's modal dialogs; tests answer them instead.
+extern TExportDialogFunc ExecuteExportDialog;
+extern TOverwriteQuestionFunc AskOverwrite;
+void UsePlatformExportDialogs();
+// The dialog, the name resolved to a file and format, and the question when that file exists.
+// Nothing when the user cancelled or does not want the file overwritten.
+std::optional<TExportTarget> ChooseExportTarget(const QString& title,
+                                                const std::vector<TExportFormat>& offered,
+                                                QWidget* parent);
 
 // The field separator for the current DecimalSeparator.
 char CsvFieldSeparator();

@@ -1,6 +1,5 @@
 #include "instruments/uIxChartBase.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -9,16 +8,15 @@
 #include <qcustomplot.h>
 
 #include "common/uConvert.h"
-#include "editing/uRowDialogs.h"
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
+#include "instruments/uChartPlot.h"
 #include "instruments/uIxNumericDisp.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;
 constexpr double MinPeriod = 0.01;
 constexpr double MaxPeriod = 60.0;
-constexpr int MaxIntervals = 100; // more ticks than this are drawn as this many
 
 QLocale AxisLocale()
 {
@@ -37,21 +35,29 @@ QPointF AtEdge(const QPointF& point, const QRectF& area)
             std::clamp(point.y(), area.top() - margin, area.bottom() + margin)};
 }
 // Sets the low or the high end of a range; an end that would reach or pass the other one moves
-// the other end first, so that the span stays. False for a value that is no finite number.
+// the other end first, so that the span stays. A range the chart cannot draw is refused (false)
+// and the range stays: an end that is no finite number, ends beyond what the plot can draw,
+// or a span lost to rounding (min + span == min).
 bool SetRangeEnd(double value, bool low, double& lo, double& hi, double& span)
 {
-    if (!std::isfinite(value))
-        return false;
+    double newLo = lo;
+    double newHi = hi;
     if (low) {
         if (value >= hi)
-            hi = value + span;
-        lo = value;
+            newHi = value + span;
+        newLo = value;
     } else {
         if (value <= lo)
-            lo = value - span;
-        hi = value;
+            newLo = value - span;
+        newHi = value;
     }
-    span = hi - lo;
+    const double newSpan = newHi - newLo;
+    if (!std::isfinite(newLo) || !std::isfinite(newHi) || !(newSpan > 0) ||
+        newLo + newSpan == newLo || !QCPRange::validRange(newLo, newHi))
+        return false;
+    lo = newLo;
+    hi = newHi;
+    span = newSpan;
     return true;
 }
 } // namespace
@@ -83,18 +89,6 @@ private:
     }
 };
 
-// Ticks that divide the visible range into a set number of intervals ("Skalenteilung").
-class TCountTicker : public QCPAxisTicker {
-public:
-    int Intervals = 5;
-
-protected:
-    double getTickStep(const QCPRange& range) override
-    {
-        return range.size() / std::clamp(Intervals, 1, MaxIntervals);
-    }
-};
-
 void TSampledElement::SetValue(double value)
 {
     TIxElement::SetValue(value);
@@ -119,7 +113,8 @@ TIxChartBase::TIxChartBase(QWidget* owner, int curveCount, const uint32_t* color
     NameLabel->setGeometry(8, 8, width() - 16, height() - 16);
     NameLabel->hide();
 
-    Chart = new QCustomPlot(this);
+    Plot = new TChartPlot(this);
+    Chart = Plot;
     Chart->setLocale(AxisLocale());
     SetupAxes();
     for (int i = 0; i < curveCount; ++i) {
@@ -160,13 +155,10 @@ void TIxChartBase::SetupAxes()
     for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
         axis->setTickLabelFont(font);
         axis->grid()->setPen(QPen(ColorToQColor(0x808080), 0, Qt::SolidLine));
-        auto ticker = QSharedPointer<TCountTicker>::create();
-        (axis == Chart->xAxis ? XTicker : YTicker) = ticker.data();
-        axis->setTicker(ticker);
     }
     Chart->setSelectionRectMode(QCP::srmZoom);
     connect(Chart->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect&, QMouseEvent*) { Zoomed = true; });
+            [this](const QRect&, QMouseEvent*) { SetZoomed(true); });
     connect(Chart, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { ResetZoom(); });
     Chart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart, &QWidget::customContextMenuRequested, this, &TIxChartBase::ShowContextMenu);
@@ -237,16 +229,23 @@ void TIxChartBase::ShowLiveWindow()
     Chart->yAxis->setRange(YMin, YMax);
 }
 
+void TIxChartBase::SetZoomed(bool zoomed)
+{
+    Zoomed = zoomed;
+    Plot->XTicker->Rounded = zoomed;
+    Plot->YTicker->Rounded = zoomed;
+}
+
 void TIxChartBase::ResetZoom()
 {
-    Zoomed = false;
+    SetZoomed(false);
     ShowLiveWindow();
     Chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TIxChartBase::ZoomTo(double x1, double x2, double y1, double y2)
 {
-    Zoomed = true;
+    SetZoomed(true);
     Chart->xAxis->setRange(x1, x2);
     Chart->yAxis->setRange(y1, y2);
     Chart->replot(QCustomPlot::rpQueuedReplot);
@@ -267,7 +266,7 @@ void TIxChartBase::ResetValue()
     SampleTimeAtConnect = 0;
     SamplesSinceConnect = 0;
     ScrollPending = 0;
-    Zoomed = false;
+    SetZoomed(false);
     ViewXMin = XMin;
     ViewXMax = XMax;
     ShowLiveWindow();
@@ -393,7 +392,7 @@ void TIxChartBase::ScaleChanged()
 void TIxChartBase::SetXIntervals(int count)
 {
     XIntervals = count;
-    XTicker->Intervals = count;
+    Plot->XTicker->Intervals = count;
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();
 }
@@ -401,7 +400,7 @@ void TIxChartBase::SetXIntervals(int count)
 void TIxChartBase::SetYIntervals(int count)
 {
     YIntervals = count;
-    YTicker->Intervals = count;
+    Plot->YTicker->Intervals = count;
     Chart->replot(QCustomPlot::rpQueuedReplot);
     UpdateEditFrame();
 }
@@ -476,32 +475,36 @@ void TIxChartBase::ShowContextMenu(const QPoint& pos)
 
 void TIxChartBase::SavePicture()
 {
-    const std::optional<QString> chosen =
-        ExecuteFileDialog(QStringLiteral("Als Bild speichern (.png oder .pdf)"), QString(), this);
-    if (!chosen || chosen->isEmpty())
+    using F = TExportFormat;
+    const std::optional<TExportTarget> target =
+        ChooseExportTarget(QStringLiteral("Als Bild speichern"), {F::Png, F::Jpg, F::Pdf}, this);
+    if (!target)
         return;
-    QString path = *chosen;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
-        path += QStringLiteral(".png");
-    const bool saved = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-                           ? Chart->savePdf(path)
-                           : Chart->savePng(path);
+    Chart->selectionRect()->cancel(); // the picture holds the chart alone
+    bool saved = false;
+    switch (target->Format) {
+    case F::Jpg:
+        saved = Chart->saveJpg(target->Path);
+        break;
+    case F::Pdf:
+        saved = Chart->savePdf(target->Path);
+        break;
+    default:
+        saved = Chart->savePng(target->Path);
+        break;
+    }
     if (!saved)
-        ShowExportFailure(this, path);
+        ShowExportFailure(this, target->Path);
 }
 
 void TIxChartBase::ExportData()
 {
-    const std::optional<QString> chosen =
-        ExecuteFileDialog(QStringLiteral("Daten exportieren (.csv)"), QString(), this);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<TExportTarget> target =
+        ChooseExportTarget(QStringLiteral("Daten exportieren"), {TExportFormat::Csv}, this);
+    if (!target)
         return;
-    QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
     std::vector<QSharedPointer<QCPGraphDataContainer>> curves;
     for (QCPGraph* graph : Series)
         curves.push_back(graph->data());
-    StartCsvExport(this, std::move(curves), path);
+    StartCsvExport(this, std::move(curves), target->Path);
 }

@@ -18,7 +18,7 @@
 class QCustomPlot;
 class QCPGraph;
 class QLabel;
-class TCountTicker;
+class TChartPlot;
 
 // One sample of every curve at one moment of the time line.
 struct TChartSample {
@@ -131,6 +131,7 @@ private:
     void AppendSamples();
     void Scroll();
     void ShowLiveWindow();
+    void SetZoomed(bool zoomed);
     void ScaleChanged();
     void ShowContextMenu(const QPoint& pos);
     void SavePicture();
@@ -144,8 +145,7 @@ private:
     int64_t SamplesSinceConnect = 0;
     uint32_t CurveBackColor = 0xFFFFFF;
     std::vector<uint32_t> CurveColors;
-    TCountTicker* XTicker = nullptr;
-    TCountTicker* YTicker = nullptr;
+    TChartPlot* Plot = nullptr; // Chart, with its tickers
 };
 
 // The rows and entries both chart kinds share (uIxChartRows): from "Abtastperiode/Sek" to

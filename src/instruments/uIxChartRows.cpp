@@ -1,7 +1,38 @@
 // The property rows and file entries that the time chart and the multi time chart share.
+#include <QLineEdit>
+
+#include "editing/uPropertyEditor.h"
 #include "editing/uPropertyRows.h"
+#include "editing/uRowControls.h"
 #include "instruments/uIxChartBase.h"
 #include "projects/uFileLoader.h"
+#include "widgets/uInputMark.h"
+
+namespace {
+// A scale row ("Zeitskala X", "Werteskala Y"). A number the chart refuses (a range it cannot
+// draw) stays in its field, marked, as other input that is not in effect; the other field
+// shows the chart's value.
+class TScaleRow : public TEEERealPaar {
+public:
+    void StoreToElement(QLineEdit* sender) override
+    {
+        const bool first = sender == Edit1;
+        const QString typed = sender->text();
+        const std::optional<double> value = RowTextToReal(typed);
+        TEEERealPaar::StoreToElement(sender); // writes and shows the chart's values again
+        MarkInvalid(first ? Edit2 : Edit1, QString());
+        const auto& getter = first ? Getter1 : Getter2;
+        if (!value || !EditTarget() || !getter)
+            return;
+        const bool taken = getter(EditTarget()) == *value;
+        if (!taken)
+            sender->setText(typed);
+        MarkInvalid(sender, taken ? QString()
+                                  : QStringLiteral("Wert nicht übernommen: Bereich kann nicht "
+                                                   "gezeichnet werden"));
+    }
+};
+} // namespace
 
 void AddChartScaleRows()
 {
@@ -10,10 +41,10 @@ void AddChartScaleRows()
     period->SetCaption(QStringLiteral("Abtastperiode/Sek"));
     period->Bind<T>(&T::GetSamplePeriod, &T::SetSamplePeriod);
     TEEELinie::Add();
-    auto* xScale = new TEEERealPaar;
+    auto* xScale = new TScaleRow;
     xScale->SetCaptions(QStringLiteral("Zeitskala X"), QStringLiteral("Min"), QStringLiteral("Max"));
     xScale->Bind<T>(&T::GetXMin, &T::SetXMin, &T::GetXMax, &T::SetXMax);
-    auto* yScale = new TEEERealPaar;
+    auto* yScale = new TScaleRow;
     yScale->SetCaptions(QStringLiteral("Werteskala Y"), QStringLiteral("Min"),
                         QStringLiteral("Max"));
     yScale->Bind<T>(&T::GetYMin, &T::SetYMin, &T::GetYMax, &T::SetYMax);

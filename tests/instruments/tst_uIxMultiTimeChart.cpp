@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/uConvert.h"
+#include "editing/uEditMode.h"
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
 #include "instruments/ChartTestSupport.h"
@@ -99,6 +100,22 @@ TEST_F(MultiTimeChartTest, UntickingActiveHidesACurveThatKeepsRecording)
     EXPECT_EQ(Chart->Series[2]->data()->size(), 10);
     Chart->Chart->replot();
     EXPECT_GT(PixelsNear(Chart->Chart->grab().toImage(), Chart->GetCurveColor(2)), 50);
+}
+
+TEST_F(MultiTimeChartTest, TheEditFramePictureShowsACurveHiddenOrShownAtOnce)
+{
+    BuildDependencies();
+    Decode("#5F3;");
+    Chart->StreamStart();
+    Clock->Record(4.0);
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active);
+        QCoreApplication::processEvents();
+        Chart->SetActive(1, active);
+        const QImage snapshot = Chart->EditComp->Snapshot.toImage();
+        Chart->Chart->replot();
+        EXPECT_TRUE(snapshot == Chart->grab().toImage());
+    }
 }
 
 TEST_F(MultiTimeChartTest, EveryCurveIsDrawnInItsOwnColour)
