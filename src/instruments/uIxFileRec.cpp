@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/uConvert.h"
+#include "common/uErrorText.h"
 #include "common/uFailures.h"
 #include "instruments/uIxNumericDisp.h"
 #include "projects/uFileHandling.h"
@@ -50,7 +51,7 @@ constexpr const char* NotARecording = "Datei ist keine Aufzeichnung";
 // Why a file of this kind is not recorded into: a folder says so as the system would.
 std::string NotRegular(const struct stat& info)
 {
-    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "keine reguläre Datei";
+    return S_ISDIR(info.st_mode) ? SystemErrorText(EISDIR) : "keine reguläre Datei";
 }
 
 // True when the file's first line is one a recording starts with: "sep=;" or a session line
@@ -92,20 +93,20 @@ int OpenRecordingFile(const std::string& path, bool append, std::string& why)
     const int fd = ::open(path.c_str(),
                           (append ? O_WRONLY : O_RDWR) | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = SystemErrorText(errno);
         return -1;
     }
     why.clear();
     if (::fstat(fd, &info) != 0)
-        why = std::strerror(errno);
+        why = SystemErrorText(errno);
     else if (!S_ISREG(info.st_mode))
         why = NotRegular(info);
     else if (!append && info.st_size > 0 && !StartsLikeARecording(fd))
         why = NotARecording;
     else if (!append && ::ftruncate(fd, 0) != 0)
-        why = std::strerror(errno);
+        why = SystemErrorText(errno);
     else if (::fcntl(fd, F_SETFL, O_APPEND) != 0) // writes wait for the disk as usual
-        why = std::strerror(errno);
+        why = SystemErrorText(errno);
     if (!why.empty()) {
         ::close(fd);
         return -1;
@@ -292,7 +293,7 @@ void TIxFileRec::FlushUnwritten()
         }
     }
     Unwritten.erase(0, whole);
-    WriteError = error != 0 ? std::strerror(error) : std::string();
+    WriteError = error != 0 ? SystemErrorText(error) : std::string();
     SetFailureReason(WriteFailure(error));
 }
 
@@ -356,7 +357,7 @@ std::string TIxFileRec::EndLoss() const
     if (LostValues > 0)
         add(LostValues == 1 ? std::string("1 Wert verloren") : std::to_string(LostValues) + " Werte verloren");
     if (CloseError != 0)
-        add(std::string("Fehler beim Schließen: ") + std::strerror(CloseError));
+        add(std::string("Fehler beim Schließen: ") + SystemErrorText(CloseError));
     if (parts.empty())
         return {};
     return "Rekorder \"" + ElemName + "\": " + OutPath + ": " + parts;
@@ -411,7 +412,7 @@ std::string TIxFileRec::WriteFailure(int error) const
     std::string reason;
     if (error != 0) {
         const auto waiting = std::count(Unwritten.begin(), Unwritten.end(), '\n');
-        reason = OutPath + ": " + std::strerror(error) + ", " +
+        reason = OutPath + ": " + SystemErrorText(error) + ", " +
                  (waiting == 1 ? std::string("1 Zeile wartet")
                                : std::to_string(waiting) + " Zeilen warten");
     }
@@ -422,7 +423,7 @@ std::string TIxFileRec::WriteFailure(int error) const
     }
     if (CloseError != 0) {
         reason += (reason.empty() ? OutPath + ": " : std::string("; ")) + "Fehler beim Schließen: " +
-                  std::strerror(CloseError);
+                  SystemErrorText(CloseError);
     }
     return reason;
 }

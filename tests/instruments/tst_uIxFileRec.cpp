@@ -25,6 +25,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/uErrorText.h"
 #include "common/uConvert.h"
 #include "common/uFailures.h"
 #include "projects/uFileHandling.h"
@@ -267,7 +268,7 @@ TEST_F(FileRecTest, AFailedCloseIsShownOnTheRecorderUntilTheFileStartsAnew)
     Deliver({1});
     Recorder->StreamStop();
     TIxFileRec::CloseFile = nullptr;
-    const std::string why = ProjectFolder + "record.dat: Fehler beim Schließen: " + std::strerror(EIO);
+    const std::string why = ProjectFolder + "record.dat: Fehler beim Schließen: " + SystemErrorText(EIO);
     EXPECT_EQ(Recorder->GetFailureReason(), why);
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why);
 
@@ -302,7 +303,7 @@ TEST_F(FileRecTest, OnlyRegularFilesAreRecordedAndNoOtherKindIsWaitedFor)
     } cases[] = {
         {"FIFO with a reader", fifo, true, notRegular},
         {"device", device, true, notRegular},
-        {"folder", folder, true, std::strerror(EISDIR)},
+        {"folder", folder, true, SystemErrorText(EISDIR)},
         {"FIFO without a reader", fifo, false, notRegular},
     };
     for (const auto& c : cases) {
@@ -523,7 +524,7 @@ TEST_F(FullDiskTest, AFullDiskCutsNoLineAndTheWaitingValuesFollowInOrderWhenSpac
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "2 2");
     EXPECT_EQ(Raw().back(), '\n') << "no line is cut";
-    const std::string why = ProjectFolder + "record.dat: " + std::strerror(ENOSPC);
+    const std::string why = ProjectFolder + "record.dat: " + SystemErrorText(ENOSPC);
     EXPECT_EQ(Recorder->GetFailureReason(), why + ", 3 Zeilen warten");
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why + ", 3 Zeilen warten");
 
@@ -575,7 +576,7 @@ TEST_F(FullDiskTest, AtTheEndWaitingLinesAreTriedAgainUntilTheTimeIsUpAndWhatIsG
         int64_t BudgetMs;
         std::vector<std::string> Losses;
     };
-    const std::string why = ProjectFolder + "record.dat: " + std::strerror(ENOSPC);
+    const std::string why = ProjectFolder + "record.dat: " + SystemErrorText(ENOSPC);
     const Case cases[] = {
         {"room after three tries", 3, 60000, {}},
         {"no room", 1000000, 300, {"Rekorder \"Rekorder\": " + why + ", 2 Zeilen verloren"}},
@@ -642,7 +643,7 @@ TEST_F(FileRecTest, AtTheFileSizeLimitTheLinesWaitAndTheUserIsToldWhy)
     std::signal(SIGXFSZ, savedHandler);
 
     EXPECT_EQ(Lines().size(), 1u);
-    const std::string why = path + ": " + std::strerror(EFBIG);
+    const std::string why = path + ": " + SystemErrorText(EFBIG);
     EXPECT_EQ(Recorder->GetFailureReason(), why + ", 2 Zeilen warten");
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why + ", 2 Zeilen warten");
 }

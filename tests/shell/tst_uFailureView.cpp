@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/uErrorText.h"
 #include "ProgramFixture.h"
 #include "common/uFailures.h"
 #include "instruments/uIxFileRec.h"
@@ -147,7 +148,7 @@ TEST_F(FailureViewTest, ARecorderThatCannotOpenItsFileShowsOnItsFrameThatItDoesN
         Click(MainForm->ButtonConnect);
         ASSERT_TRUE(Terminal->Connected);
         EXPECT_FALSE(recorder->IsRecording());
-        const std::string why = c.File + ": " + std::strerror(c.Error);
+        const std::string why = c.File + ": " + SystemErrorText(c.Error);
         EXPECT_EQ(recorder->GetFailureReason(), why);
         EXPECT_EQ(recorder->toolTip(), QString::fromStdString("Zeichnet nicht auf: " + why));
         EXPECT_NE(recorder->Frame->PenColor, normalPen);
