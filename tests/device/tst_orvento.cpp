@@ -425,6 +425,7 @@ TEST_F(SendingTest, EveryCommandOfTheSendingInstrumentsComesBackWholeFromThePars
     QTest::mouseRelease(button->PushButton, Qt::LeftButton);
     QTest::mouseClick(plain->PushButton, Qt::LeftButton);
     std::vector<std::string> expected = {"13=1", "13=0", "7=1"};
+    size_t sent = expected.size();
     const std::string longText(250, 'y');
     for (TIxStringSend* send : sends) {
         for (const std::string& text : {std::string("Hallo"), std::string("a#b"),
@@ -432,12 +433,19 @@ TEST_F(SendingTest, EveryCommandOfTheSendingInstrumentsComesBackWholeFromThePars
             send->TextEdit->setText(QString::fromStdString(text));
             send->SendClick();
             const unsigned channel = send == sends[0] ? 9 : send == sends[1] ? 999 : 0;
+            ++sent;
             if (channel == 999 && text.size() == 250)
                 continue; // "#999S" + 250 + ";" is longer than any command: not expected back
             expected.push_back(std::to_string(channel) + ":" + text);
         }
     }
-    const std::string wire = SerialBytes();
+    // Every command went out as one datagram and on the serial line; the line's bytes are
+    // read up to the length of all datagrams together.
+    size_t length = 0;
+    for (const std::string& datagram : Datagrams(sent, 20000))
+        length += datagram.size();
+    const std::string wire = Pty.Read(length, 20000);
+    ASSERT_EQ(wire.size(), length);
     ASSERT_FALSE(wire.empty());
     big::orv_parser parser;
     TReport report;
