@@ -184,7 +184,7 @@ TEST_F(TcpClientTest, TheServerEndingTheConnectionIsNoticedAtOnceWithItsReason)
         bool Reset;
         const char* Reason;
     } cases[] = {{"orderly close", false, "Verbindung von der Gegenseite beendet"},
-                 {"reset", true, "Connection reset by peer"}};
+                 {"reset", true, "Verbindung von der Gegenseite zurückgesetzt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
         TTcpClient* client = OpenClient();
