@@ -64,108 +64,105 @@ enum {
 typedef void (*orv_write_fn)(void *ctx, const char *bytes, unsigned len);
 
 /* ------------------------------------------------------------------------------------------ */
-/* Exact decimal formatting: a small unsigned big number in 16-bit limbs, least significant
- * first. A 32-bit float needs at most 2^128 (8 limbs, plus one for the carry); a double 2^1024. */
+/* Exact decimal formatting. The value m * 2^e is laid out as a binary fixed-point number in
+ * limbs, least significant first: the first ORV__FRAC limbs hold the fraction, the others the
+ * integer part. The integer part gives its digits by repeated division by 10, the fraction by
+ * repeated multiplication by 10, limb by limb: no arithmetic wider than two limbs. */
 
 #ifdef ORV__FLOAT32
 typedef uint8_t orv__limb; /* byte limbs: native arithmetic on 8-bit machines */
 typedef uint16_t orv__wide;
+typedef uint32_t orv__bits; /* the mantissa of a float, 24 bits */
 #define ORV__LIMB_BITS 8
-#define ORV__LIMBS 17
+#define ORV__FRAC 19   /* 152 bits of fraction: 2^-149 is the smallest float */
+#define ORV__LIMBS 36  /* and the integer part up to 2^128 */
 #define ORV__DIGITS 40 /* of 2^128 */
 #else
-typedef uint16_t orv__limb;
-typedef uint32_t orv__wide;
-#define ORV__LIMB_BITS 16
-#define ORV__LIMBS 65
+typedef uint32_t orv__limb;
+typedef uint64_t orv__wide;
+typedef uint64_t orv__bits; /* the mantissa of a double, 53 bits */
+#define ORV__LIMB_BITS 32
+#define ORV__FRAC 34 /* 1088 bits of fraction: 2^-1074 is the smallest double */
+#define ORV__LIMBS 67 /* and the integer part up to 2^1024 */
 #define ORV__DIGITS 310 /* of 2^1024 */
 #endif
 
-typedef struct {
-    orv__limb limb[ORV__LIMBS];
-    uint8_t n; /* limbs in use; the top one is not zero; 0 for the value 0 */
-} orv__big;
-
-/* b := b * mul + add (mul and add small). */
-static inline void orv__big_mul_add(orv__big *b, uint8_t mul, uint8_t add)
+/* The value as negative flag, integer mantissa m and binary exponent e (value = m * 2^e).
+ * Returns 0 for NaN and infinity. */
+static inline int orv__split(double value, uint8_t *negative, orv__bits *m, int *e)
 {
-    orv__wide carry = add;
-    uint8_t i;
-    for (i = 0; i < b->n; ++i) {
-        orv__wide t = (orv__wide)(b->limb[i] * (orv__wide)mul + carry);
-        b->limb[i] = (orv__limb)t;
-        carry = t >> ORV__LIMB_BITS;
-    }
-    if (carry != 0 && b->n < ORV__LIMBS)
-        b->limb[b->n++] = (orv__limb)carry;
+#ifdef ORV__FLOAT32
+    float f = (float)value;
+    uint32_t bits;
+    uint8_t exponent;
+    memcpy(&bits, &f, sizeof bits);
+    *negative = (uint8_t)((uint8_t)(bits >> 24) >> 7);
+    exponent = (uint8_t)((uint16_t)(bits >> 16) >> 7);
+    if (exponent == 0xFF)
+        return 0;
+    *m = bits & 0x7FFFFFul;
+    if (exponent == 0)
+        exponent = 1; /* subnormal: 2^-149 per unit */
+    else
+        *m |= 0x800000ul;
+    *e = exponent - 150;
+#else
+    uint64_t bits;
+    int exponent;
+    memcpy(&bits, &value, sizeof bits);
+    *negative = (uint8_t)(bits >> 63);
+    exponent = (int)((bits >> 52) & 0x7FF);
+    if (exponent == 0x7FF)
+        return 0;
+    *m = bits & 0xFFFFFFFFFFFFFull;
+    if (exponent == 0)
+        exponent = 1;
+    else
+        *m |= 1ull << 52;
+    *e = exponent - 1075;
+#endif
+    return 1;
 }
 
-static inline void orv__big_trim(orv__big *b)
+/* The decimal digits of m * 2^e: all of the integer part (at least "0"), written backwards in
+ * front of point, and `fraction` digits of the fraction from point on. Returns the first digit;
+ * *rest tells whether the fraction goes on beyond the digits written. */
+static inline char *orv__digits(char *point, orv__bits m, int e, uint8_t fraction, uint8_t *rest)
 {
-    while (b->n > 0 && b->limb[b->n - 1] == 0)
-        --b->n;
-}
-
-/* b := b / 10; returns the remainder. */
-static inline uint8_t orv__big_div10(orv__big *b)
-{
-    orv__wide rem = 0;
-    uint8_t i = b->n;
-    while (i-- > 0) {
-        orv__wide t = (orv__wide)((rem << ORV__LIMB_BITS) | b->limb[i]);
-        b->limb[i] = (orv__limb)(t / 10);
-        rem = t % 10;
-    }
-    orv__big_trim(b);
-    return (uint8_t)rem;
-}
-
-/* b := b / 2; returns the bit shifted out. */
-static inline uint8_t orv__big_half(orv__big *b)
-{
-    uint8_t out = (uint8_t)(b->n > 0 ? b->limb[0] & 1 : 0);
-    uint8_t i;
-    for (i = 0; i < b->n; ++i) {
-        orv__limb above = (orv__limb)(i + 1 < b->n ? b->limb[i + 1] << (ORV__LIMB_BITS - 1) : 0);
-        b->limb[i] = (orv__limb)((b->limb[i] >> 1) | above);
-    }
-    orv__big_trim(b);
-    return out;
-}
-
-static inline void orv__big_set(orv__big *b, uint32_t v)
-{
-    b->n = 0;
-    for (; v != 0; v >>= ORV__LIMB_BITS)
-        b->limb[b->n++] = (orv__limb)v;
-}
-
-/* What was cut off below the last kept digit, compared with half a unit of that digit. */
-enum { ORV__TAIL_ZERO, ORV__TAIL_BELOW, ORV__TAIL_HALF, ORV__TAIL_ABOVE };
-
-/* b := b * 2^shift, shift negative meaning a division; returns the tail cut off. */
-static inline uint8_t orv__big_shift(orv__big *b, int shift)
-{
-    uint8_t last = 0, sticky = 0;
-    for (; shift > 0; --shift)
-        orv__big_mul_add(b, 2, 0);
-    for (; shift < 0; ++shift) {
-        sticky |= last;
-        if (b->n == 0) { /* only zero bits are left to cut */
-            last = 0;
-            break;
+    orv__limb x[ORV__LIMBS];
+    unsigned at = (unsigned)(e + ORV__FRAC * ORV__LIMB_BITS);
+    uint8_t shift = (uint8_t)(at % ORV__LIMB_BITS), i = (uint8_t)(at / ORV__LIMB_BITS), top;
+    char *first = point;
+    memset(x, 0, sizeof x);
+    x[i] = (orv__limb)(m << shift);
+    for (m >>= ORV__LIMB_BITS - shift; m != 0; m >>= ORV__LIMB_BITS)
+        x[++i] = (orv__limb)m;
+    top = (uint8_t)(i + 1);
+    do { /* the integer part, last digit first */
+        orv__limb rem = 0;
+        for (i = top; i-- > ORV__FRAC;) {
+            orv__wide t = (orv__wide)((orv__wide)rem << ORV__LIMB_BITS | x[i]);
+            x[i] = (orv__limb)(t / 10);
+            rem = (orv__limb)(t % 10);
         }
-        last = orv__big_half(b);
+        *--first = (char)('0' + rem);
+        while (top > ORV__FRAC && x[top - 1] == 0)
+            --top;
+    } while (top > ORV__FRAC);
+    for (; fraction > 0; --fraction) { /* the fraction, first digit first */
+        orv__limb carry = 0;
+        for (i = 0; i < ORV__FRAC; ++i) {
+            orv__wide t = (orv__wide)((orv__wide)x[i] * 10u + carry);
+            x[i] = (orv__limb)t;
+            carry = (orv__limb)(t >> ORV__LIMB_BITS);
+        }
+        *point++ = (char)('0' + carry);
     }
-    return (uint8_t)(last ? (sticky ? ORV__TAIL_ABOVE : ORV__TAIL_HALF)
-                          : (sticky ? ORV__TAIL_BELOW : ORV__TAIL_ZERO));
-}
-
-/* Rounds half to even: up when the tail is above half, or half and b is odd. */
-static inline void orv__big_round(orv__big *b, uint8_t tail)
-{
-    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && b->n > 0 && (b->limb[0] & 1)))
-        orv__big_mul_add(b, 1, 1);
+    *rest = 0;
+    for (i = 0; i < ORV__FRAC; ++i)
+        if (x[i] != 0)
+            *rest = 1;
+    return first;
 }
 
 /* Writes the digits of v in front of *end (backwards). */
@@ -178,118 +175,6 @@ static inline char *orv__put_unsigned(char *end, unsigned v)
     return end;
 }
 
-/* Writes the digits of b (at least minDigits, zeros in front) in front of end, with the
- * separator before the last `fraction` digits; b is used up. */
-static inline char *orv__put_big(char *end, orv__big *b, uint8_t minDigits, uint8_t fraction)
-{
-    unsigned count = 0;
-    while (b->n > 0 || count < minDigits) {
-        if (count == fraction && fraction > 0)
-            *--end = ORV__SEPARATOR;
-        *--end = (char)('0' + orv__big_div10(b));
-        ++count;
-    }
-    return end;
-}
-
-/* The value as negative flag, integer mantissa m and binary exponent e (value = m * 2^e).
- * Returns 0 for NaN and infinity. */
-static inline int orv__split(double value, uint8_t *negative, orv__big *m, int *e, uint8_t *large)
-{
-#ifdef ORV__FLOAT32
-    float f = (float)value;
-    uint32_t bits;
-    uint8_t exponent;
-    memcpy(&bits, &f, sizeof bits);
-    *negative = (uint8_t)((uint8_t)(bits >> 24) >> 7);
-    exponent = (uint8_t)((uint16_t)(bits >> 16) >> 7);
-    if (exponent == 0xFF)
-        return 0;
-    *large = (bits & 0x7FFFFFFFul) >= 0x4E6E6B28ul; /* 1e9 */
-    bits &= 0x7FFFFFul;
-    if (exponent == 0) {
-        *e = -149;
-    } else {
-        bits |= 0x800000ul;
-        *e = exponent - 150;
-    }
-    orv__big_set(m, bits);
-#else
-    uint64_t bits, frac;
-    int exponent;
-    memcpy(&bits, &value, sizeof bits);
-    *negative = (uint8_t)(bits >> 63);
-    exponent = (int)((bits >> 52) & 0x7FF);
-    frac = bits & 0xFFFFFFFFFFFFFull;
-    if (exponent == 0x7FF)
-        return 0;
-    *large = (bits & 0x7FFFFFFFFFFFFFFFull) >= 0x41CDCD6500000000ull; /* 1e9 */
-    if (exponent == 0) {
-        *e = -1074;
-    } else {
-        frac |= 1ull << 52;
-        *e = exponent - 1075;
-    }
-    m->n = 0;
-    for (; frac != 0; frac >>= ORV__LIMB_BITS)
-        m->limb[m->n++] = (orv__limb)frac;
-#endif
-    return 1;
-}
-
-/* |value| below 1e9 in fixed notation: m * 2^e * 10^decimals rounded half to even. */
-static inline char *orv__put_fixed(char *end, orv__big *m, int e, uint8_t decimals)
-{
-    uint8_t i, tail;
-    for (i = 0; i < decimals; ++i)
-        orv__big_mul_add(m, 10, 0);
-    tail = orv__big_shift(m, e);
-    orv__big_round(m, tail);
-    return orv__put_big(end, m, (uint8_t)(decimals + 1), decimals);
-}
-
-/* |value| of 1e9 and more as "d.ddde+N" with `decimals` digits after the separator: all
- * digits of the integer part, rounded half to even after the first decimals + 1. */
-static inline char *orv__put_exponent(char *end, orv__big *m, int e, uint8_t decimals)
-{
-    char digits[ORV__DIGITS];
-    uint8_t tail = orv__big_shift(m, e);
-    char *first = orv__put_big(digits + sizeof digits, m, 1, 0);
-    char *stop = digits + sizeof digits;
-    char *cut = first + decimals + 1; /* the first digit dropped */
-    char *p = cut;
-    unsigned exponent = (unsigned)(stop - first) - 1;
-    uint8_t odd = (uint8_t)((cut[-1] - '0') & 1);
-    if (cut < stop) { /* decimal digits are cut: the binary tail lies below them */
-        while (++p < stop)
-            if (*p != '0')
-                tail = ORV__TAIL_BELOW;
-        tail = (uint8_t)(*cut > '5' || (*cut == '5' && tail != ORV__TAIL_ZERO) ? ORV__TAIL_ABOVE
-                         : *cut == '5'                                        ? ORV__TAIL_HALF
-                                                                               : ORV__TAIL_BELOW);
-    }
-    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && odd)) {
-        p = cut - 1;
-        while (*p == '9' && p > first)
-            *p-- = '0';
-        if (*p == '9') { /* 9.99 up to 10.0: one digit more */
-            *p = '1';
-            ++exponent;
-        } else {
-            ++*p;
-        }
-    }
-    end = orv__put_unsigned(end, exponent);
-    *--end = '+';
-    *--end = 'e';
-    while (--cut > first)
-        *--end = *cut;
-    if (decimals > 0)
-        *--end = ORV__SEPARATOR;
-    *--end = *first;
-    return end;
-}
-
 /*
  * Sends "#<channel>F<value>;". channel 0 to 999 (0 is the console), decimals 0 to 9.
  * A magnitude below 1e9 is written in fixed notation with `decimals` places: the exact value
@@ -297,30 +182,60 @@ static inline char *orv__put_exponent(char *end, orv__big *m, int e, uint8_t dec
  * printf("%.*f") prints it. The sign of a negative value stays when it rounds to zero:
  * -0.0004 with 3 decimals is "-0.000", as with glibc (Orvento reads it as 0).
  * Larger magnitudes are written "d.ddde+N" with `decimals` digits after the separator
- * (1234567890 with 3 decimals: "1.235e+9"). NaN and infinity are refused.
+ * (1234567890 with 3 decimals: "1.235e+9"), the exact value rounded half to even as well.
+ * NaN and infinity are refused.
  */
 static inline int orv_send_number(orv_write_fn write, void *ctx, unsigned channel, double value,
                                   int decimals)
 {
-    char out[40]; /* "#999F-" + 19 digits, separator, ";"; or a mantissa and "e+308" */
+    char out[40]; /* "#999F-" + 10 digits, separator, 9 digits, ";"; or a mantissa and "e+308" */
+    char digits[ORV__DIGITS + 12]; /* a carry digit, the integer part, 10 fraction digits */
     char *end = out + sizeof out;
     char *p = end;
-    orv__big m;
+    char *point = digits + ORV__DIGITS + 1, *first, *cut, *separator = point;
+    orv__bits m;
     int e;
-    uint8_t negative, large;
+    uint8_t negative, rest, large, d = (uint8_t)decimals;
     if (write == 0)
         return ORV_ERR_ARGUMENT;
     if (channel > ORV_MAX_CHANNEL)
         return ORV_ERR_CHANNEL;
     if (decimals < 0 || decimals > ORV_MAX_DECIMALS)
         return ORV_ERR_DECIMALS;
-    if (!orv__split(value, &negative, &m, &e, &large))
+    if (!orv__split(value, &negative, &m, &e))
         return ORV_ERR_VALUE;
+    /* One fraction digit more than kept, and whether anything follows it: enough to round. */
+    first = orv__digits(point, m, e, (uint8_t)(d + 1), &rest);
+    large = point - first > 9; /* 1e9 and more: d.ddde+N, the digits cut after d + 1 */
+    cut = large ? first + d + 1 : point + d;
+    for (p = cut + 1; p <= point + d; ++p)
+        if (*p != '0')
+            rest = 1;
+    /* Half to even: up when the first digit cut is above 5, or 5 with more behind it or an
+     * odd digit before it ('0' is even). The carry may run into one digit more in front. */
+    if (*cut > '5' || (*cut == '5' && (rest || (cut[-1] & 1)))) {
+        p = cut;
+        first[-1] = '0';
+        while (*--p == '9')
+            *p = '0';
+        ++*p;
+        if (p < first)
+            first = p;
+    }
+    p = end;
     *--p = ';';
-    if (large)
-        p = orv__put_exponent(p, &m, e, (uint8_t)decimals);
-    else
-        p = orv__put_fixed(p, &m, e, (uint8_t)decimals);
+    if (large) {
+        p = orv__put_unsigned(p, (unsigned)(point - first - 1));
+        *--p = '+';
+        *--p = 'e';
+        cut = first + d + 1;
+        separator = first + 1;
+    }
+    while (cut > first) {
+        *--p = *--cut;
+        if (cut == separator)
+            *--p = ORV__SEPARATOR;
+    }
     if (negative)
         *--p = '-';
     *--p = 'F';
