@@ -46,6 +46,13 @@
 #define ORV__SEPARATOR '.'
 #endif
 
+/* A helper called from several places is kept as one function on AVR, where flash is short. */
+#ifdef __AVR__
+#define ORV__ONE_COPY static __attribute__((noinline, unused))
+#else
+#define ORV__ONE_COPY static inline
+#endif
+
 #define ORV_MAX_CHANNEL 999
 #define ORV_MAX_DECIMALS 9
 #define ORV_MAX_COMMAND 255 /* characters of one command, "#" and ";" included */
@@ -134,10 +141,15 @@ static inline char *orv__digits(char *point, orv__bits m, int e, uint8_t fractio
     uint8_t shift = (uint8_t)(at % ORV__LIMB_BITS), i = (uint8_t)(at / ORV__LIMB_BITS), top;
     char *first = point;
     memset(x, 0, sizeof x);
-    x[i] = (orv__limb)(m << shift);
-    for (m >>= ORV__LIMB_BITS - shift; m != 0; m >>= ORV__LIMB_BITS)
-        x[++i] = (orv__limb)m;
-    top = (uint8_t)(i + 1);
+#ifdef ORV__FLOAT32
+    m <<= shift; /* 24 + 7 bits */
+#else
+    x[i++] = (orv__limb)(m << shift); /* 53 + 15 bits would not fit */
+    m >>= ORV__LIMB_BITS - shift;
+#endif
+    for (; m != 0; m >>= ORV__LIMB_BITS)
+        x[i++] = (orv__limb)m;
+    top = i;
     do { /* the integer part, last digit first */
         orv__limb rem = 0;
         for (i = top; i-- > ORV__FRAC;) {
@@ -166,7 +178,7 @@ static inline char *orv__digits(char *point, orv__bits m, int e, uint8_t fractio
 }
 
 /* Writes the digits of v in front of *end (backwards). */
-static inline char *orv__put_unsigned(char *end, unsigned v)
+ORV__ONE_COPY char *orv__put_unsigned(char *end, unsigned v)
 {
     do {
         *--end = (char)('0' + v % 10);
@@ -251,7 +263,7 @@ static inline int orv__send_text(orv_write_fn write, void *ctx, unsigned channel
 {
     char head[6]; /* "#999S" */
     char *p = head + sizeof head;
-    unsigned length = 0;
+    unsigned length = 0, headLength, room;
     if (write == 0 || text == 0)
         return ORV_ERR_ARGUMENT;
     if (channel > ORV_MAX_CHANNEL)
@@ -259,14 +271,16 @@ static inline int orv__send_text(orv_write_fn write, void *ctx, unsigned channel
     *--p = 'S';
     p = orv__put_unsigned(p, channel);
     *--p = '#';
+    headLength = (unsigned)(head + sizeof head - p);
+    room = ORV_MAX_COMMAND - headLength - tailLength; /* characters of text that fit */
     for (; text[length] != '\0'; ++length) {
         unsigned char c = (unsigned char)text[length];
         if (c == ';' || c < 32 || c == 127)
             return ORV_ERR_TEXT;
-        if ((unsigned)(head + sizeof head - p) + length + tailLength >= ORV_MAX_COMMAND)
+        if (length >= room)
             return ORV_ERR_LENGTH;
     }
-    write(ctx, p, (unsigned)(head + sizeof head - p));
+    write(ctx, p, headLength);
     if (length > 0)
         write(ctx, text, length);
     write(ctx, tail, tailLength);
