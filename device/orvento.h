@@ -358,6 +358,72 @@ typedef uint64_t orv__mantissa;
 #define ORV__MANTISSA_LIMIT 1844674407370955160ull
 #endif
 
+#ifdef ORV__FLOAT32
+/* mantissa * 10^scale as the nearest float (ties to even) in integers alone, as the float's bits.
+ * The product or quotient is a binary number in x (bytes, least significant first) with its
+ * point below bit `point`; its top 24 bits (fewer where the float is subnormal) are the float's
+ * mantissa, the bits below them decide the rounding with what the divisions left over. */
+static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
+{
+    uint8_t x[25]; /* 2^32 * 10^39 * 2^32 at most */
+    uint8_t n, i, rest = 0, half = 0;
+    int16_t point = 32, top, lowest;
+    uint32_t bits = 0;
+    if (scale > 39)
+        scale = 39; /* 1e39 and more: infinite anyway */
+    if (scale < -56)
+        scale = -56; /* 4.3e-47 and less: zero anyway */
+    if (scale < 0)
+        point = 152; /* bits down to 2^-152, below the smallest float's half */
+    memset(x, 0, sizeof x);
+    for (i = (uint8_t)(point / 8); mantissa != 0; mantissa >>= 8)
+        x[i++] = (uint8_t)mantissa;
+    n = i;
+    for (; scale > 0; --scale) { /* times 10 */
+        uint8_t carry = 0;
+        for (i = 0; i < sizeof x; ++i) {
+            uint16_t t = (uint16_t)(x[i] * 10u + carry);
+            x[i] = (uint8_t)t;
+            carry = (uint8_t)(t >> 8);
+        }
+    }
+    for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
+        uint8_t r = 0;
+        for (i = n; i-- > 0;) {
+            uint16_t t = (uint16_t)(r << 8 | x[i]);
+            uint8_t q = (uint8_t)(((uint32_t)t * 6554u) >> 16); /* t / 10 for t < 16384 */
+            x[i] = q;
+            r = (uint8_t)(t - q * 10u);
+        }
+        rest |= r;
+        if (n > 0 && x[n - 1] == 0)
+            --n;
+    }
+    /* From the top bit down: the first bit set fixes the last bit kept, 23 below it, or 2^-149
+     * for a subnormal float (and for zero, which so comes out as 0). */
+    lowest = (int16_t)(point - 149);
+    for (top = 8 * sizeof x - 1; top >= 0; --top) {
+        uint8_t bit = (uint8_t)((x[top >> 3] >> (top & 7)) & 1);
+        if (bits == 0 && bit && top - 23 > lowest)
+            lowest = (int16_t)(top - 23);
+        if (top >= lowest)
+            bits = bits << 1 | bit;
+        else if (top == lowest - 1)
+            half = bit;
+        else
+            rest |= bit;
+    }
+    /* Half to even: up when above half, or at half and odd. The carry of a full mantissa
+     * moves into the exponent, from the largest float to infinity too. */
+    if (half && (rest || (bits & 1)))
+        ++bits;
+    lowest = (int16_t)(lowest - point + 149); /* the exponent field less one */
+    if (lowest > 253)
+        return 0x7F800000ul; /* infinity */
+    return ((uint32_t)lowest << 23) + bits;
+}
+#endif
+
 /* number = blanks [sign] (digits [sep digits] | sep digits) [("e"|"E") [sign] digits] blanks,
  * sep = "." | ","; at least one digit in the mantissa. s ends with 0. */
 static inline int orv__parse_number(const char *s, double *value)
@@ -365,7 +431,9 @@ static inline int orv__parse_number(const char *s, double *value)
     orv__mantissa mantissa = 0;
     int scale = 0, exponent = 0, digits = 0;
     uint8_t negative = 0, separator = 0, negativeExponent = 0;
+#ifndef ORV__FLOAT32
     double power = 1.0, result, chunk = 1e22;
+#endif
     while (*s == ' ')
         ++s;
     if (*s == '+' || *s == '-')
@@ -403,16 +471,25 @@ static inline int orv__parse_number(const char *s, double *value)
     if (*s != '\0')
         return 0;
     scale += negativeExponent ? -exponent : exponent;
+#ifdef ORV__FLOAT32
+    {
+        uint32_t bits = orv__float_bits(mantissa, scale) | (uint32_t)negative << 31;
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        *value = f;
+    }
+#else
     result = (double)mantissa;
     if (mantissa != 0) {
         int n = scale < 0 ? -scale : scale;
         for (; n > 22; n -= 22) /* far out: a step per 22 places */
             result = scale < 0 ? result / chunk : result * chunk;
-        for (; n > 0; --n) /* 10^n exact up to 10^22 (10^10 in a 32-bit float) */
+        for (; n > 0; --n) /* 10^n exact up to 10^22 */
             power *= 10;
         result = scale < 0 ? result / power : result * power;
     }
     *value = negative ? -result : result;
+#endif
     return 1;
 }
 
