@@ -366,9 +366,11 @@ typedef uint64_t orv__mantissa;
 static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
 {
     uint8_t x[25]; /* 2^32 * 10^39 * 2^32 at most */
-    uint8_t n, i, rest = 0, half = 0;
-    int16_t point = 32, top, lowest;
+    uint8_t i, mask, rest = 0, half = 0;
+    int16_t point = 32, at = 8 * sizeof x, lowest;
     uint32_t bits = 0;
+    if (mantissa == 0)
+        return 0;
     if (scale > 39)
         scale = 39; /* 1e39 and more: infinite anyway */
     if (scale < -56)
@@ -378,7 +380,6 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
     memset(x, 0, sizeof x);
     for (i = (uint8_t)(point / 8); mantissa != 0; mantissa >>= 8)
         x[i++] = (uint8_t)mantissa;
-    n = i;
     for (; scale > 0; --scale) { /* times 10 */
         uint8_t carry = 0;
         for (i = 0; i < sizeof x; ++i) {
@@ -389,38 +390,37 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
     }
     for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
         uint8_t r = 0;
-        for (i = n; i-- > 0;) {
+        for (i = sizeof x; i-- > 0;) {
             uint16_t t = (uint16_t)(r << 8 | x[i]);
             uint8_t q = (uint8_t)(((uint32_t)t * 6554u) >> 16); /* t / 10 for t < 16384 */
             x[i] = q;
             r = (uint8_t)(t - q * 10u);
         }
         rest |= r;
-        if (n > 0 && x[n - 1] == 0)
-            --n;
     }
-    /* From the top bit down: the first bit set fixes the last bit kept, 23 below it, or 2^-149
-     * for a subnormal float (and for zero, which so comes out as 0). */
+    /* From the top bit down: 24 bits from the first one set, but none below 2^-149 (a
+     * subnormal float); then the half bit, then the rest. */
     lowest = (int16_t)(point - 149);
-    for (top = 8 * sizeof x - 1; top >= 0; --top) {
-        uint8_t bit = (uint8_t)((x[top >> 3] >> (top & 7)) & 1);
-        if (bits == 0 && bit && top - 23 > lowest)
-            lowest = (int16_t)(top - 23);
-        if (top >= lowest)
-            bits = bits << 1 | bit;
-        else if (top == lowest - 1)
-            half = bit;
-        else
-            rest |= bit;
-    }
+    for (i = sizeof x; i-- > 0;)
+        for (mask = 0x80; mask != 0; mask >>= 1) {
+            uint8_t bit = (x[i] & mask) != 0;
+            if (--at >= point - 149 && bits < 0x800000ul) {
+                bits = bits << 1 | bit;
+                lowest = at;
+            } else if (at == lowest - 1) {
+                half = bit;
+            } else {
+                rest |= bit;
+            }
+        }
     /* Half to even: up when above half, or at half and odd. The carry of a full mantissa
      * moves into the exponent, from the largest float to infinity too. */
     if (half && (rest || (bits & 1)))
         ++bits;
-    lowest = (int16_t)(lowest - point + 149); /* the exponent field less one */
+    lowest = (int16_t)(lowest - point + 149); /* the exponent field less one, not negative */
     if (lowest > 253)
         return 0x7F800000ul; /* infinity */
-    return ((uint32_t)lowest << 23) + bits;
+    return ((uint32_t)(uint16_t)(lowest << 7) << 16) + bits;
 }
 #endif
 
@@ -429,8 +429,8 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
 static inline int orv__parse_number(const char *s, double *value)
 {
     orv__mantissa mantissa = 0;
-    int scale = 0, exponent = 0, digits = 0;
-    uint8_t negative = 0, separator = 0, negativeExponent = 0;
+    int scale = 0, exponent = 0;
+    uint8_t negative = 0, separator = 0, negativeExponent = 0, digits = 0;
 #ifndef ORV__FLOAT32
     double power = 1.0, result, chunk = 1e22;
 #endif
@@ -439,10 +439,11 @@ static inline int orv__parse_number(const char *s, double *value)
     if (*s == '+' || *s == '-')
         negative = (uint8_t)(*s++ == '-');
     for (;; ++s) {
-        if (*s >= '0' && *s <= '9') {
-            ++digits;
+        uint8_t digit = (uint8_t)(*s - '0');
+        if (digit <= 9) {
+            digits = 1;
             if (mantissa <= ORV__MANTISSA_LIMIT) {
-                mantissa = mantissa * 10 + (uint8_t)(*s - '0');
+                mantissa = mantissa * 10 + digit;
                 scale -= separator;
             } else {
                 scale += !separator; /* digits beyond the precision only count as places */
@@ -453,17 +454,22 @@ static inline int orv__parse_number(const char *s, double *value)
             break;
         }
     }
-    if (digits == 0)
+    if (!digits)
         return 0;
-    if (*s == 'e' || *s == 'E') {
+    if ((*s | 0x20) == 'e') {
         digits = 0;
         ++s;
         if (*s == '+' || *s == '-')
             negativeExponent = (uint8_t)(*s++ == '-');
-        for (; *s >= '0' && *s <= '9'; ++s, ++digits)
+        for (;; ++s) {
+            uint8_t digit = (uint8_t)(*s - '0');
+            if (digit > 9)
+                break;
+            digits = 1;
             if (exponent < 10000)
-                exponent = exponent * 10 + (*s - '0');
-        if (digits == 0)
+                exponent = exponent * 10 + digit;
+        }
+        if (!digits)
             return 0;
     }
     while (*s == ' ')
@@ -497,18 +503,17 @@ static inline int orv__parse_number(const char *s, double *value)
 static inline void orv__parser_decode(orv_parser *p, uint8_t length)
 {
     char *c = p->buffer;
-    uint8_t k = 2;
+    uint8_t k = 1;
     unsigned channel = 0;
     double value;
-    while (k <= 4 && k + 1 < length && c[k] != 'F' && c[k] != 'S')
-        ++k;
-    if (k > 4 || k + 1 >= length)
-        return;
-    for (uint8_t i = 1; i < k; ++i) {
-        if (c[i] < '0' || c[i] > '9')
-            return;
-        channel = channel * 10 + (unsigned)(c[i] - '0');
+    for (;; ++k) { /* the channel's digits; the ";" at the end stops them */
+        uint8_t digit = (uint8_t)(c[k] - '0');
+        if (digit > 9)
+            break;
+        channel = channel * 10 + digit;
     }
+    if (k < 2 || k > 4 || k + 1 >= length || (c[k] != 'F' && c[k] != 'S'))
+        return;
     c[length - 1] = '\0'; /* the payload becomes a C string */
     if (c[k] == 'S') {
         if (p->on_text)
@@ -522,13 +527,8 @@ static inline void orv__parser_decode(orv_parser *p, uint8_t length)
 static inline void orv_parser_feed(orv_parser *p, char byte)
 {
     char c = (unsigned char)byte < 32 ? ' ' : byte;
-    if (p->seen == 0) {
-        if (c == '#') {
-            p->buffer[0] = c;
-            p->seen = 1;
-        }
+    if (p->seen == 0 && c != '#')
         return;
-    }
     /* seen is below 255 here; with a 256-byte buffer every character fits */
 #if ORV_PARSER_SIZE < ORV_MAX_COMMAND
     if (p->seen < ORV_PARSER_SIZE)
