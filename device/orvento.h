@@ -360,25 +360,21 @@ typedef uint64_t orv__mantissa;
 
 #ifdef ORV__FLOAT32
 /* mantissa * 10^scale as the nearest float (ties to even) in integers alone, as the float's bits.
- * The product or quotient is a binary number in x (bytes, least significant first) with its
- * point below bit `point`; its top 24 bits (fewer where the float is subnormal) are the float's
+ * The product or quotient is a binary number in x (bytes, least significant first) with 2^-152
+ * as its last bit; its top 24 bits (fewer where the float is subnormal) are the float's
  * mantissa, the bits below them decide the rounding with what the divisions left over. */
 static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
 {
-    uint8_t x[25]; /* 2^32 * 10^39 * 2^32 at most */
+    uint8_t x[40]; /* 2^32 * 10^39 * 2^152 at most */
     uint8_t i, mask, rest = 0, half = 0;
-    int16_t point = 32, at = 8 * sizeof x, lowest;
+    int16_t at = 8 * sizeof x - 3, lowest = 0; /* places above 2^-149, the smallest float */
     uint32_t bits = 0;
-    if (mantissa == 0)
-        return 0;
     if (scale > 39)
         scale = 39; /* 1e39 and more: infinite anyway */
     if (scale < -56)
         scale = -56; /* 4.3e-47 and less: zero anyway */
-    if (scale < 0)
-        point = 152; /* bits down to 2^-152, below the smallest float's half */
     memset(x, 0, sizeof x);
-    for (i = (uint8_t)(point / 8); mantissa != 0; mantissa >>= 8)
+    for (i = 19; mantissa != 0; mantissa >>= 8) /* the point below bit 152, 2^-152 */
         x[i++] = (uint8_t)mantissa;
     for (; scale > 0; --scale) { /* times 10 */
         uint8_t carry = 0;
@@ -391,20 +387,20 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
     for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
         uint8_t r = 0;
         for (i = sizeof x; i-- > 0;) {
-            uint16_t t = (uint16_t)(r << 8 | x[i]);
-            uint8_t q = (uint8_t)(((uint32_t)t * 6554u) >> 16); /* t / 10 for t < 16384 */
-            x[i] = q;
-            r = (uint8_t)(t - q * 10u);
+            /* (256 r + x) / 10 = 25 r + (6 r + x) / 10, and v / 10 = v * 205 / 2048 for v < 1029 */
+            uint16_t v = (uint16_t)(r * 6u + x[i]);
+            uint8_t q = (uint8_t)((uint16_t)(v * 205u) >> 11);
+            x[i] = (uint8_t)(r * 25u + q);
+            r = (uint8_t)(v - q * 10u);
         }
         rest |= r;
     }
     /* From the top bit down: 24 bits from the first one set, but none below 2^-149 (a
-     * subnormal float); then the half bit, then the rest. */
-    lowest = (int16_t)(point - 149);
+     * subnormal float, and zero); then the half bit, then the rest. */
     for (i = sizeof x; i-- > 0;)
         for (mask = 0x80; mask != 0; mask >>= 1) {
             uint8_t bit = (x[i] & mask) != 0;
-            if (--at >= point - 149 && bits < 0x800000ul) {
+            if (--at >= 0 && bits < 0x800000ul) {
                 bits = bits << 1 | bit;
                 lowest = at;
             } else if (at == lowest - 1) {
@@ -417,8 +413,7 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
      * moves into the exponent, from the largest float to infinity too. */
     if (half && (rest || (bits & 1)))
         ++bits;
-    lowest = (int16_t)(lowest - point + 149); /* the exponent field less one, not negative */
-    if (lowest > 253)
+    if (lowest > 253) /* the exponent field less one */
         return 0x7F800000ul; /* infinity */
     return ((uint32_t)(uint16_t)(lowest << 7) << 16) + bits;
 }
