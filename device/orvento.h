@@ -366,7 +366,7 @@ typedef uint64_t orv__mantissa;
 static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
 {
     uint8_t x[40]; /* 2^32 * 10^39 * 2^152 at most */
-    uint8_t i, mask, rest = 0, half = 0;
+    uint8_t i, n, byte, rest = 0, half = 0;
     int16_t at = 8 * sizeof x - 3, lowest = 0; /* places above 2^-149, the smallest float */
     uint32_t bits = 0;
     if (scale > 39)
@@ -398,8 +398,8 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
     /* From the top bit down: 24 bits from the first one set, but none below 2^-149 (a
      * subnormal float, and zero); then the half bit, then the rest. */
     for (i = sizeof x; i-- > 0;)
-        for (mask = 0x80; mask != 0; mask >>= 1) {
-            uint8_t bit = (x[i] & mask) != 0;
+        for (byte = x[i], n = 8; n > 0; --n, byte = (uint8_t)(byte << 1)) {
+            uint8_t bit = byte >> 7;
             if (--at >= 0 && bits < 0x800000ul) {
                 bits = bits << 1 | bit;
                 lowest = at;
@@ -415,7 +415,7 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
         ++bits;
     if (lowest > 253) /* the exponent field less one */
         return 0x7F800000ul; /* infinity */
-    return ((uint32_t)(uint16_t)(lowest << 7) << 16) + bits;
+    return bits + ((uint32_t)lowest << 23);
 }
 #endif
 
@@ -431,8 +431,9 @@ static inline int orv__parse_number(const char *s, double *value)
 #endif
     while (*s == ' ')
         ++s;
-    if (*s == '+' || *s == '-')
-        negative = (uint8_t)(*s++ == '-');
+    negative = (uint8_t)(*s == '-');
+    if (negative || *s == '+')
+        ++s;
     for (;; ++s) {
         uint8_t digit = (uint8_t)(*s - '0');
         if (digit <= 9) {
@@ -454,8 +455,9 @@ static inline int orv__parse_number(const char *s, double *value)
     if ((*s | 0x20) == 'e') {
         digits = 0;
         ++s;
-        if (*s == '+' || *s == '-')
-            negativeExponent = (uint8_t)(*s++ == '-');
+        negativeExponent = (uint8_t)(*s == '-');
+        if (negativeExponent || *s == '+')
+            ++s;
         for (;; ++s) {
             uint8_t digit = (uint8_t)(*s - '0');
             if (digit > 9)
@@ -474,8 +476,10 @@ static inline int orv__parse_number(const char *s, double *value)
     scale += negativeExponent ? -exponent : exponent;
 #ifdef ORV__FLOAT32
     {
-        uint32_t bits = orv__float_bits(mantissa, scale) | (uint32_t)negative << 31;
+        uint32_t bits = orv__float_bits(mantissa, scale);
         float f;
+        if (negative)
+            bits |= 0x80000000ul;
         memcpy(&f, &bits, sizeof f);
         *value = f;
     }
@@ -507,7 +511,7 @@ static inline void orv__parser_decode(orv_parser *p, uint8_t length)
             break;
         channel = channel * 10 + digit;
     }
-    if (k < 2 || k > 4 || k + 1 >= length || (c[k] != 'F' && c[k] != 'S'))
+    if (k < 2 || k > 4 || (c[k] != 'F' && c[k] != 'S')) /* the ";" comes after a type letter */
         return;
     c[length - 1] = '\0'; /* the payload becomes a C string */
     if (c[k] == 'S') {
