@@ -350,43 +350,43 @@ static inline void orv_parser_reset(orv_parser *p)
     p->seen = 0;
 }
 
-#ifdef ORV__FLOAT32
-typedef uint32_t orv__mantissa;
-#define ORV__MANTISSA_LIMIT 429496728ul /* m * 10 + 9 still fits */
-#else
-typedef uint64_t orv__mantissa;
-#define ORV__MANTISSA_LIMIT 1844674407370955160ull
-#endif
 
 #ifdef ORV__FLOAT32
-/* mantissa * 10^scale as the nearest float (ties to even) in integers alone, as the float's bits.
- * The product or quotient is a binary number in x (bytes, least significant first) with 2^-152
- * as its last bit; its top 24 bits (fewer where the float is subnormal) are the float's
- * mantissa, the bits below them decide the rounding with what the divisions left over. */
-static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
+/* The 32-bit path reads a number's digits straight into a binary number in bytes, least
+ * significant first, with 2^-152 (below the smallest float's half) as its last bit: 10
+ * significant digits times 10^39 at most. */
+#define ORV__NUMBER_BYTES 40
+#define ORV__POINT_BYTE 19
+
+/* The n bytes from x := x * 10 + add; returns what carries out of the top byte. */
+ORV__ONE_COPY uint8_t orv__times10(uint8_t *x, uint8_t n, uint8_t add)
 {
-    uint8_t x[40]; /* 2^32 * 10^39 * 2^152 at most */
+    uint8_t i;
+    for (i = 0; i < n; ++i) {
+        uint16_t t = (uint16_t)(x[i] * 10u + add);
+        x[i] = (uint8_t)t;
+        add = (uint8_t)(t >> 8);
+    }
+    return add;
+}
+
+/* x * 10^scale as the nearest float (ties to even), as the float's bits: the top 24 bits of the
+ * product or quotient (fewer where the float is subnormal) are the float's mantissa, the bits
+ * below them decide the rounding with what the divisions left over. */
+static inline uint32_t orv__float_bits(uint8_t *x, int scale)
+{
     uint8_t i, n, byte, rest = 0, half = 0;
-    int16_t at = 8 * sizeof x - 3, lowest = 0; /* places above 2^-149, the smallest float */
+    int16_t at = 8 * ORV__NUMBER_BYTES - 3, lowest = 0; /* places above 2^-149, the smallest float */
     uint32_t bits = 0;
     if (scale > 39)
         scale = 39; /* 1e39 and more: infinite anyway */
     if (scale < -56)
-        scale = -56; /* 4.3e-47 and less: zero anyway */
-    memset(x, 0, sizeof x);
-    for (i = 19; mantissa != 0; mantissa >>= 8) /* the point below bit 152, 2^-152 */
-        x[i++] = (uint8_t)mantissa;
-    for (; scale > 0; --scale) { /* times 10 */
-        uint8_t carry = 0;
-        for (i = 0; i < sizeof x; ++i) {
-            uint16_t t = (uint16_t)(x[i] * 10u + carry);
-            x[i] = (uint8_t)t;
-            carry = (uint8_t)(t >> 8);
-        }
-    }
+        scale = -56; /* 1e-46 and less: zero anyway */
+    for (; scale > 0; --scale)
+        orv__times10(x, ORV__NUMBER_BYTES, 0);
     for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
         uint8_t r = 0;
-        for (i = sizeof x; i-- > 0;) {
+        for (i = ORV__NUMBER_BYTES; i-- > 0;) {
             /* (256 r + x) / 10 = 25 r + (6 r + x) / 10, and v / 10 = v * 205 / 2048 for v < 1029 */
             uint16_t v = (uint16_t)(r * 6u + x[i]);
             uint8_t q = (uint8_t)((uint16_t)(v * 205u) >> 11);
@@ -397,7 +397,7 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
     }
     /* From the top bit down: 24 bits from the first one set, but none below 2^-149 (a
      * subnormal float, and zero); then the half bit, then the rest. */
-    for (i = sizeof x; i-- > 0;)
+    for (i = ORV__NUMBER_BYTES; i-- > 0;)
         for (byte = x[i], n = 8; n > 0; --n, byte = (uint8_t)(byte << 1)) {
             uint8_t bit = byte >> 7;
             if (--at >= 0 && bits < 0x800000ul) {
@@ -417,16 +417,21 @@ static inline uint32_t orv__float_bits(uint32_t mantissa, int scale)
         return 0x7F800000ul; /* infinity */
     return bits + ((uint32_t)lowest << 23);
 }
+#else
+#define ORV__MANTISSA_LIMIT 1844674407370955160ull /* m * 10 + 9 still fits 64 bits */
 #endif
 
 /* number = blanks [sign] (digits [sep digits] | sep digits) [("e"|"E") [sign] digits] blanks,
  * sep = "." | ","; at least one digit in the mantissa. s ends with 0. */
 static inline int orv__parse_number(const char *s, double *value)
 {
-    orv__mantissa mantissa = 0;
     int scale = 0, exponent = 0;
     uint8_t negative = 0, separator = 0, negativeExponent = 0, digits = 0;
-#ifndef ORV__FLOAT32
+#ifdef ORV__FLOAT32
+    uint8_t x[ORV__NUMBER_BYTES], significant = 0;
+    memset(x, 0, sizeof x);
+#else
+    uint64_t mantissa = 0;
     double power = 1.0, result, chunk = 1e22;
 #endif
     while (*s == ' ')
@@ -438,8 +443,14 @@ static inline int orv__parse_number(const char *s, double *value)
         uint8_t digit = (uint8_t)(*s - '0');
         if (digit <= 9) {
             digits = 1;
+#ifdef ORV__FLOAT32
+            if (significant < 10) {
+                orv__times10(x + ORV__POINT_BYTE, ORV__NUMBER_BYTES - ORV__POINT_BYTE, digit);
+                significant = (uint8_t)(significant + (significant || digit));
+#else
             if (mantissa <= ORV__MANTISSA_LIMIT) {
                 mantissa = mantissa * 10 + digit;
+#endif
                 scale -= separator;
             } else {
                 scale += !separator; /* digits beyond the precision only count as places */
@@ -476,7 +487,7 @@ static inline int orv__parse_number(const char *s, double *value)
     scale += negativeExponent ? -exponent : exponent;
 #ifdef ORV__FLOAT32
     {
-        uint32_t bits = orv__float_bits(mantissa, scale);
+        uint32_t bits = orv__float_bits(x, scale);
         float f;
         if (negative)
             bits |= 0x80000000ul;
