@@ -353,8 +353,8 @@ static inline void orv_parser_reset(orv_parser *p)
 
 #ifdef ORV__FLOAT32
 /* The 32-bit path reads a number's digits straight into a binary number in bytes, least
- * significant first, with 2^-152 (below the smallest float's half) as its last bit: 10
- * significant digits times 10^39 at most. */
+ * significant first, with 2^-152 (below the smallest float's half) as its last bit: the
+ * digits while they stay below 2^32 (9 or 10 of them) times 10^39 at most. */
 #define ORV__NUMBER_BYTES 40
 #define ORV__POINT_BYTE 19
 
@@ -415,7 +415,7 @@ static inline uint32_t orv__float_bits(uint8_t *x, int scale)
         ++bits;
     if (lowest > 253) /* the exponent field less one */
         return 0x7F800000ul; /* infinity */
-    return bits + ((uint32_t)lowest << 23);
+    return bits + ((uint32_t)(uint16_t)(lowest << 7) << 16);
 }
 #else
 #define ORV__MANTISSA_LIMIT 1844674407370955160ull /* m * 10 + 9 still fits 64 bits */
@@ -428,7 +428,7 @@ static inline int orv__parse_number(const char *s, double *value)
     int scale = 0, exponent = 0;
     uint8_t negative = 0, separator = 0, negativeExponent = 0, digits = 0;
 #ifdef ORV__FLOAT32
-    uint8_t x[ORV__NUMBER_BYTES], significant = 0;
+    uint8_t x[ORV__NUMBER_BYTES];
     memset(x, 0, sizeof x);
 #else
     uint64_t mantissa = 0;
@@ -444,9 +444,8 @@ static inline int orv__parse_number(const char *s, double *value)
         if (digit <= 9) {
             digits = 1;
 #ifdef ORV__FLOAT32
-            if (significant < 10) {
+            if (x[ORV__POINT_BYTE + 4] == 0) { /* below 2^32: one digit more fits */
                 orv__times10(x + ORV__POINT_BYTE, ORV__NUMBER_BYTES - ORV__POINT_BYTE, digit);
-                significant = (uint8_t)(significant + (significant || digit));
 #else
             if (mantissa <= ORV__MANTISSA_LIMIT) {
                 mantissa = mantissa * 10 + digit;
