@@ -385,13 +385,17 @@ static inline uint32_t orv__float_bits(uint8_t *x, int scale)
     for (; scale > 0; --scale)
         orv__times10(x, ORV__NUMBER_BYTES, 0);
     for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
-        uint8_t r = 0;
+        uint8_t r = 0; /* long division bit by bit: small code, no multiply */
         for (i = ORV__NUMBER_BYTES; i-- > 0;) {
-            /* (256 r + x) / 10 = 25 r + (6 r + x) / 10, and v / 10 = v * 205 / 2048 for v < 1029 */
-            uint16_t v = (uint16_t)(r * 6u + x[i]);
-            uint8_t q = (uint8_t)((uint16_t)(v * 205u) >> 11);
-            x[i] = (uint8_t)(r * 25u + q);
-            r = (uint8_t)(v - q * 10u);
+            for (byte = x[i], n = 8; n > 0; --n) {
+                r = (uint8_t)(r << 1 | byte >> 7);
+                byte = (uint8_t)(byte << 1);
+                if (r >= 10) {
+                    r = (uint8_t)(r - 10);
+                    byte |= 1;
+                }
+            }
+            x[i] = byte;
         }
         rest |= r;
     }
