@@ -375,8 +375,8 @@ ORV__ONE_COPY uint8_t orv__times10(uint8_t *x, uint8_t n, uint8_t add)
  * below them decide the rounding with what the divisions left over. */
 static inline uint32_t orv__float_bits(uint8_t *x, int scale)
 {
-    uint8_t i, n, byte, rest = 0, half = 0;
-    int16_t at = 8 * ORV__NUMBER_BYTES - 3, lowest = 0; /* places above 2^-149, the smallest float */
+    uint8_t i, n, byte, rest = 0, half;
+    int16_t at = 8 * ORV__NUMBER_BYTES - 2, lowest = 0; /* places above 2^-150, half the smallest float */
     uint32_t bits = 0;
     if (scale > 39)
         scale = 39; /* 1e39 and more: infinite anyway */
@@ -399,22 +399,22 @@ static inline uint32_t orv__float_bits(uint8_t *x, int scale)
         }
         rest |= r;
     }
-    /* From the top bit down: 24 bits from the first one set, but none below 2^-149 (a
-     * subnormal float, and zero); then the half bit, then the rest. */
+    /* From the top bit down: 24 bits from the first one set and the half bit after them, but
+     * none below 2^-150 (a subnormal float, and zero); then the rest. */
     for (i = ORV__NUMBER_BYTES; i-- > 0;)
         for (byte = x[i], n = 8; n > 0; --n, byte = (uint8_t)(byte << 1)) {
             uint8_t bit = byte >> 7;
-            if (--at >= 0 && bits < 0x800000ul) {
+            if (--at >= 0 && bits < 0x1000000ul) {
                 bits = bits << 1 | bit;
                 lowest = at;
-            } else if (at == lowest - 1) {
-                half = bit;
             } else {
                 rest |= bit;
             }
         }
     /* Half to even: up when above half, or at half and odd. The carry of a full mantissa
      * moves into the exponent, from the largest float to infinity too. */
+    half = (uint8_t)(bits & 1);
+    bits >>= 1;
     if (half && (rest || (bits & 1)))
         ++bits;
     if (lowest > 253) /* the exponent field less one */
