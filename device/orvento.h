@@ -447,17 +447,16 @@ static inline int orv__parse_number(const char *s, double *value)
         uint8_t digit = (uint8_t)(*s - '0');
         if (digit <= 9) {
             digits = 1;
+            scale -= separator; /* a place after the point */
 #ifdef ORV__FLOAT32
-            if (x[ORV__POINT_BYTE + 4] == 0) { /* below 2^32: one digit more fits */
+            if (x[ORV__POINT_BYTE + 4] == 0) /* below 2^32: one digit more fits */
                 orv__times10(x + ORV__POINT_BYTE, ORV__NUMBER_BYTES - ORV__POINT_BYTE, digit);
 #else
-            if (mantissa <= ORV__MANTISSA_LIMIT) {
+            if (mantissa <= ORV__MANTISSA_LIMIT)
                 mantissa = mantissa * 10 + digit;
 #endif
-                scale -= separator;
-            } else {
-                scale += !separator; /* digits beyond the precision only count as places */
-            }
+            else
+                ++scale; /* digits beyond the precision only count as places */
         } else if ((*s == '.' || *s == ',') && !separator) {
             separator = 1;
         } else {
