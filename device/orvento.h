@@ -85,12 +85,12 @@ typedef uint32_t orv__bits; /* the mantissa of a float, 24 bits */
 #define ORV__LIMBS 36  /* and the integer part up to 2^128 */
 #define ORV__DIGITS 40 /* of 2^128 */
 #else
-typedef uint32_t orv__limb;
-typedef uint64_t orv__wide;
+typedef uint16_t orv__limb; /* 32-bit arithmetic: no 64-bit division on 32-bit machines */
+typedef uint32_t orv__wide;
 typedef uint64_t orv__bits; /* the mantissa of a double, 53 bits */
-#define ORV__LIMB_BITS 32
-#define ORV__FRAC 34 /* 1088 bits of fraction: 2^-1074 is the smallest double */
-#define ORV__LIMBS 67 /* and the integer part up to 2^1024 */
+#define ORV__LIMB_BITS 16
+#define ORV__FRAC 68 /* 1088 bits of fraction: 2^-1074 is the smallest double */
+#define ORV__LIMBS 134 /* and the integer part up to 2^1024 */
 #define ORV__DIGITS 310 /* of 2^1024 */
 #endif
 
