@@ -46,6 +46,13 @@
 #define ORV__SEPARATOR '.'
 #endif
 
+/* A helper called from several places is kept as one function on AVR, where flash is short. */
+#ifdef __AVR__
+#define ORV__ONE_COPY static __attribute__((noinline, unused))
+#else
+#define ORV__ONE_COPY static inline
+#endif
+
 #define ORV_MAX_CHANNEL 999
 #define ORV_MAX_DECIMALS 9
 #define ORV_MAX_COMMAND 255 /* characters of one command, "#" and ";" included */
@@ -64,137 +71,32 @@ enum {
 typedef void (*orv_write_fn)(void *ctx, const char *bytes, unsigned len);
 
 /* ------------------------------------------------------------------------------------------ */
-/* Exact decimal formatting: a small unsigned big number in 16-bit limbs, least significant
- * first. A 32-bit float needs at most 2^128 (8 limbs, plus one for the carry); a double 2^1024. */
+/* Exact decimal formatting. The value m * 2^e is laid out as a binary fixed-point number in
+ * limbs, least significant first: the first ORV__FRAC limbs hold the fraction, the others the
+ * integer part. The integer part gives its digits by repeated division by 10, the fraction by
+ * repeated multiplication by 10, limb by limb: no arithmetic wider than two limbs. */
 
 #ifdef ORV__FLOAT32
 typedef uint8_t orv__limb; /* byte limbs: native arithmetic on 8-bit machines */
 typedef uint16_t orv__wide;
+typedef uint32_t orv__bits; /* the mantissa of a float, 24 bits */
 #define ORV__LIMB_BITS 8
-#define ORV__LIMBS 17
+#define ORV__FRAC 19   /* 152 bits of fraction: 2^-149 is the smallest float */
+#define ORV__LIMBS 36  /* and the integer part up to 2^128 */
 #define ORV__DIGITS 40 /* of 2^128 */
 #else
-typedef uint16_t orv__limb;
+typedef uint16_t orv__limb; /* 32-bit arithmetic: no 64-bit division on 32-bit machines */
 typedef uint32_t orv__wide;
+typedef uint64_t orv__bits; /* the mantissa of a double, 53 bits */
 #define ORV__LIMB_BITS 16
-#define ORV__LIMBS 65
+#define ORV__FRAC 68 /* 1088 bits of fraction: 2^-1074 is the smallest double */
+#define ORV__LIMBS 134 /* and the integer part up to 2^1024 */
 #define ORV__DIGITS 310 /* of 2^1024 */
 #endif
 
-typedef struct {
-    orv__limb limb[ORV__LIMBS];
-    uint8_t n; /* limbs in use; the top one is not zero; 0 for the value 0 */
-} orv__big;
-
-/* b := b * mul + add (mul and add small). */
-static inline void orv__big_mul_add(orv__big *b, uint8_t mul, uint8_t add)
-{
-    orv__wide carry = add;
-    uint8_t i;
-    for (i = 0; i < b->n; ++i) {
-        orv__wide t = (orv__wide)(b->limb[i] * (orv__wide)mul + carry);
-        b->limb[i] = (orv__limb)t;
-        carry = t >> ORV__LIMB_BITS;
-    }
-    if (carry != 0 && b->n < ORV__LIMBS)
-        b->limb[b->n++] = (orv__limb)carry;
-}
-
-static inline void orv__big_trim(orv__big *b)
-{
-    while (b->n > 0 && b->limb[b->n - 1] == 0)
-        --b->n;
-}
-
-/* b := b / 10; returns the remainder. */
-static inline uint8_t orv__big_div10(orv__big *b)
-{
-    orv__wide rem = 0;
-    uint8_t i = b->n;
-    while (i-- > 0) {
-        orv__wide t = (orv__wide)((rem << ORV__LIMB_BITS) | b->limb[i]);
-        b->limb[i] = (orv__limb)(t / 10);
-        rem = t % 10;
-    }
-    orv__big_trim(b);
-    return (uint8_t)rem;
-}
-
-/* b := b / 2; returns the bit shifted out. */
-static inline uint8_t orv__big_half(orv__big *b)
-{
-    uint8_t out = (uint8_t)(b->n > 0 ? b->limb[0] & 1 : 0);
-    uint8_t i;
-    for (i = 0; i < b->n; ++i) {
-        orv__limb above = (orv__limb)(i + 1 < b->n ? b->limb[i + 1] << (ORV__LIMB_BITS - 1) : 0);
-        b->limb[i] = (orv__limb)((b->limb[i] >> 1) | above);
-    }
-    orv__big_trim(b);
-    return out;
-}
-
-static inline void orv__big_set(orv__big *b, uint32_t v)
-{
-    b->n = 0;
-    for (; v != 0; v >>= ORV__LIMB_BITS)
-        b->limb[b->n++] = (orv__limb)v;
-}
-
-/* What was cut off below the last kept digit, compared with half a unit of that digit. */
-enum { ORV__TAIL_ZERO, ORV__TAIL_BELOW, ORV__TAIL_HALF, ORV__TAIL_ABOVE };
-
-/* b := b * 2^shift, shift negative meaning a division; returns the tail cut off. */
-static inline uint8_t orv__big_shift(orv__big *b, int shift)
-{
-    uint8_t last = 0, sticky = 0;
-    for (; shift > 0; --shift)
-        orv__big_mul_add(b, 2, 0);
-    for (; shift < 0; ++shift) {
-        sticky |= last;
-        if (b->n == 0) { /* only zero bits are left to cut */
-            last = 0;
-            break;
-        }
-        last = orv__big_half(b);
-    }
-    return (uint8_t)(last ? (sticky ? ORV__TAIL_ABOVE : ORV__TAIL_HALF)
-                          : (sticky ? ORV__TAIL_BELOW : ORV__TAIL_ZERO));
-}
-
-/* Rounds half to even: up when the tail is above half, or half and b is odd. */
-static inline void orv__big_round(orv__big *b, uint8_t tail)
-{
-    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && b->n > 0 && (b->limb[0] & 1)))
-        orv__big_mul_add(b, 1, 1);
-}
-
-/* Writes the digits of v in front of *end (backwards). */
-static inline char *orv__put_unsigned(char *end, unsigned v)
-{
-    do {
-        *--end = (char)('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    return end;
-}
-
-/* Writes the digits of b (at least minDigits, zeros in front) in front of end, with the
- * separator before the last `fraction` digits; b is used up. */
-static inline char *orv__put_big(char *end, orv__big *b, uint8_t minDigits, uint8_t fraction)
-{
-    unsigned count = 0;
-    while (b->n > 0 || count < minDigits) {
-        if (count == fraction && fraction > 0)
-            *--end = ORV__SEPARATOR;
-        *--end = (char)('0' + orv__big_div10(b));
-        ++count;
-    }
-    return end;
-}
-
 /* The value as negative flag, integer mantissa m and binary exponent e (value = m * 2^e).
  * Returns 0 for NaN and infinity. */
-static inline int orv__split(double value, uint8_t *negative, orv__big *m, int *e, uint8_t *large)
+static inline int orv__split(double value, uint8_t *negative, orv__bits *m, int *e)
 {
 #ifdef ORV__FLOAT32
     float f = (float)value;
@@ -205,88 +107,83 @@ static inline int orv__split(double value, uint8_t *negative, orv__big *m, int *
     exponent = (uint8_t)((uint16_t)(bits >> 16) >> 7);
     if (exponent == 0xFF)
         return 0;
-    *large = (bits & 0x7FFFFFFFul) >= 0x4E6E6B28ul; /* 1e9 */
-    bits &= 0x7FFFFFul;
-    if (exponent == 0) {
-        *e = -149;
-    } else {
-        bits |= 0x800000ul;
-        *e = exponent - 150;
-    }
-    orv__big_set(m, bits);
+    *m = bits & 0x7FFFFFul;
+    if (exponent == 0)
+        exponent = 1; /* subnormal: 2^-149 per unit */
+    else
+        *m |= 0x800000ul;
+    *e = exponent - 150;
 #else
-    uint64_t bits, frac;
+    uint64_t bits;
     int exponent;
     memcpy(&bits, &value, sizeof bits);
     *negative = (uint8_t)(bits >> 63);
     exponent = (int)((bits >> 52) & 0x7FF);
-    frac = bits & 0xFFFFFFFFFFFFFull;
     if (exponent == 0x7FF)
         return 0;
-    *large = (bits & 0x7FFFFFFFFFFFFFFFull) >= 0x41CDCD6500000000ull; /* 1e9 */
-    if (exponent == 0) {
-        *e = -1074;
-    } else {
-        frac |= 1ull << 52;
-        *e = exponent - 1075;
-    }
-    m->n = 0;
-    for (; frac != 0; frac >>= ORV__LIMB_BITS)
-        m->limb[m->n++] = (orv__limb)frac;
+    *m = bits & 0xFFFFFFFFFFFFFull;
+    if (exponent == 0)
+        exponent = 1;
+    else
+        *m |= 1ull << 52;
+    *e = exponent - 1075;
 #endif
     return 1;
 }
 
-/* |value| below 1e9 in fixed notation: m * 2^e * 10^decimals rounded half to even. */
-static inline char *orv__put_fixed(char *end, orv__big *m, int e, uint8_t decimals)
+/* The decimal digits of m * 2^e: all of the integer part (at least "0"), written backwards in
+ * front of point, and `fraction` digits of the fraction from point on. Returns the first digit;
+ * *rest tells whether the fraction goes on beyond the digits written. */
+static inline char *orv__digits(char *point, orv__bits m, int e, uint8_t fraction, uint8_t *rest)
 {
-    uint8_t i, tail;
-    for (i = 0; i < decimals; ++i)
-        orv__big_mul_add(m, 10, 0);
-    tail = orv__big_shift(m, e);
-    orv__big_round(m, tail);
-    return orv__put_big(end, m, (uint8_t)(decimals + 1), decimals);
+    orv__limb x[ORV__LIMBS];
+    unsigned at = (unsigned)(e + ORV__FRAC * ORV__LIMB_BITS);
+    uint8_t shift = (uint8_t)(at % ORV__LIMB_BITS), i = (uint8_t)(at / ORV__LIMB_BITS), top;
+    char *first = point;
+    memset(x, 0, sizeof x);
+#ifdef ORV__FLOAT32
+    m <<= shift; /* 24 + 7 bits */
+#else
+    x[i++] = (orv__limb)(m << shift); /* 53 + 15 bits would not fit */
+    m >>= ORV__LIMB_BITS - shift;
+#endif
+    for (; m != 0; m >>= ORV__LIMB_BITS)
+        x[i++] = (orv__limb)m;
+    top = i;
+    do { /* the integer part, last digit first */
+        orv__limb rem = 0;
+        for (i = top; i-- > ORV__FRAC;) {
+            orv__wide t = (orv__wide)((orv__wide)rem << ORV__LIMB_BITS | x[i]);
+            x[i] = (orv__limb)(t / 10);
+            rem = (orv__limb)(t % 10);
+        }
+        *--first = (char)('0' + rem);
+        while (top > ORV__FRAC && x[top - 1] == 0)
+            --top;
+    } while (top > ORV__FRAC);
+    for (; fraction > 0; --fraction) { /* the fraction, first digit first */
+        orv__limb carry = 0;
+        for (i = 0; i < ORV__FRAC; ++i) {
+            orv__wide t = (orv__wide)((orv__wide)x[i] * 10u + carry);
+            x[i] = (orv__limb)t;
+            carry = (orv__limb)(t >> ORV__LIMB_BITS);
+        }
+        *point++ = (char)('0' + carry);
+    }
+    *rest = 0;
+    for (i = 0; i < ORV__FRAC; ++i)
+        if (x[i] != 0)
+            *rest = 1;
+    return first;
 }
 
-/* |value| of 1e9 and more as "d.ddde+N" with `decimals` digits after the separator: all
- * digits of the integer part, rounded half to even after the first decimals + 1. */
-static inline char *orv__put_exponent(char *end, orv__big *m, int e, uint8_t decimals)
+/* Writes the digits of v in front of *end (backwards). */
+ORV__ONE_COPY char *orv__put_unsigned(char *end, unsigned v)
 {
-    char digits[ORV__DIGITS];
-    uint8_t tail = orv__big_shift(m, e);
-    char *first = orv__put_big(digits + sizeof digits, m, 1, 0);
-    char *stop = digits + sizeof digits;
-    char *cut = first + decimals + 1; /* the first digit dropped */
-    char *p = cut;
-    unsigned exponent = (unsigned)(stop - first) - 1;
-    uint8_t odd = (uint8_t)((cut[-1] - '0') & 1);
-    if (cut < stop) { /* decimal digits are cut: the binary tail lies below them */
-        while (++p < stop)
-            if (*p != '0')
-                tail = ORV__TAIL_BELOW;
-        tail = (uint8_t)(*cut > '5' || (*cut == '5' && tail != ORV__TAIL_ZERO) ? ORV__TAIL_ABOVE
-                         : *cut == '5'                                        ? ORV__TAIL_HALF
-                                                                               : ORV__TAIL_BELOW);
-    }
-    if (tail == ORV__TAIL_ABOVE || (tail == ORV__TAIL_HALF && odd)) {
-        p = cut - 1;
-        while (*p == '9' && p > first)
-            *p-- = '0';
-        if (*p == '9') { /* 9.99 up to 10.0: one digit more */
-            *p = '1';
-            ++exponent;
-        } else {
-            ++*p;
-        }
-    }
-    end = orv__put_unsigned(end, exponent);
-    *--end = '+';
-    *--end = 'e';
-    while (--cut > first)
-        *--end = *cut;
-    if (decimals > 0)
-        *--end = ORV__SEPARATOR;
-    *--end = *first;
+    do {
+        *--end = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
     return end;
 }
 
@@ -297,30 +194,60 @@ static inline char *orv__put_exponent(char *end, orv__big *m, int e, uint8_t dec
  * printf("%.*f") prints it. The sign of a negative value stays when it rounds to zero:
  * -0.0004 with 3 decimals is "-0.000", as with glibc (Orvento reads it as 0).
  * Larger magnitudes are written "d.ddde+N" with `decimals` digits after the separator
- * (1234567890 with 3 decimals: "1.235e+9"). NaN and infinity are refused.
+ * (1234567890 with 3 decimals: "1.235e+9"), the exact value rounded half to even as well.
+ * NaN and infinity are refused.
  */
 static inline int orv_send_number(orv_write_fn write, void *ctx, unsigned channel, double value,
                                   int decimals)
 {
-    char out[40]; /* "#999F-" + 19 digits, separator, ";"; or a mantissa and "e+308" */
+    char out[40]; /* "#999F-" + 10 digits, separator, 9 digits, ";"; or a mantissa and "e+308" */
+    char digits[ORV__DIGITS + 12]; /* a carry digit, the integer part, 10 fraction digits */
     char *end = out + sizeof out;
     char *p = end;
-    orv__big m;
+    char *point = digits + ORV__DIGITS + 1, *first, *cut, *separator = point;
+    orv__bits m;
     int e;
-    uint8_t negative, large;
+    uint8_t negative, rest, large, d = (uint8_t)decimals;
     if (write == 0)
         return ORV_ERR_ARGUMENT;
     if (channel > ORV_MAX_CHANNEL)
         return ORV_ERR_CHANNEL;
     if (decimals < 0 || decimals > ORV_MAX_DECIMALS)
         return ORV_ERR_DECIMALS;
-    if (!orv__split(value, &negative, &m, &e, &large))
+    if (!orv__split(value, &negative, &m, &e))
         return ORV_ERR_VALUE;
+    /* One fraction digit more than kept, and whether anything follows it: enough to round. */
+    first = orv__digits(point, m, e, (uint8_t)(d + 1), &rest);
+    large = point - first > 9; /* 1e9 and more: d.ddde+N, the digits cut after d + 1 */
+    cut = large ? first + d + 1 : point + d;
+    for (p = cut + 1; p <= point + d; ++p)
+        if (*p != '0')
+            rest = 1;
+    /* Half to even: up when the first digit cut is above 5, or 5 with more behind it or an
+     * odd digit before it ('0' is even). The carry may run into one digit more in front. */
+    if (*cut > '5' || (*cut == '5' && (rest || (cut[-1] & 1)))) {
+        p = cut;
+        first[-1] = '0';
+        while (*--p == '9')
+            *p = '0';
+        ++*p;
+        if (p < first)
+            first = p;
+    }
+    p = end;
     *--p = ';';
-    if (large)
-        p = orv__put_exponent(p, &m, e, (uint8_t)decimals);
-    else
-        p = orv__put_fixed(p, &m, e, (uint8_t)decimals);
+    if (large) {
+        p = orv__put_unsigned(p, (unsigned)(point - first - 1));
+        *--p = '+';
+        *--p = 'e';
+        cut = first + d + 1;
+        separator = first + 1;
+    }
+    while (cut > first) {
+        *--p = *--cut;
+        if (cut == separator)
+            *--p = ORV__SEPARATOR;
+    }
     if (negative)
         *--p = '-';
     *--p = 'F';
@@ -336,7 +263,7 @@ static inline int orv__send_text(orv_write_fn write, void *ctx, unsigned channel
 {
     char head[6]; /* "#999S" */
     char *p = head + sizeof head;
-    unsigned length = 0;
+    unsigned length = 0, headLength, room;
     if (write == 0 || text == 0)
         return ORV_ERR_ARGUMENT;
     if (channel > ORV_MAX_CHANNEL)
@@ -344,14 +271,16 @@ static inline int orv__send_text(orv_write_fn write, void *ctx, unsigned channel
     *--p = 'S';
     p = orv__put_unsigned(p, channel);
     *--p = '#';
+    headLength = (unsigned)(head + sizeof head - p);
+    room = ORV_MAX_COMMAND - headLength - tailLength; /* characters of text that fit */
     for (; text[length] != '\0'; ++length) {
         unsigned char c = (unsigned char)text[length];
         if (c == ';' || c < 32 || c == 127)
             return ORV_ERR_TEXT;
-        if ((unsigned)(head + sizeof head - p) + length + tailLength >= ORV_MAX_COMMAND)
+        if (length >= room)
             return ORV_ERR_LENGTH;
     }
-    write(ctx, p, (unsigned)(head + sizeof head - p));
+    write(ctx, p, headLength);
     if (length > 0)
         write(ctx, text, length);
     write(ctx, tail, tailLength);
@@ -421,52 +350,136 @@ static inline void orv_parser_reset(orv_parser *p)
     p->seen = 0;
 }
 
+
 #ifdef ORV__FLOAT32
-typedef uint32_t orv__mantissa;
-#define ORV__MANTISSA_LIMIT 429496728ul /* m * 10 + 9 still fits */
+/* The 32-bit path reads a number's digits straight into a binary number in bytes, least
+ * significant first, with 2^-152 (below the smallest float's half) as its last bit: the
+ * digits while they stay below 2^32 (9 or 10 of them) times 10^39 at most. */
+#define ORV__NUMBER_BYTES 40
+#define ORV__POINT_BYTE 19
+
+/* The n bytes from x := x * 10 + add; returns what carries out of the top byte. */
+ORV__ONE_COPY uint8_t orv__times10(uint8_t *x, uint8_t n, uint8_t add)
+{
+    uint8_t i;
+    for (i = 0; i < n; ++i) {
+        uint16_t t = (uint16_t)(x[i] * 10u + add);
+        x[i] = (uint8_t)t;
+        add = (uint8_t)(t >> 8);
+    }
+    return add;
+}
+
+/* x * 10^scale as the nearest float (ties to even), as the float's bits: the top 24 bits of the
+ * product or quotient (fewer where the float is subnormal) are the float's mantissa, the bits
+ * below them decide the rounding with what the divisions left over. */
+static inline uint32_t orv__float_bits(uint8_t *x, int scale)
+{
+    uint8_t i, n, byte, rest = 0, half;
+    int16_t at = 8 * ORV__NUMBER_BYTES - 2, lowest = 0; /* places above 2^-150, half the smallest float */
+    uint32_t bits = 0;
+    if (scale > 39)
+        scale = 39; /* 1e39 and more: infinite anyway */
+    if (scale < -56)
+        scale = -56; /* 1e-46 and less: zero anyway */
+    for (; scale > 0; --scale)
+        orv__times10(x, ORV__NUMBER_BYTES, 0);
+    for (; scale < 0; ++scale) { /* by 10, the remainders kept as "something left" */
+        uint8_t r = 0; /* long division bit by bit: small code, no multiply */
+        for (i = ORV__NUMBER_BYTES; i-- > 0;) {
+            for (byte = x[i], n = 8; n > 0; --n) {
+                r = (uint8_t)(r << 1 | byte >> 7);
+                byte = (uint8_t)(byte << 1);
+                if (r >= 10) {
+                    r = (uint8_t)(r - 10);
+                    byte |= 1;
+                }
+            }
+            x[i] = byte;
+        }
+        rest |= r;
+    }
+    /* From the top bit down: 24 bits from the first one set and the half bit after them, but
+     * none below 2^-150 (a subnormal float, and zero); then the rest. */
+    for (i = ORV__NUMBER_BYTES; i-- > 0;)
+        for (byte = x[i], n = 8; n > 0; --n, byte = (uint8_t)(byte << 1)) {
+            uint8_t bit = byte >> 7;
+            if (--at >= 0 && bits < 0x1000000ul) {
+                bits = bits << 1 | bit;
+                lowest = at;
+            } else {
+                rest |= bit;
+            }
+        }
+    /* Half to even: up when above half, or at half and odd. The carry of a full mantissa
+     * moves into the exponent, from the largest float to infinity too. */
+    half = (uint8_t)(bits & 1);
+    bits >>= 1;
+    if (half && (rest || (bits & 1)))
+        ++bits;
+    if (lowest > 253) /* the exponent field less one */
+        return 0x7F800000ul; /* infinity */
+    return bits + ((uint32_t)(uint16_t)(lowest << 7) << 16);
+}
 #else
-typedef uint64_t orv__mantissa;
-#define ORV__MANTISSA_LIMIT 1844674407370955160ull
+#define ORV__MANTISSA_LIMIT 1844674407370955160ull /* m * 10 + 9 still fits 64 bits */
 #endif
 
 /* number = blanks [sign] (digits [sep digits] | sep digits) [("e"|"E") [sign] digits] blanks,
  * sep = "." | ","; at least one digit in the mantissa. s ends with 0. */
 static inline int orv__parse_number(const char *s, double *value)
 {
-    orv__mantissa mantissa = 0;
-    int scale = 0, exponent = 0, digits = 0;
-    uint8_t negative = 0, separator = 0, negativeExponent = 0;
+    int scale = 0, exponent = 0;
+    uint8_t negative = 0, separator = 0, negativeExponent = 0, digits = 0;
+#ifdef ORV__FLOAT32
+    uint8_t x[ORV__NUMBER_BYTES];
+    memset(x, 0, sizeof x);
+#else
+    uint64_t mantissa = 0;
     double power = 1.0, result, chunk = 1e22;
+#endif
     while (*s == ' ')
         ++s;
-    if (*s == '+' || *s == '-')
-        negative = (uint8_t)(*s++ == '-');
+    negative = (uint8_t)(*s == '-');
+    if (negative || *s == '+')
+        ++s;
     for (;; ++s) {
-        if (*s >= '0' && *s <= '9') {
-            ++digits;
-            if (mantissa <= ORV__MANTISSA_LIMIT) {
-                mantissa = mantissa * 10 + (uint8_t)(*s - '0');
-                scale -= separator;
-            } else {
-                scale += !separator; /* digits beyond the precision only count as places */
-            }
+        uint8_t digit = (uint8_t)(*s - '0');
+        if (digit <= 9) {
+            digits = 1;
+            scale -= separator; /* a place after the point */
+#ifdef ORV__FLOAT32
+            if (x[ORV__POINT_BYTE + 4] == 0) /* below 2^32: one digit more fits */
+                orv__times10(x + ORV__POINT_BYTE, ORV__NUMBER_BYTES - ORV__POINT_BYTE, digit);
+#else
+            if (mantissa <= ORV__MANTISSA_LIMIT)
+                mantissa = mantissa * 10 + digit;
+#endif
+            else
+                ++scale; /* digits beyond the precision only count as places */
         } else if ((*s == '.' || *s == ',') && !separator) {
             separator = 1;
         } else {
             break;
         }
     }
-    if (digits == 0)
+    if (!digits)
         return 0;
-    if (*s == 'e' || *s == 'E') {
+    if ((*s | 0x20) == 'e') {
         digits = 0;
         ++s;
-        if (*s == '+' || *s == '-')
-            negativeExponent = (uint8_t)(*s++ == '-');
-        for (; *s >= '0' && *s <= '9'; ++s, ++digits)
+        negativeExponent = (uint8_t)(*s == '-');
+        if (negativeExponent || *s == '+')
+            ++s;
+        for (;; ++s) {
+            uint8_t digit = (uint8_t)(*s - '0');
+            if (digit > 9)
+                break;
+            digits = 1;
             if (exponent < 10000)
-                exponent = exponent * 10 + (*s - '0');
-        if (digits == 0)
+                exponent = exponent * 10 + digit;
+        }
+        if (!digits)
             return 0;
     }
     while (*s == ' ')
@@ -474,16 +487,27 @@ static inline int orv__parse_number(const char *s, double *value)
     if (*s != '\0')
         return 0;
     scale += negativeExponent ? -exponent : exponent;
+#ifdef ORV__FLOAT32
+    {
+        uint32_t bits = orv__float_bits(x, scale);
+        float f;
+        if (negative)
+            bits |= 0x80000000ul;
+        memcpy(&f, &bits, sizeof f);
+        *value = f;
+    }
+#else
     result = (double)mantissa;
     if (mantissa != 0) {
         int n = scale < 0 ? -scale : scale;
         for (; n > 22; n -= 22) /* far out: a step per 22 places */
             result = scale < 0 ? result / chunk : result * chunk;
-        for (; n > 0; --n) /* 10^n exact up to 10^22 (10^10 in a 32-bit float) */
+        for (; n > 0; --n) /* 10^n exact up to 10^22 */
             power *= 10;
         result = scale < 0 ? result / power : result * power;
     }
     *value = negative ? -result : result;
+#endif
     return 1;
 }
 
@@ -491,18 +515,17 @@ static inline int orv__parse_number(const char *s, double *value)
 static inline void orv__parser_decode(orv_parser *p, uint8_t length)
 {
     char *c = p->buffer;
-    uint8_t k = 2;
+    uint8_t k = 1;
     unsigned channel = 0;
     double value;
-    while (k <= 4 && k + 1 < length && c[k] != 'F' && c[k] != 'S')
-        ++k;
-    if (k > 4 || k + 1 >= length)
-        return;
-    for (uint8_t i = 1; i < k; ++i) {
-        if (c[i] < '0' || c[i] > '9')
-            return;
-        channel = channel * 10 + (unsigned)(c[i] - '0');
+    for (;; ++k) { /* the channel's digits; the ";" at the end stops them */
+        uint8_t digit = (uint8_t)(c[k] - '0');
+        if (digit > 9)
+            break;
+        channel = channel * 10 + digit;
     }
+    if (k < 2 || k > 4 || (c[k] != 'F' && c[k] != 'S')) /* the ";" comes after a type letter */
+        return;
     c[length - 1] = '\0'; /* the payload becomes a C string */
     if (c[k] == 'S') {
         if (p->on_text)
@@ -516,13 +539,8 @@ static inline void orv__parser_decode(orv_parser *p, uint8_t length)
 static inline void orv_parser_feed(orv_parser *p, char byte)
 {
     char c = (unsigned char)byte < 32 ? ' ' : byte;
-    if (p->seen == 0) {
-        if (c == '#') {
-            p->buffer[0] = c;
-            p->seen = 1;
-        }
+    if (p->seen == 0 && c != '#')
         return;
-    }
     /* seen is below 255 here; with a 256-byte buffer every character fits */
 #if ORV_PARSER_SIZE < ORV_MAX_COMMAND
     if (p->seen < ORV_PARSER_SIZE)

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <stdint.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 #include "device/DeviceTestSupport.h"
 
@@ -69,5 +73,40 @@ TEST(DeviceFloat32Test, TheParserReadsNumbersToFloatPrecision)
         for (const char* p = c.command; *p; ++p)
             f32::orv_parser_feed(&parser, *p);
         EXPECT_NEAR(float(last.Value), float(c.value), std::fabs(c.value) * 4e-7);
+    }
+}
+
+// Up to nine significant digits the mantissa is whole, and the parser's float is the nearest
+// one as strtof finds it, ties to even, subnormals, zero and overflow to infinity included.
+TEST(DeviceFloat32Test, TheParserReadsUpToNineDigitsAsTheNearestFloat)
+{
+    struct TLast {
+        double Value = NAN;
+        static void Number(void* ctx, unsigned, double value) { static_cast<TLast*>(ctx)->Value = value; }
+    };
+    std::vector<std::string> payloads = {"0",        "-0",          "1",          "16777217",
+                                         "16777219", "3.4028235e38", "3.4028236e38", "3.5e38",
+                                         "1e39",     "1.4e-45",     "7.1e-46",    "7e-46",
+                                         "1.17549435e-38", "0.1",   "-2.5e-3",    "999999999e-56",
+                                         "123456789e30", "5e-324"};
+    std::mt19937 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned digits = 1 + random() % 9;
+        std::string text;
+        for (unsigned d = 0; d < digits; ++d)
+            text += char('0' + random() % 10);
+        text += "e" + std::to_string(static_cast<int>(random() % 100) - 60);
+        payloads.push_back(text);
+    }
+    for (const std::string& payload : payloads) {
+        SCOPED_TRACE(payload);
+        TLast last;
+        f32::orv_parser parser;
+        f32::orv_parser_init(&parser, &TLast::Number, nullptr, &last);
+        for (char c : "#5F" + payload + ";")
+            f32::orv_parser_feed(&parser, c);
+        const float expected = std::strtof(payload.c_str(), nullptr);
+        const float got = static_cast<float>(last.Value);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
     }
 }

@@ -8,6 +8,6 @@ int main(void)
     uart_init();
     for (;;) {
         uart_write(0, "x", 1);
-        reading = (double)(uint8_t)uart_read();
+        (void)uart_read();
     }
 }

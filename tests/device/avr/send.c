@@ -11,6 +11,6 @@ int main(void)
     for (;;) {
         orv_send_number(uart_write, 0, 5, reading, 2);
         orv_send_text(uart_write, 0, 7, "Bereit");
-        reading = (double)(uint8_t)uart_read();
+        (void)uart_read(); /* reading stays volatile: read anew for every command */
     }
 }
