@@ -1,7 +1,8 @@
 // The device header on an 8-bit microcontroller: built for an ATmega328P with avr-gcc
 // (-Os -Wall -Wextra -Werror) in three programs (sending numbers and texts, the parser, both),
-// with flash and RAM per part reported from avr-size against a baseline program that has only
-// the UART. And the Arduino example sketch, built against Debian's Arduino core. Both skip with
+// with flash and RAM per part reported from avr-size against a baseline program: the UART alone
+// for sending and for both, and for the parser the UART with the firmware's own callbacks, so
+// that each figure is the header's share. And the Arduino example sketch, built against Debian's Arduino core. Both skip with
 // a message where the compilers are not installed (the test command's set-up installs them).
 #include <QDir>
 #include <QFile>
@@ -57,21 +58,26 @@ TEST(DeviceAvrTest, TheHeaderBuildsForAnAtmega328pAndReportsItsSizePerPart)
         GTEST_SKIP() << "avr-gcc/avr-size not installed (packages gcc-avr, avr-libc): not built";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TSize base = Build(gcc, size, "base", dir.path());
+    const TSize uart = Build(gcc, size, "base", dir.path());
+    const TSize firmware = Build(gcc, size, "parse_app", dir.path());
     const struct {
         const char* name;
         const char* what;
-    } parts[] = {{"send", "sending numbers and texts"}, {"parse", "the parser (32-byte buffer)"},
-                 {"both", "both"}};
+        const TSize& base;
+        const char* baseName;
+    } parts[] = {{"send", "sending numbers and texts", uart, "the UART"},
+                 {"parse", "the parser (32-byte buffer)", firmware, "the UART and the callbacks"},
+                 {"both", "both", uart, "the UART"}};
     for (const auto& part : parts) {
         const TSize s = Build(gcc, size, part.name, dir.path());
         if (HasFailure())
             return;
-        const long flash = s.Flash() - base.Flash();
-        const long ram = s.Ram() - base.Ram();
-        std::printf("ATmega328P, %s: flash %ld bytes, RAM %ld bytes (program %ld/%ld, UART baseline "
+        const long flash = s.Flash() - part.base.Flash();
+        const long ram = s.Ram() - part.base.Ram();
+        std::printf("ATmega328P, %s: flash %ld bytes, RAM %ld bytes (program %ld/%ld, baseline of %s "
                     "%ld/%ld)\n",
-                    part.what, flash, ram, s.Flash(), s.Ram(), base.Flash(), base.Ram());
+                    part.what, flash, ram, s.Flash(), s.Ram(), part.baseName, part.base.Flash(),
+                    part.base.Ram());
         RecordProperty(std::string(part.name) + "_flash", std::to_string(flash));
         RecordProperty(std::string(part.name) + "_ram", std::to_string(ram));
         EXPECT_LT(ram, 64) << part.what; // the parser's 32-byte buffer and its callbacks
