@@ -1,4 +1,5 @@
 #include "FormulaTestSupport.h"
+#include "interfaces/PortTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,15 +35,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
-
-// Polls the condition until it holds or 20 s have passed; the result tells which.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return condition();
-}
 
 // The system call a thread of this process (by its kernel id) sleeps in, -1 while it runs.
 long SleepingIn(long threadId)
@@ -316,13 +308,14 @@ TEST_F(DependencyTest, WaitsForTheDecoderLockAndReleasesIt)
         done = true;
     });
     // The build goes to sleep on the lock and stays asleep while the decoder holds it.
-    const bool asleep = WaitFor([&] { return builderId != 0 && SleepingIn(builderId) == SYS_futex; });
+    const bool asleep =
+        PortTest::WaitUntil([&] { return builderId != 0 && SleepingIn(builderId) == SYS_futex; });
     EXPECT_TRUE(asleep) << "the build thread never waited";
     EXPECT_FALSE(done.load()) << "the build ran while a decoder held the lock";
     EXPECT_TRUE(DependantsOf(5).empty());
     EXPECT_EQ(Terminal->DecoderOwner.load(), this);
     Terminal->UnlockDecoder();
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_TRUE(PortTest::WaitUntil([&] { return done.load(); }));
     builder.join();
     EXPECT_EQ(DependantsOf(5), (std::vector<TIxElementBase*>{&element}));
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);

@@ -21,6 +21,7 @@
 #include "editing/uRowDialogs.h"
 #include "instruments/ChartTestSupport.h"
 #include "instruments/InstrumentTestHost.h"
+#include "interfaces/PortTestSupport.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uIxTimeChart.h"
 #include "widgets/uInputMark.h"
@@ -251,10 +252,9 @@ TEST_F(TimeChartTest, TheSamplingThreadHandsOverEverySampleWhileTheGuiIsHeldUp)
     // readings after the jump include the end of a round that saw it.
     now = 300;
     const int before = threadReadings;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (threadReadings < before + 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(threadReadings, before + 3) << "the sampling thread never looked at the clock";
+    // No events run meanwhile: the wait only polls the count.
+    ASSERT_TRUE(PortTest::WaitUntil([&] { return threadReadings >= before + 3; }))
+        << "the sampling thread never looked at the clock";
     Chart->StreamStop();
 
     // Every sample arrives, in order, the last at the time line's end; made-up firings carry
