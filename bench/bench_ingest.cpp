@@ -43,6 +43,15 @@
 
 namespace {
 
+// Connects the interface and waits until its thread has opened it or failed to.
+bool ConnectAndWait(TIxPort* port)
+{
+    port->Connect();
+    while (port->ConnectPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port->Connected;
+}
+
 using TClock = std::chrono::steady_clock;
 
 double CpuSeconds(clockid_t clock)
@@ -191,8 +200,7 @@ void BM_SerialIngest(benchmark::State& state)
         auto* port = new TComPort();
         port->PortName = name;
         port->Baud = 921600;
-        port->Connect();
-        if (!port->Connected) {
+        if (!ConnectAndWait(port)) {
             state.SkipWithError("cannot open the pseudo-terminal");
             close(master);
             return;
@@ -309,8 +317,7 @@ void BM_UdpIngest(benchmark::State& state)
         auto* receiver = new TUDPRecv();
         receiver->IP = "127.0.0.1";
         receiver->UdpPort = std::to_string(freePort);
-        receiver->Connect();
-        if (!receiver->Connected) {
+        if (!ConnectAndWait(receiver)) {
             state.SkipWithError("cannot bind the receive interface");
             return;
         }

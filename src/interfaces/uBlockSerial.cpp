@@ -1,5 +1,6 @@
 #include "interfaces/uBlockSerial.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -169,6 +170,56 @@ uint8_t TBlockSerial::RecvByte(int timeoutMs)
     }
     SetErrno(errno);
     return 0;
+}
+
+long TBlockSerial::Recv(char* buffer, size_t size, bool hungUp)
+{
+    if (BufferPos < BufferLen) {
+        const size_t count = std::min(size, BufferLen - BufferPos);
+        std::memcpy(buffer, Buffer + BufferPos, count);
+        BufferPos += count;
+        LastError = 0;
+        return static_cast<long>(count);
+    }
+    if (Fd < 0) {
+        LastError = EBADF;
+        return -1;
+    }
+    const ssize_t count = read(Fd, buffer, size);
+    if (count > 0) {
+        LastError = 0;
+        return static_cast<long>(count);
+    }
+    if (count == 0) {
+        // Readable but nothing to read: the other side is gone.
+        LastError = ErrPortLost;
+        return 0;
+    }
+    if (errno == EAGAIN || errno == EINTR) {
+        LastError = hungUp ? ErrPortLost : ErrTimeout;
+        return 0;
+    }
+    SetErrno(errno);
+    return LastError == ErrPortLost ? 0 : -1;
+}
+
+long TBlockSerial::Send(const char* data, size_t size)
+{
+    if (Fd < 0) {
+        LastError = EBADF;
+        return -1;
+    }
+    const ssize_t written = write(Fd, data, size);
+    if (written >= 0) {
+        LastError = 0;
+        return static_cast<long>(written);
+    }
+    if (errno == EAGAIN || errno == EINTR) {
+        LastError = 0;
+        return 0;
+    }
+    SetErrno(errno);
+    return -1;
 }
 
 bool TBlockSerial::WriteAll(const uint8_t* data, size_t size)

@@ -47,6 +47,15 @@ public:
     // and handed out from an internal buffer, so most calls cost no system call.
     uint8_t RecvByte(int timeoutMs);
 
+    // Up to size received bytes without waiting, the bytes already held first; for the
+    // interface thread, which waits on Handle itself. 0 when none are there (LastError
+    // ErrTimeout, or ErrPortLost when the device is gone; hungUp: the wait on Handle reported
+    // a hang-up or an error), -1 with LastError on any other failure.
+    long Recv(char* buffer, size_t size, bool hungUp = false);
+    // As many of the size bytes as the device takes now, without waiting: 0 when it takes none
+    // now, -1 with LastError when writing failed.
+    long Send(const char* data, size_t size);
+
     // Writes one byte (one system call), waiting at most SendTimeoutMs for room in the
     // device's output queue.
     void SendByte(uint8_t value);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
+#include <optional>
 
-#include "common/uThreadName.h"
-#include "interfaces/uBlockSerial.h"
-#include "protocol/uCutters.h"
+#include "common/uErrorText.h"
 #include "protocol/uTerminal.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -82,25 +80,6 @@ void TComPort::SetParity(const std::string& parity)
         Parity = parity[0];
 }
 
-void TComPort::Connect()
-{
-    if (Connected)
-        return;
-    // A failed Connect keeps thread and port until Disconnect; a second try starts afresh.
-    Disconnect();
-    Thread = new TComThread(this);
-    Thread->Serial = new TBlockSerial();
-    TBlockSerial* serial = Thread->Serial;
-    serial->Connect(PortName);
-    if (serial->LastError == 0)
-        serial->Config(Baud, DataBits, Parity, StopBits, false, false);
-    if (serial->LastError == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
-    ConnectDone(serial->LastError == 0
-                    ? ""
-                    : OpenFailureText(PortName, serial->LastError, serial->LastErrorDesc()));
-}
-
 std::string TComPort::OpenFailureText(const std::string& portName, int error,
                                       const std::string& description)
 {
@@ -110,209 +89,117 @@ std::string TComPort::OpenFailureText(const std::string& portName, int error,
     return reason;
 }
 
-std::string TComPort::LossReason() const
+std::unique_ptr<TTransport> TComPort::MakeTransport()
 {
-    return "Port " + PortName + ": Verbindung verloren (Gerät getrennt?)";
+    return std::make_unique<TComLink>(*this);
 }
 
-void TComPort::Start()
+std::string TComPort::ThreadName() const
 {
-    if (Thread && Connected)
-        Thread->Start();
+    const std::string name = PortName.rfind("/dev/", 0) == 0 ? PortName.substr(5) : PortName;
+    return "serial " + name;
 }
 
-void TComPort::Disconnect()
+std::string TComPort::LostText(int error) const
 {
-    if (!Thread)
-        return;
-    TBlockSerial* serial = Thread->Serial;
-    if (serial) {
-        Thread->Terminate();
-        if (Connected)
-            Thread->CloseSerial();
-        Connected = false;
-    }
-    // Deleting the thread waits until its Execute has returned; no fixed pause is needed.
-    delete Thread;
-    Thread = nullptr;
-    delete serial;
-}
-
-bool TComPort::ConnectionLost()
-{
-    return Connected && Thread && Thread->Serial &&
-           Thread->Serial->LastError == TBlockSerial::ErrPortLost;
-}
-
-void TComPort::Send(std::string_view command)
-{
-    if (Connected && Thread)
-        Thread->SendText(command);
+    if (error == TBlockSerial::ErrPortLost)
+        return "Port " + PortName + ": Verbindung verloren (Gerät getrennt?)";
+    return "Port " + PortName + ": " + SystemErrorText(error);
 }
 
 // ---------------------------------------------------------------------------------------------
-// TComThread
+// TComLink
 
-TComThread::TComThread(TComPort* owner) : Owner(owner) {}
-
-TComThread::~TComThread()
+TComLink::TComLink(const TComPort& owner)
+    : Owner(owner)
+    , PortName(owner.PortName)
+    , Baud(owner.Baud)
+    , DataBits(owner.DataBits)
+    , Parity(owner.Parity)
+    , StopBits(owner.StopBits)
+    , SettleMs(TComPort::SettleMs)
 {
-    Terminate();
-    if (Worker.joinable())
-        Worker.join();
 }
 
-void TComThread::Start()
+std::string TComLink::Open(TInterfaceThread& thread)
 {
-    if (!Worker.joinable() && !Terminated())
-        Worker = std::thread([this] {
-            NameThisThread("serial reader");
-            Execute();
+    Serial.Connect(PortName);
+    if (Serial.LastError == 0)
+        Serial.Config(Baud, DataBits, Parity, StopBits, false, false);
+    if (Serial.LastError != 0)
+        return TComPort::OpenFailureText(PortName, Serial.LastError, Serial.LastErrorDesc());
+    thread.StopRequest().WaitFor(SettleMs);
+    return {};
+}
+
+void TComLink::Close()
+{
+    Serial.CloseSocket();
+}
+
+TTransport::TStepResult TComLink::Step(const TReady& ready, TInterfaceThread& thread)
+{
+    if (ready.Readable) {
+        const long count = Serial.Recv(Block, sizeof Block, ready.HungUp);
+        if (count > 0)
+            Take(Block, count);
+        else if (Serial.LastError == TBlockSerial::ErrPortLost)
+            return {TOutcome::Lost, TBlockSerial::ErrPortLost};
+        else if (count < 0)
+            return {TOutcome::Failed, Serial.LastError};
+    }
+    if (ready.Writable) {
+        const int error = Writer.WriteSome(thread.Outgoing(), [this](const char* data, size_t size, int& failure) {
+            return Write(data, size, failure);
         });
-}
-
-void TComThread::Terminate()
-{
-    StopRequested = true;
-    std::lock_guard lock(Wake->Mutex);
-    Wake->Stop = true;
-    Wake->Changed.notify_all();
-}
-
-bool TComThread::WaitForStop(int ms)
-{
-    std::unique_lock lock(Wake->Mutex);
-    return Wake->Changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Wake->Stop; });
-}
-
-void TComThread::LockForReading()
-{
-    std::unique_lock lock(PortMutex);
-    PortFree.wait(lock, [this] { return !Reading && !Writing && WritersWaiting == 0; });
-    Reading = true;
-}
-
-void TComThread::LockForWriting()
-{
-    std::unique_lock lock(PortMutex);
-    ++WritersWaiting;
-    PortFree.wait(lock, [this] { return !Reading && !Writing; });
-    --WritersWaiting;
-    Writing = true;
-}
-
-void TComThread::UnlockPort()
-{
-    {
-        std::lock_guard lock(PortMutex);
-        Reading = false;
-        Writing = false;
+        if (error != 0)
+            return {error == TBlockSerial::ErrPortLost ? TOutcome::Lost : TOutcome::Failed, error};
     }
-    PortFree.notify_all();
+    return {};
 }
 
-void TComThread::Execute()
+void TComLink::Drain(TInterfaceThread& thread)
 {
-    TStreamCutter cutter;
-    char c;
-    // Once asked to stop, ReadChar still hands out what the port delivered before and then
-    // reports the end. A command still being collected then is dropped with the cutter: the
-    // part that came ("#5F2076" of "#5F2076620;") is no value and must not be recorded as one.
-    uint8_t held;
-    while (ReadChar(c)) {
-        if (!cutter.Feed(c))
+    Writer.Flush(thread.Outgoing(), [this](const char* data, size_t size, int& failure) {
+        return Write(data, size, failure);
+    });
+}
+
+long TComLink::Write(const char* data, size_t size, int& error)
+{
+    const long taken = Serial.Send(data, size);
+    if (taken < 0)
+        error = Serial.LastError;
+    return taken;
+}
+
+void TComLink::Take(const char* bytes, long count)
+{
+    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
+    // Taken at the block's first complete command and held for the rest of it: a burst of
+    // values costs one lock, not one per command.
+    std::optional<TDecoderLock> decoding;
+    for (long i = 0; i < count; ++i) {
+        const char c = BlankControl(bytes[i]);
+        if (show)
+            TIxPort::TerminalAddChar(c);
+        if (!Cutter.Feed(c))
             continue;
-        Terminal->LockDecoder(this);
-        Terminal->Decode(cutter.Command());
-        // The further commands of the same read from the device go under the same lock.
-        while (Serial->TakeHeld(held))
-            if (cutter.Feed(Deliver(held)))
-                Terminal->Decode(cutter.Command());
-        Terminal->UnlockDecoder();
+        if (!decoding)
+            decoding.emplace(*Terminal, this);
+        Terminal->Decode(Cutter.Command());
     }
 }
 
-char TComThread::Deliver(uint8_t byte)
+void TComLink::Report(int error, bool lost, TInterfaceThread& thread)
 {
-    const char c = BlankControl(static_cast<char>(byte));
-    if (Owner->ShowInTerminal && TIxPort::TerminalAddChar)
-        TIxPort::TerminalAddChar(c);
-    return c;
-}
-
-bool TComThread::ReadChar(char& c)
-{
-    uint8_t held;
-    while (!Terminated()) {
-        // Bytes already read from the device come from the port's own buffer, which only this
-        // thread touches: no need to hold the port against a writer for them.
-        if (Serial->TakeHeld(held)) {
-            c = Deliver(held);
-            return true;
-        }
-        LockForReading();
-        const uint8_t byte = Serial->RecvByte(10);
-        const int error = Serial->LastError;
-        UnlockPort();
-        if (error == 0) {
-            c = Deliver(byte);
-            return true;
-        }
-        if (error == TBlockSerial::ErrTimeout)
-            continue;
-        if (Terminated())
-            break; // the port was closed by Disconnect
-        ReportError(error);
-    }
-    if (!Serial->TakeHeld(held))
-        return false;
-    c = Deliver(held);
-    return true;
-}
-
-void TComThread::ReportError(int code)
-{
-    ++ErrorCount;
-    // A lost port fails every receive at once: one box per connection, and no busy loop
-    // while the connection control notices the loss and disconnects.
-    const bool repeatedLoss = code == TBlockSerial::ErrPortLost && LostReported;
-    if (code == TBlockSerial::ErrPortLost)
+    if (error == TBlockSerial::ErrPortLost) {
+        // The device may be back before a box would be closed.
+        if (LostReported || Owner.Reconnect)
+            return;
         LostReported = true;
-    const bool waitsForReplug = code == TBlockSerial::ErrPortLost && Owner->Reconnect;
-    if (!repeatedLoss && !waitsForReplug && TComPort::ShowMessage) {
-        {
-            std::lock_guard lock(Wake->Mutex);
-            Wake->BoxOpen = true;
-        }
-        std::shared_ptr<TWakeState> wake = Wake;
-        TComPort::ShowMessage("LastError:" + std::to_string(code), [wake] {
-            std::lock_guard lock(wake->Mutex);
-            wake->BoxOpen = false;
-            wake->Changed.notify_all();
-        });
-        // Wait for the box, but never past a stop request: Disconnect waits for this thread.
-        std::unique_lock lock(Wake->Mutex);
-        Wake->Changed.wait(lock, [this] { return !Wake->BoxOpen || Wake->Stop; });
+    } else if (lost) {
+        return; // its box came with the first failure of the run
     }
-    WaitForStop(10);
-}
-
-void TComThread::SendText(std::string_view text)
-{
-    if (Terminated())
-        return;
-    LockForWriting();
-    for (char c : text) {
-        Serial->SendByte(static_cast<uint8_t>(c));
-        if (Serial->LastError != 0)
-            break; // the rest of a command cut short would only arrive corrupted
-    }
-    UnlockPort();
-}
-
-void TComThread::CloseSerial()
-{
-    LockForWriting();
-    Serial->CloseSocket();
-    UnlockPort();
+    thread.ShowAndWait(TComPort::ShowMessage, "LastError:" + std::to_string(error));
 }

@@ -1,28 +1,19 @@
 #pragma once
-// The serial interface: opens a serial port with its settings, runs a reader thread that cuts
-// the received bytes into commands and decodes them, and writes outgoing commands byte by byte.
-#include <atomic>
-#include <condition_variable>
+// The serial interface: opens a serial port with its settings on the interface's own thread,
+// which cuts the received bytes into commands and decodes them, and writes the outgoing
+// commands from a bounded queue, so the window never waits for the device.
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-#include "interfaces/uPorts.h"
+#include "interfaces/uBlockSerial.h"
+#include "interfaces/uThreadedPort.h"
+#include "protocol/uCutters.h"
 
-class TBlockSerial;
-class TComThread;
 class TFLSet;
 
-// Shows a message to the user on the reader's behalf and calls closed (from any thread, once)
-// when the user has dismissed it. Must return at once; the caller waits for closed.
-using TMessagePresenter =
-    std::function<void(const std::string& text, std::function<void()> closed)>;
-
-class TComPort : public TIxPort {
+class TComPort : public TThreadedPort {
 public:
     TComPort();           // GUI thread; port "COM5", the default of a project-file section
     // A new interface on the given port (GUI thread): the "Serielle" button and the start-up
@@ -30,20 +21,11 @@ public:
     explicit TComPort(std::string portName);
     ~TComPort() override; // disconnects first, then frees the box
 
-    TComThread* Thread = nullptr; // owned while connected or being connected
     std::string PortName;
     char Parity = 'N';
     int Baud = 115200;
     int DataBits = 8;
     int StopBits = 0; // 0 = one stop bit, 2 = two
-
-    // GUI thread.
-    void Connect() override;
-    void Start() override;
-    void Disconnect() override;
-    bool ConnectionLost() override;
-    std::string LossReason() const override;
-    void Send(std::string_view command) override;
 
     // Accessors of the settings (GUI thread). The parity text is one letter; an empty text
     // keeps the parity.
@@ -66,7 +48,7 @@ public:
     // Presents the reader's "LastError:" messages (none for a lost port while Reconnect is set:
     // the device may be back before the box is closed); unset, the reader shows nothing. The program
     // sets the shell's modal message box (uPortMessages), tests their own recorder. Set on the
-    // GUI thread while no interface is connected; called on the reader thread.
+    // GUI thread while no interface is connected; called on the interface thread.
     static TMessagePresenter ShowMessage;
 
     // Why the port could not be opened or set up, for the user: the port, the system's error
@@ -83,73 +65,53 @@ public:
     // number first), else the first USB modem-class board (ttyACM*), else "ttyUSB0".
     static std::string ProposedPortName();
 
-    // How long Connect lets a freshly opened port settle.
-    static constexpr int SettleMs = 100;
+    // How long the interface's thread lets a freshly opened port settle before the connect
+    // counts as done. Read by Connect; tests change it while nothing connects.
+    static inline int SettleMs = 100;
+
+protected:
+    std::unique_ptr<TTransport> MakeTransport() override;
+    std::string ThreadName() const override;
+    std::string LostText(int error) const override;
 };
 
-// The reader thread of one serial interface. Created suspended by Connect, runs from Start,
-// stops at the next check of its stop flag after Terminate and is joined when deleted.
-class TComThread {
+// The transport of a serial interface: the port, opened, set up and left to settle on the
+// interface's thread. Each step reads the block the port holds, cuts it into commands and
+// decodes them, and writes what the send queue holds, exactly as queued.
+class TComLink : public TTransport {
 public:
-    explicit TComThread(TComPort* owner); // GUI thread
-    ~TComThread();                        // GUI thread: Terminate, then wait until Execute returned
-    TComThread(const TComThread&) = delete;
-    TComThread& operator=(const TComThread&) = delete;
+    // GUI thread: the settings are copied; owner is read for ShowInTerminal and Reconnect.
+    explicit TComLink(const TComPort& owner);
 
-    TComPort* Owner;              // not owned
-    TBlockSerial* Serial = nullptr; // owned by the interface, freed by its Disconnect
+    // The interface thread.
+    std::string Open(TInterfaceThread& thread) override;
+    void Close() override;
+    int WaitHandle() const override { return Serial.Handle(); }
+    bool WantsWrite() const override { return Writer.Pending(); }
+    TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
+    void Drain(TInterfaceThread& thread) override;
+    // A failed receive or write shows "LastError:" with its code once per run of failures; a
+    // lost port once per connection, and not at all while Reconnect is set.
+    void Report(int error, bool lost, TInterfaceThread& thread) override;
 
-    // GUI thread.
-    void Start();
-    void Terminate();
-    // Any thread.
-    bool Terminated() const { return StopRequested.load(); }
-
-    // Reader thread: cuts the stream into commands and decodes each under the decoder lock.
-    void Execute();
-    // Reader thread: the next received character into c (codes below 32 blanked, copied to
-    // the terminal view when the owner shows there). Once the thread is asked to stop: the
-    // bytes already read from the port, then false (no more characters).
-    bool ReadChar(char& c);
-    // GUI thread: writes the text one byte per call, holding the serial port lock.
-    void SendText(std::string_view text);
-    // GUI thread: closes the serial port, holding the serial port lock, so that no receive
-    // is running on it.
-    void CloseSerial();
-
-    // Receive errors other than time-outs seen by the reader (read from any thread).
-    std::atomic<int> ErrorCount{0};
+    // The port; the interface thread's alone.
+    TBlockSerial Serial;
 
 private:
-    // The serial port lock: one holder at a time, Reading (the reader, for one single-byte
-    // receive) or Writing (a sender, for a whole text, or Disconnect closing the port).
-    // A waiting sender goes first: the reader does not start a new receive while one waits.
-    void LockForReading();
-    void LockForWriting();
-    void UnlockPort();
+    // Hands the received bytes to the terminal view and the cutter, decoding each complete
+    // command under the decoder lock.
+    void Take(const char* bytes, long count);
+    long Write(const char* data, size_t size, int& error);
 
-    void ReportError(int code);
-    // Reader thread: blanks a control character and copies it to the terminal view.
-    char Deliver(uint8_t byte);
-    // Waits up to ms for a stop request; true when one came.
-    bool WaitForStop(int ms);
-
-    // Shared with a message-box request, which may outlive the thread.
-    struct TWakeState {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        bool Stop = false;
-        bool BoxOpen = false;
-    };
-
-    std::atomic<bool> StopRequested{false};
-    std::shared_ptr<TWakeState> Wake = std::make_shared<TWakeState>();
-    bool LostReported = false; // reader thread only: one box per connection for a lost port
-    std::thread Worker;
-
-    std::mutex PortMutex;
-    std::condition_variable PortFree;
-    bool Reading = false;    // under PortMutex
-    bool Writing = false;    // under PortMutex
-    int WritersWaiting = 0;  // under PortMutex
+    const TComPort& Owner;
+    const std::string PortName;
+    const int Baud;
+    const int DataBits;
+    const char Parity;
+    const int StopBits;
+    const int SettleMs;
+    TStreamCutter Cutter;
+    TStreamWriter Writer;
+    bool LostReported = false;
+    char Block[4096];
 };

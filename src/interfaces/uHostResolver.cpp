@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "common/uErrorText.h"
+#include "interfaces/uSignal.h"
 
 THostResolver::TLookup THostResolver::Lookup = &THostResolver::SystemLookup;
 
@@ -72,48 +72,24 @@ TResolved GetAddresses(const std::string& host, int port, int socketType, int fl
     return result;
 }
 
-// Runs the look-up on a helper thread and waits for it at most waitMs, or until cancel is set.
-TResolved LookUpWithin(const std::string& name, int port, int socketType, bool passive, int waitMs,
-                       const std::atomic<bool>& cancel)
+// A name that the resolver must look up, or the answer at once: a numeric address, or why the
+// text names no address. True when a look-up is needed.
+bool NeedsLookUp(const std::string& host, int port, int socketType, bool passive, std::string& name,
+                 TResolved& answer)
 {
-    struct TPending {
-        std::mutex Mutex;
-        std::condition_variable Done;
-        bool Finished = false;
-        TResolved Result;
-    };
-    auto pending = std::make_shared<TPending>();
-    try {
-        // Helper thread: touches only its own copies and the shared pending record, so it
-        // may outlive the connect that started it.
-        std::thread([pending, lookup = THostResolver::Lookup, name, port, socketType, passive] {
-            TResolved result;
-            try {
-                result = lookup ? lookup(name, port, socketType, passive) : Failure("keine Namensauflösung");
-            } catch (const std::exception& error) {
-                result = Failure(error.what());
-            }
-            std::lock_guard lock(pending->Mutex);
-            pending->Result = std::move(result);
-            pending->Finished = true;
-            pending->Done.notify_all();
-        }).detach();
-    } catch (const std::system_error& error) {
-        return Failure(error.what());
+    name = Unbracketed(host);
+    if (name.empty()) {
+        answer = Failure("keine Adresse angegeben");
+        return false;
     }
-    // The cancel flag is not tied to the condition: it is looked at every CancelCheck.
-    constexpr auto CancelCheck = std::chrono::milliseconds(10);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    std::unique_lock lock(pending->Mutex);
-    while (!pending->Finished) {
-        if (cancel.load())
-            return Failure("Verbindungsaufbau abgebrochen");
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return Failure("Zeitüberschreitung bei der Namensauflösung");
-        pending->Done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(CancelCheck, deadline - now));
+    answer = GetAddresses(name, port, socketType, AI_NUMERICHOST | (passive ? AI_PASSIVE : 0));
+    if (answer.Error.empty())
+        return false;
+    if (!CanBeHostName(name)) {
+        answer = Failure("keine gültige IP-Adresse");
+        return false;
     }
-    return std::move(pending->Result);
+    return true;
 }
 
 } // namespace
@@ -125,22 +101,116 @@ TResolved THostResolver::SystemLookup(const std::string& name, int port, int soc
 
 TResolved THostResolver::Resolve(const std::string& host, int port, int socketType, bool passive)
 {
-    static const std::atomic<bool> never{false};
-    return ResolveWithin(host, port, socketType, passive, WaitMs, never);
+    static const TStopSignal never;
+    THostLookup lookup;
+    return lookup.Resolve(host, port, socketType, passive, WaitMs, never);
 }
 
-TResolved THostResolver::ResolveWithin(const std::string& host, int port, int socketType, bool passive,
-                                       int waitMs, const std::atomic<bool>& cancel)
+struct THostLookup::TPending {
+    std::string Name;
+    int Port = 0;
+    int SocketType = 0;
+    bool Passive = false;
+    TSignal Done; // given once the answer is there; stays readable
+    std::mutex Mutex;
+    bool Finished = false; // under Mutex
+    TResolved Result;      // under Mutex, once Finished
+
+    bool Asks(const std::string& name, int port, int socketType, bool passive) const
+    {
+        return Name == name && Port == port && SocketType == socketType && Passive == passive;
+    }
+    bool HasFinished()
+    {
+        std::lock_guard lock(Mutex);
+        return Finished;
+    }
+};
+
+bool THostLookup::Busy() const
 {
-    const std::string text = Unbracketed(host);
-    if (text.empty())
-        return Failure("keine Adresse angegeben");
-    TResolved numeric = GetAddresses(text, port, socketType, AI_NUMERICHOST | (passive ? AI_PASSIVE : 0));
-    if (numeric.Error.empty())
-        return numeric;
-    if (!CanBeHostName(text))
-        return Failure("keine gültige IP-Adresse");
-    return LookUpWithin(text, port, socketType, passive, waitMs, cancel);
+    std::lock_guard lock(Mutex);
+    return Current && !Current->HasFinished();
+}
+
+std::shared_ptr<THostLookup::TPending> THostLookup::Join(const std::string& name, int port, int socketType,
+                                                         bool passive, bool& ours, std::string& failure)
+{
+    std::lock_guard lock(Mutex);
+    if (Current) {
+        ours = Current->Asks(name, port, socketType, passive);
+        // Another question waits until the running look-up has ended.
+        if (ours || !Current->HasFinished())
+            return Current;
+    }
+    auto pending = std::make_shared<TPending>();
+    pending->Name = name;
+    pending->Port = port;
+    pending->SocketType = socketType;
+    pending->Passive = passive;
+    try {
+        // Helper thread: touches only its own copies and the shared pending record, so it may
+        // outlive the interface that started it.
+        std::thread([pending, lookup = THostResolver::Lookup] {
+            TResolved result;
+            try {
+                result = lookup ? lookup(pending->Name, pending->Port, pending->SocketType, pending->Passive)
+                                : Failure("keine Namensauflösung");
+            } catch (const std::exception& error) {
+                result = Failure(error.what());
+            }
+            {
+                std::lock_guard lock(pending->Mutex);
+                pending->Result = std::move(result);
+                pending->Finished = true;
+            }
+            pending->Done.Give();
+        }).detach();
+    } catch (const std::system_error& error) {
+        failure = error.what();
+        return nullptr;
+    }
+    Current = pending;
+    ours = true;
+    return pending;
+}
+
+TResolved THostLookup::Resolve(const std::string& host, int port, int socketType, bool passive, int waitMs,
+                               const TStopSignal& stop)
+{
+    std::string name;
+    TResolved answer;
+    if (!NeedsLookUp(host, port, socketType, passive, name, answer))
+        return answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        bool ours = false;
+        std::string failure;
+        const std::shared_ptr<TPending> pending = Join(name, port, socketType, passive, ours, failure);
+        if (!pending)
+            return Failure(failure);
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (pending->HasFinished() || stop.Requested() || left.count() <= 0)
+                break;
+            // Without its descriptor the answer is looked for in slices.
+            const int fd = pending->Done.Fd();
+            const int ms = fd < 0 ? std::min<int>(static_cast<int>(left.count()), TStopSignal::SliceMs)
+                                  : static_cast<int>(left.count());
+            stop.WaitForReadable(fd, ms);
+        }
+        if (stop.Requested())
+            return Failure("Verbindungsaufbau abgebrochen");
+        if (!pending->HasFinished())
+            return Failure("Zeitüberschreitung bei der Namensauflösung");
+        if (!ours)
+            continue; // the other question's look-up has ended: now this one's
+        std::lock_guard lock(Mutex);
+        if (Current == pending)
+            Current.reset(); // an answer serves one connect
+        std::lock_guard result(pending->Mutex);
+        return pending->Result;
+    }
 }
 
 int PortNumber(const std::string& text)

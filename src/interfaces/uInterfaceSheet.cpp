@@ -133,8 +133,11 @@ void TPortBox::SetPicture(const QString& resourceName)
     BoxImage->setPixmap(PictureResource(resourceName));
 }
 
-void TPortBox::ShowInfo(const QString& settings)
+void TPortBox::ShowInfo(const QString& shownSettings)
 {
+    QString settings = shownSettings;
+    if (Port && Port->GetDroppedCommands() > 0)
+        settings += " " + Text(Port->DropNote());
     const QString reason = Port ? Text(Port->GetFailureReason()) : QString();
     setToolTip(reason);
     if (reason.isEmpty()) {
@@ -735,6 +738,10 @@ void InstallInterfaceSheetHooks()
         box->Port = nullptr;
         box->hide();
         box->deleteLater();
+    };
+    TIxPort::RefreshBox = [](TIxPort* port) {
+        if (port->PortBox)
+            port->PortBox->UpdateText();
     };
     TIxPort::BeforeFreeAll = [] {
         if (InterfaceSheet)

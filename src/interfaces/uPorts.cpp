@@ -1,5 +1,7 @@
 #include "interfaces/uPorts.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -12,6 +14,7 @@ std::function<void()> TIxPort::BeforeFreeAll;
 std::function<void()> TIxPort::AfterFreeAll;
 std::function<void(TIxPort*)> TIxPort::CreateBox;
 std::function<void(TIxPort*)> TIxPort::FreeBox;
+std::function<void(TIxPort*)> TIxPort::RefreshBox;
 std::function<void(char)> TIxPort::TerminalAddChar;
 
 TIxPort::TIxPort()
@@ -54,6 +57,46 @@ void TIxPort::SetFailureReason(std::string reason)
 {
     FailureReason = std::move(reason);
     TFailureList::Report(this, FailureReason);
+}
+
+std::string TIxPort::DropNote() const
+{
+    if (DroppedCommands == 0)
+        return {};
+    return "verworfen: " + std::to_string(DroppedCommands) + (DroppedCommands == 1 ? " Befehl" : " Befehle");
+}
+
+void TIxPort::CountDropped()
+{
+    ++DroppedCommands;
+    ScheduleBoxRefresh();
+}
+
+void TIxPort::ResetDropped()
+{
+    if (DroppedCommands == 0)
+        return;
+    DroppedCommands = 0;
+    ScheduleBoxRefresh();
+}
+
+void TIxPort::ScheduleBoxRefresh()
+{
+    if (BoxRefreshDue || !RefreshBox)
+        return;
+    BoxRefreshDue = true;
+    std::weak_ptr<char> alive = Alive;
+    const auto refresh = [this, alive] {
+        if (alive.expired())
+            return;
+        BoxRefreshDue = false;
+        if (RefreshBox)
+            RefreshBox(this);
+    };
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), refresh);
+    else
+        refresh();
 }
 
 TConnectProgress TIxPort::BeginConnectAll(bool keepReasons)

@@ -4,6 +4,7 @@
 // interface or none, sending reaches every interface, disconnecting closes them all.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ public:
     // interface. The base completes every Connect at once. GUI thread.
     virtual bool ConnectPending() { return false; }
 
+    // Commands this interface dropped whole since its last Connect because its device did not
+    // take them (its send queue was full). GUI thread.
+    size_t GetDroppedCommands() const { return DroppedCommands; }
+    // What the interface's box adds to its settings while commands were dropped,
+    // "verworfen: 3 Befehle"; empty while none were. GUI thread.
+    std::string DropNote() const;
+
     // Class procedures over PortList, GUI thread.
     // Connecting in steps: BeginConnectAll starts a new attempt, ContinueConnectAll carries it
     // on while an interface is pending. Interfaces connect one after the other in list order;
@@ -93,6 +101,9 @@ public:
     // every interface destructor while PortBox is set. GUI thread.
     static std::function<void(TIxPort*)> CreateBox;
     static std::function<void(TIxPort*)> FreeBox;
+    // Set by the interface sheet: shows the interface's box anew (its settings, its failure
+    // reason, its drop note). GUI thread.
+    static std::function<void(TIxPort*)> RefreshBox;
 
     // Set by the terminal view before any interface connects: takes one received character
     // (codes below 32 already blanked) of the interface whose ShowInTerminal is set.
@@ -108,11 +119,22 @@ protected:
     void ConnectDone(std::string reason);
     // Keeps the reason and shows it in the program's failure list (empty: none). GUI thread.
     void SetFailureReason(std::string reason);
+    // Counts one command dropped whole, and lets the box show the count once the events
+    // pending now have run (a burst of drops redraws the box once). GUI thread.
+    void CountDropped();
+    // Starts counting afresh (a new Connect). GUI thread.
+    void ResetDropped();
 
     std::string FailureReason; // GUI thread
 
 private:
+    void ScheduleBoxRefresh();
+
     bool ConnectTried = false; // the running attempt has called Connect; GUI thread
+    size_t DroppedCommands = 0;  // GUI thread
+    bool BoxRefreshDue = false;  // GUI thread
+    // Tells a scheduled box refresh whether the interface still exists.
+    std::shared_ptr<char> Alive = std::make_shared<char>();
 };
 
 // Every interface in creation order: the order of connecting, sending and saving.

@@ -1,17 +1,19 @@
 #include "interfaces/uTcpClient.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
-#include "interfaces/uHostResolver.h"
-#include "interfaces/uTcpBlockSocket.h"
-#include "protocol/uCutters.h"
 #include "protocol/uTerminal.h"
 
 namespace {
-// How long the thread waits at most before it looks at its stop flag again, should the wake
-// signal be unavailable (no descriptor left for it).
-constexpr int WaitSliceMs = 100;
 constexpr int ReceiveBlock = 65536; // a burst is taken in few reads
+
+// The beginning of the interface's reasons: "TCP-Client 127.0.0.1 Port 15005: ".
+std::string Where(const std::string& ip, const std::string& port)
+{
+    return "TCP-Client " + ip + " Port " + port + ": ";
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -29,159 +31,91 @@ TTcpClient::~TTcpClient()
     DeleteBox();
 }
 
-std::string TTcpClient::Where() const
+std::unique_ptr<TTransport> TTcpClient::MakeTransport()
 {
-    return "TCP-Client " + IP + " Port " + TcpPort + ": ";
+    return std::make_unique<TTcpLink>(*this, Names);
 }
 
-void TTcpClient::Connect()
+std::string TTcpClient::ThreadName() const
 {
-    if (Connected || Pending)
-        return;
-    // A failed Connect keeps its thread until Disconnect; a second try starts afresh.
-    Disconnect();
-    if (PortNumber(TcpPort) < 1) {
-        ConnectDone(Where() + PortRangeError);
-        return;
-    }
-    Thread = new TTcpThread(this, IP, TcpPort);
-    Pending = true;
+    return "tcp " + TcpPort;
 }
 
-bool TTcpClient::ConnectPending()
+std::string TTcpClient::LostText(int error) const
 {
-    if (!Pending)
-        return false;
-    const TTcpThread::TPhase phase = Thread->Phase();
-    if (phase == TTcpThread::TPhase::Connecting)
-        return true;
-    Pending = false;
-    ConnectDone(phase == TTcpThread::TPhase::Connected ? "" : Where() + Thread->Socket->LastErrorDesc());
-    return false;
-}
-
-void TTcpClient::Start()
-{
-    if (Thread && Connected)
-        Thread->Start();
-}
-
-void TTcpClient::Disconnect()
-{
-    if (!Thread)
-        return;
-    // Deleting the thread stops it, a connect still running included, and waits for it.
-    delete Thread;
-    Thread = nullptr;
-    Connected = false;
-    Pending = false;
-}
-
-bool TTcpClient::ConnectionLost()
-{
-    return Connected && Thread && Thread->Lost();
-}
-
-std::string TTcpClient::LossReason() const
-{
-    if (!Thread || !Thread->Lost())
-        return {};
-    return Where() + TTcpBlockSocket::ErrorText(Thread->LostError);
-}
-
-void TTcpClient::Send(std::string_view command)
-{
-    if (Connected && Thread)
-        Thread->Queue(command);
+    return Where(IP, TcpPort) + TTcpBlockSocket::ErrorText(error);
 }
 
 // ---------------------------------------------------------------------------------------------
-// TTcpThread
+// TTcpLink
 
-TTcpThread::TTcpThread(TTcpClient* owner, const std::string& host, const std::string& port)
-    : Socket(new TTcpBlockSocket())
-    , Owner(owner)
+TTcpLink::TTcpLink(const TTcpClient& owner, std::shared_ptr<THostLookup> names)
+    : Owner(owner)
+    , Names(std::move(names))
+    , IP(owner.IP)
+    , TcpPort(owner.TcpPort)
+    , NameWaitMs(std::min(THostResolver::WaitMs, TTcpClient::ConnectTimeoutMs))
 {
-    Worker = std::thread([this, host, port] { Execute(host, port); });
 }
 
-TTcpThread::~TTcpThread()
+std::string TTcpLink::Open(TInterfaceThread& thread)
 {
-    Terminate();
-    if (Worker.joinable())
-        Worker.join();
-    delete Socket;
+    const int port = PortNumber(TcpPort);
+    if (port < 1)
+        return Where(IP, TcpPort) + PortRangeError;
+    const auto start = std::chrono::steady_clock::now();
+    TResolved found = Names->Resolve(IP, port, SOCK_STREAM, false, NameWaitMs, thread.StopRequest());
+    if (thread.Stopping())
+        return Where(IP, TcpPort) + TTcpBlockSocket::ErrorText(TTcpBlockSocket::ErrStopped);
+    if (!found.Error.empty())
+        return Where(IP, TcpPort) + found.Error;
+    // The name's time counts towards the connect's.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    Socket.Connect(found.Addresses, std::max<int>(0, TTcpClient::ConnectTimeoutMs - static_cast<int>(spent.count())),
+                   thread.StopRequest());
+    return Socket.LastError == 0 ? std::string() : Where(IP, TcpPort) + Socket.LastErrorDesc();
 }
 
-void TTcpThread::Start()
+TTransport::TStepResult TTcpLink::Step(const TReady& ready, TInterfaceThread& thread)
 {
-    Started = true;
-    Socket->Wake();
-}
-
-void TTcpThread::Terminate()
-{
-    Socket->Stop();
-}
-
-bool TTcpThread::Queue(std::string_view command)
-{
-    {
-        std::lock_guard lock(QueueMutex);
-        if (Queued.size() + command.size() > TTcpClient::MaxQueuedBytes)
-            return false;
-        Queued.append(command);
+    if (ready.Readable) {
+        char block[ReceiveBlock];
+        const int count = Socket.Recv(block, sizeof block);
+        if (count > 0)
+            Take(block, count);
+        else if (Socket.LastError != TTcpBlockSocket::ErrWouldBlock)
+            return {TOutcome::Lost, Socket.LastError.load()};
     }
-    Socket->Wake();
-    return true;
-}
-
-void TTcpThread::Execute(std::string host, std::string port)
-{
-    Socket->Connect(host, port, TTcpClient::ConnectTimeoutMs);
-    const bool connected = Socket->LastError == 0;
-    ConnectPhase = connected ? TPhase::Connected : TPhase::Failed;
-    if (!connected)
-        return;
-    // Received bytes wait in the socket until Start: the recorder opens its file first.
-    while (!Started && !Socket->Stopped())
-        Socket->WaitForWake(WaitSliceMs);
-    if (!Socket->Stopped())
-        Run();
-}
-
-void TTcpThread::Run()
-{
-    TStreamCutter cutter;
-    char block[ReceiveBlock];
-    while (!Socket->Stopped()) {
-        bool wantWrite = WrittenPart < Writing.size();
-        if (!wantWrite) {
-            std::lock_guard lock(QueueMutex);
-            wantWrite = !Queued.empty();
-        }
-        const TTcpBlockSocket::TReady ready = Socket->Wait(wantWrite, WaitSliceMs);
-        if (ready.Readable) {
-            const int count = Socket->Recv(block, sizeof block);
-            if (count > 0) {
-                Take(block, count, cutter);
-            } else if (Socket->LastError != TTcpBlockSocket::ErrWouldBlock) {
-                Lose(Socket->LastError);
-                return;
-            }
-        }
-        if (ready.Writable && !WriteSome()) {
-            Lose(Socket->LastError);
-            return;
-        }
+    if (ready.Writable) {
+        const int error = Writer.WriteSome(thread.Outgoing(), [this](const char* data, size_t size, int& failure) {
+            return Write(data, size, failure);
+        });
+        if (error != 0)
+            return {TOutcome::Lost, error};
     }
-    // A command still being collected when the connection ends is dropped with the cutter:
-    // the part that came is no value.
+    return {};
 }
 
-void TTcpThread::Take(const char* bytes, int count, TStreamCutter& cutter)
+void TTcpLink::Drain(TInterfaceThread& thread)
 {
-    const bool show = Owner->ShowInTerminal && TIxPort::TerminalAddChar;
+    Writer.Flush(thread.Outgoing(), [this](const char* data, size_t size, int& failure) {
+        return Write(data, size, failure);
+    });
+}
+
+long TTcpLink::Write(const char* data, size_t size, int& error)
+{
+    const int taken = Socket.Send(data, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+    if (taken == 0 && Socket.LastError != TTcpBlockSocket::ErrWouldBlock) {
+        error = Socket.LastError;
+        return -1;
+    }
+    return taken;
+}
+
+void TTcpLink::Take(const char* bytes, int count)
+{
+    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
     // Taken at the block's first whole command and held for the rest of it: a burst of
     // values costs one lock, not one per command.
     std::optional<TDecoderLock> decoding;
@@ -189,35 +123,10 @@ void TTcpThread::Take(const char* bytes, int count, TStreamCutter& cutter)
         const char c = BlankControl(bytes[i]);
         if (show)
             TIxPort::TerminalAddChar(c);
-        if (!cutter.Feed(c))
+        if (!Cutter.Feed(c))
             continue;
         if (!decoding)
             decoding.emplace(*Terminal, this);
-        Terminal->Decode(cutter.Command());
+        Terminal->Decode(Cutter.Command());
     }
-}
-
-bool TTcpThread::WriteSome()
-{
-    if (WrittenPart == Writing.size()) {
-        Writing.clear();
-        WrittenPart = 0;
-        std::lock_guard lock(QueueMutex);
-        std::swap(Writing, Queued);
-    }
-    if (Writing.empty())
-        return true;
-    // What the socket does not take now stays for the next round, in order: a command may be
-    // written in pieces but always whole and never mixed with another.
-    const int taken = Socket->Send(Writing.data() + WrittenPart, static_cast<int>(Writing.size() - WrittenPart));
-    if (taken == 0 && Socket->LastError != TTcpBlockSocket::ErrWouldBlock)
-        return false;
-    WrittenPart += static_cast<size_t>(taken);
-    return true;
-}
-
-void TTcpThread::Lose(int error)
-{
-    LostError = error;
-    LostFlag = true;
 }

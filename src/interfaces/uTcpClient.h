@@ -5,40 +5,23 @@
 // the interface's own thread: the connect, bounded by ConnectTimeoutMs, and afterwards the
 // receiving and the writing of a bounded queue of outgoing commands, so the window never waits
 // for the network.
-#include <atomic>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <thread>
 
-#include "interfaces/uPorts.h"
+#include "interfaces/uHostResolver.h"
+#include "interfaces/uTcpBlockSocket.h"
+#include "interfaces/uThreadedPort.h"
+#include "protocol/uCutters.h"
 
 class TFLSet;
-class TStreamCutter;
-class TTcpBlockSocket;
-class TTcpThread;
 
-class TTcpClient : public TIxPort {
+class TTcpClient : public TThreadedPort {
 public:
     TTcpClient();           // GUI thread
     ~TTcpClient() override; // disconnects first, then frees the box
 
-    TTcpThread* Thread = nullptr; // owned from Connect until Disconnect
     std::string IP = "127.0.0.1";
     std::string TcpPort = "15005";
-
-    // GUI thread. Connect starts the connect on the interface's thread and returns at once;
-    // ConnectPending tells when it has ended. Start lets the thread receive.
-    void Connect() override;
-    bool ConnectPending() override;
-    void Start() override;
-    void Disconnect() override;
-    // The other side closed or reset the connection, or keep-alive found it gone.
-    bool ConnectionLost() override;
-    std::string LossReason() const override;
-    // Queues the command for the interface's thread; never waits. A command that does not fit
-    // into the queue whole is dropped whole.
-    void Send(std::string_view command) override;
 
     // Accessors of the settings (GUI thread).
     std::string GetIP() const { return IP; }
@@ -53,57 +36,45 @@ public:
 
     // The longest a connect takes, name resolution included, before it fails.
     static constexpr int ConnectTimeoutMs = 3000;
-    // Outgoing commands waiting for the device to take them, at most (a device that stops
-    // reading loses the commands after that, never a part of one).
-    static constexpr size_t MaxQueuedBytes = 64 * 1024;
+
+protected:
+    std::unique_ptr<TTransport> MakeTransport() override;
+    std::string ThreadName() const override;
+    // The other side closed or reset the connection, or keep-alive found it gone.
+    std::string LostText(int error) const override;
 
 private:
-    // The reason's beginning: "TCP-Client 127.0.0.1 Port 15005: ".
-    std::string Where() const;
-    bool Pending = false; // a Connect whose outcome ConnectPending has not yet taken
+    std::shared_ptr<THostLookup> Names = std::make_shared<THostLookup>();
 };
 
-// The thread of one TCP client interface: connects as soon as it is created, then waits for
-// Start, then receives and writes the send queue until it is stopped or the connection is lost.
-// Joined when deleted.
-class TTcpThread {
+// The transport of a TCP client interface: the connection. Each step reads the block the socket
+// holds, cuts it into commands and decodes them, and writes what the send queue holds.
+class TTcpLink : public TTransport {
 public:
-    // GUI thread: starts the thread, which connects to host and port at once.
-    TTcpThread(TTcpClient* owner, const std::string& host, const std::string& port);
-    ~TTcpThread(); // GUI thread: Terminate, then wait until the thread has ended
-    TTcpThread(const TTcpThread&) = delete;
-    TTcpThread& operator=(const TTcpThread&) = delete;
+    // GUI thread: the settings are copied; owner is read for ShowInTerminal.
+    TTcpLink(const TTcpClient& owner, std::shared_ptr<THostLookup> names);
 
-    enum class TPhase { Connecting, Connected, Failed };
-    // Any thread. Once Connected or Failed, Socket's LastError tells why it failed.
-    TPhase Phase() const { return ConnectPhase.load(); }
-    // GUI thread.
-    void Start();
-    void Terminate();
-    // GUI thread: appends the command to the send queue if it fits whole; false when dropped.
-    bool Queue(std::string_view command);
-    // Any thread: the connection ended by itself; LostError tells why.
-    bool Lost() const { return LostFlag.load(); }
-    std::atomic<int> LostError{0};
+    // The interface thread.
+    std::string Open(TInterfaceThread& thread) override;
+    void Close() override {}
+    int WaitHandle() const override { return Socket.Handle(); }
+    bool WantsWrite() const override { return Writer.Pending(); }
+    TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
+    void Drain(TInterfaceThread& thread) override;
 
-    TTcpBlockSocket* const Socket; // owned; freed when the thread is deleted
+    TTcpBlockSocket Socket; // the interface thread's
 
 private:
-    // The interface's thread.
-    void Execute(std::string host, std::string port);
-    void Run();
-    void Take(const char* bytes, int count, TStreamCutter& cutter);
-    bool WriteSome();
-    void Lose(int error);
+    void Take(const char* bytes, int count);
+    long Write(const char* data, size_t size, int& error);
 
-    TTcpClient* Owner; // not owned
-    std::atomic<TPhase> ConnectPhase{TPhase::Connecting};
-    std::atomic<bool> Started{false};
-    std::atomic<bool> LostFlag{false};
-
-    std::mutex QueueMutex;
-    std::string Queued;   // under QueueMutex: commands waiting to be written
-    std::string Writing;  // the thread's: the block being written
-    size_t WrittenPart = 0; // how much of Writing the socket took
-    std::thread Worker;
+    const TTcpClient& Owner;
+    const std::shared_ptr<THostLookup> Names;
+    const std::string IP;
+    const std::string TcpPort;
+    const int NameWaitMs;
+    // A command still being collected when the connection ends goes with the cutter: the part
+    // that came is no value.
+    TStreamCutter Cutter;
+    TStreamWriter Writer;
 };

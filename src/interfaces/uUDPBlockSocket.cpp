@@ -62,13 +62,19 @@ bool TUDPBlockSocket::Locate(const std::string& ip, const std::string& port, boo
         return false;
     }
     address = found.Addresses.front();
-    return EnsureSocket(address.Address.ss_family);
+    return true;
 }
 
 void TUDPBlockSocket::Bind(const std::string& ip, const std::string& port)
 {
     TSocketAddress local;
-    if (!Locate(ip, port, true, local))
+    if (Locate(ip, port, true, local))
+        BindAddress(local);
+}
+
+void TUDPBlockSocket::BindAddress(const TSocketAddress& local)
+{
+    if (!EnsureSocket(local.Address.ss_family))
         return;
     // Failing to enlarge the queue is no reason not to receive.
     const int queue = ReceiveQueueBytes;
@@ -84,7 +90,14 @@ void TUDPBlockSocket::Connect(const std::string& ip, const std::string& port)
 {
     RemoteLen = 0;
     TSocketAddress remote;
-    if (!Locate(ip, port, false, remote))
+    if (Locate(ip, port, false, remote))
+        SetRemoteAddress(remote);
+}
+
+void TUDPBlockSocket::SetRemoteAddress(const TSocketAddress& remote)
+{
+    RemoteLen = 0;
+    if (!EnsureSocket(remote.Address.ss_family))
         return;
     Remote = remote.Address;
     RemoteLen = remote.Length;
@@ -223,12 +236,17 @@ int TUDPBlockSocket::LocalPort() const
 
 std::string TUDPBlockSocket::LastErrorDesc() const
 {
-    int code = LastError;
+    const int code = LastError;
+    return code == ErrBadAddress ? AddressError : ErrorText(code);
+}
+
+std::string TUDPBlockSocket::ErrorText(int code)
+{
     switch (code) {
     case 0: return "OK";
     case ErrTimeout: return "Zeitüberschreitung";
     case ErrClosed: return "Socket geschlossen";
-    case ErrBadAddress: return AddressError;
+    case ErrBadAddress: return "keine gültige Adresse";
     default: return SystemErrorText(code);
     }
 }

@@ -35,6 +35,10 @@ public:
     static constexpr int ReceiveQueueBytes = 4 << 20;
     // The receive queue the system granted, in its own accounting; 0 without a socket.
     int ReceiveQueueSize() const;
+    // The same with an address already resolved (an interface resolves on its own thread).
+    void BindAddress(const TSocketAddress& local);
+    void SetRemoteAddress(const TSocketAddress& remote);
+
     // Sets the remote address for SendString. No packet is exchanged, so this fails only on
     // an address that does not resolve (in time) or a port outside 1 to 65535.
     void Connect(const std::string& ip, const std::string& port);
@@ -59,11 +63,16 @@ public:
     // returning never touches a reused descriptor.
     void CloseSocket();
 
+    // The descriptor, for a wait on it (-1 before Bind or Connect).
+    int Handle() const { return Fd; }
+
     // The local port after Bind (useful after binding port "0"); 0 when not bound.
     int LocalPort() const;
 
     std::atomic<int> LastError{0};
     std::string LastErrorDesc() const;
+    // The text of a code other than ErrBadAddress. Any thread.
+    static std::string ErrorText(int code);
 
 private:
     bool EnsureSocket(int family);

@@ -1,25 +1,38 @@
 #include "interfaces/uUDPPort.h"
 
-#include <array>
-
-#include "common/uThreadName.h"
-#include "interfaces/uHostResolver.h"
-#include "interfaces/uUDPBlockSocket.h"
-#include "protocol/uCutters.h"
+#include "common/uErrorText.h"
 #include "protocol/uTerminal.h"
 
 namespace {
 
-// Why the socket of a UDP interface could not be opened, for the user: empty when it opened.
-// A port outside 1 to 65535 is refused before the socket sees it ("0" would bind any port).
-std::string OpenFailure(const char* kind, const std::string& ip, const std::string& port,
-                        const TUDPBlockSocket& socket)
+// The beginning of a UDP interface's reasons: "UDP-Empfang 192.168.2.8 Port 15005: ".
+std::string Where(const char* kind, const std::string& ip, const std::string& port)
 {
-    const std::string where = std::string(kind) + " " + ip + " Port " + port + ": ";
-    if (PortNumber(port) < 1)
-        return where + PortRangeError;
-    return socket.LastError == 0 ? "" : where + socket.LastErrorDesc();
+    return std::string(kind) + " " + ip + " Port " + port + ": ";
 }
+
+// The address of ip and port for the interface's socket, resolved on the interface's thread;
+// false with the reason when there is none. A port outside 1 to 65535 is refused before any
+// look-up ("0" would bind any port).
+bool Locate(THostLookup& names, const std::string& ip, const std::string& portText, bool passive, int waitMs,
+            TInterfaceThread& thread, TSocketAddress& address, std::string& reason)
+{
+    const int port = PortNumber(portText);
+    if (port < 1) {
+        reason = PortRangeError;
+        return false;
+    }
+    const TResolved found = names.Resolve(ip, port, SOCK_DGRAM, passive, waitMs, thread.StopRequest());
+    if (!found.Error.empty()) {
+        reason = found.Error;
+        return false;
+    }
+    address = found.Addresses.front();
+    return true;
+}
+
+constexpr const char* RecvKind = "UDP-Empfang";
+constexpr const char* SendKind = "UDP-Senden";
 
 } // namespace
 
@@ -38,99 +51,94 @@ TUDPRecv::~TUDPRecv()
     DeleteBox();
 }
 
-void TUDPRecv::Connect()
+int TUDPRecv::LocalPort() const
 {
-    if (Connected)
-        return;
-    // A failed Connect keeps thread and socket until Disconnect; a second try starts afresh.
-    Disconnect();
-    Thread = new TUDPRecvThread(this);
-    Thread->Socket = new TUDPBlockSocket();
-    if (PortNumber(UdpPort) >= 1)
-        Thread->Socket->Bind(IP, UdpPort);
-    ConnectDone(OpenFailure("UDP-Empfang", IP, UdpPort, *Thread->Socket));
+    if (!Connected || !Thread)
+        return 0;
+    return static_cast<const TUdpRecvLink&>(Thread->Transport()).BoundPort.load();
 }
 
-void TUDPRecv::Start()
+std::unique_ptr<TTransport> TUDPRecv::MakeTransport()
 {
-    if (Thread && Connected)
-        Thread->Start();
+    return std::make_unique<TUdpRecvLink>(*this, Names);
 }
 
-void TUDPRecv::Disconnect()
+std::string TUDPRecv::ThreadName() const
 {
-    if (!Thread)
-        return;
-    TUDPBlockSocket* socket = Thread->Socket;
-    if (socket) {
-        // Stop first, so the receive that the close ends is the reader's last.
-        Thread->Terminate();
-        if (Connected)
-            socket->CloseSocket();
-        Connected = false;
-    }
-    // Deleting the thread waits until its Execute has returned; no fixed pause is needed.
-    delete Thread;
-    Thread = nullptr;
-    delete socket;
+    return "udp recv " + UdpPort;
+}
+
+std::string TUDPRecv::LostText(int error) const
+{
+    return Where(RecvKind, IP, UdpPort) + TUDPBlockSocket::ErrorText(error);
 }
 
 // ---------------------------------------------------------------------------------------------
-// TUDPRecvThread
+// TUdpRecvLink
 
-TUDPRecvThread::TUDPRecvThread(TUDPRecv* owner) : Owner(owner) {}
-
-TUDPRecvThread::~TUDPRecvThread()
+TUdpRecvLink::TUdpRecvLink(const TUDPRecv& owner, std::shared_ptr<THostLookup> names)
+    : Owner(owner)
+    , Names(std::move(names))
+    , IP(owner.IP)
+    , UdpPort(owner.UdpPort)
+    , NameWaitMs(THostResolver::WaitMs)
 {
-    Terminate();
-    if (Worker.joinable())
-        Worker.join();
 }
 
-void TUDPRecvThread::Start()
+std::string TUdpRecvLink::Open(TInterfaceThread& thread)
 {
-    if (!Worker.joinable() && !Terminated())
-        Worker = std::thread([this] {
-            NameThisThread("udp reader");
-            Execute();
-        });
+    TSocketAddress local;
+    std::string reason;
+    if (!Locate(*Names, IP, UdpPort, true, NameWaitMs, thread, local, reason))
+        return Where(RecvKind, IP, UdpPort) + reason;
+    Socket.BindAddress(local);
+    if (Socket.LastError != 0)
+        return Where(RecvKind, IP, UdpPort) + Socket.LastErrorDesc();
+    BoundPort = Socket.LocalPort();
+    return {};
 }
 
-void TUDPRecvThread::Execute()
+void TUdpRecvLink::Close()
 {
+    Socket.CloseSocket();
+}
+
+TTransport::TStepResult TUdpRecvLink::Step(const TReady& ready, TInterfaceThread& /*thread*/)
+{
+    if (!ready.Readable)
+        return {};
     // Datagrams come in batches of what is queued, and the decoder is taken once per batch:
-    // at high rates that halves the reader's cost per datagram. Each datagram is still cut on
-    // its own and decoded in the order of arrival.
-    constexpr size_t Slot = TDatagramCutter::Capacity; // the rest of a longer datagram is dropped unseen
-    std::array<char, Batch * Slot> slots;
-    std::array<int, Batch> lengths;
-    std::array<TDatagramCutter, Batch> cutters;
-    std::array<bool, Batch> found;
-    while (!Terminated()) {
-        const int count = Socket->RecvPackets(slots.data(), static_cast<int>(Slot), Batch,
-                                              lengths.data(), ReceiveWaitMs);
-        if (count == 0)
-            continue; // time-outs and receive errors are retried silently
-        bool any = false;
-        for (int i = 0; i < count; ++i) {
-            const std::string_view datagram(slots.data() + static_cast<size_t>(i) * Slot,
-                                            static_cast<size_t>(lengths[static_cast<size_t>(i)]));
-            TDatagramCutter& cutter = cutters[static_cast<size_t>(i)];
-            found[static_cast<size_t>(i)] = cutter.Cut(datagram);
-            any = any || found[static_cast<size_t>(i)];
-            if (Owner->ShowInTerminal && TIxPort::TerminalAddChar) {
-                for (char c : cutter.Kept())
-                    TIxPort::TerminalAddChar(c);
-            }
-        }
-        if (!any)
-            continue;
-        Terminal->LockDecoder(this);
-        for (int i = 0; i < count; ++i)
-            if (found[static_cast<size_t>(i)])
-                Terminal->Decode(cutters[static_cast<size_t>(i)].Command());
-        Terminal->UnlockDecoder();
+    // at high rates that halves the reader's cost per datagram.
+    const int count = Socket.RecvPackets(Slots.data(), static_cast<int>(Slot), Batch, Lengths.data(), 0);
+    if (count > 0) {
+        Take(count);
+        return {};
     }
+    if (Socket.LastError == TUDPBlockSocket::ErrTimeout)
+        return {}; // nothing was queued after all
+    return {TOutcome::Failed, Socket.LastError.load()};
+}
+
+void TUdpRecvLink::Take(int count)
+{
+    // Each datagram is cut on its own and decoded in the order of arrival.
+    bool any = false;
+    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        const std::string_view datagram(Slots.data() + i * Slot, static_cast<size_t>(Lengths[i]));
+        Found[i] = Cutters[i].Cut(datagram);
+        any = any || Found[i];
+        if (show) {
+            for (char c : Cutters[i].Kept())
+                TIxPort::TerminalAddChar(c);
+        }
+    }
+    if (!any)
+        return;
+    TDecoderLock decoding(*Terminal, this);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+        if (Found[i])
+            Terminal->Decode(Cutters[i].Command());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,32 +156,76 @@ TUDPSend::~TUDPSend()
     DeleteBox();
 }
 
-void TUDPSend::Connect()
+bool TUDPSend::ConnectPending()
 {
-    if (Connected)
-        return;
-    Socket = new TUDPBlockSocket();
-    Socket->SetRemote(IP, UdpPort);
-    ConnectDone(OpenFailure("UDP-Senden", IP, UdpPort, *Socket));
-    if (!Connected) {
-        delete Socket;
-        Socket = nullptr;
+    if (TThreadedPort::ConnectPending())
+        return true;
+    if (Connected && Thread)
+        Thread->Start();
+    return false;
+}
+
+std::unique_ptr<TTransport> TUDPSend::MakeTransport()
+{
+    return std::make_unique<TUdpSendLink>(*this, Names);
+}
+
+std::string TUDPSend::ThreadName() const
+{
+    return "udp send " + UdpPort;
+}
+
+std::string TUDPSend::LostText(int error) const
+{
+    return Where(SendKind, IP, UdpPort) + TUDPBlockSocket::ErrorText(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUdpSendLink
+
+TUdpSendLink::TUdpSendLink(const TUDPSend& owner, std::shared_ptr<THostLookup> names)
+    : Names(std::move(names))
+    , IP(owner.IP)
+    , UdpPort(owner.UdpPort)
+    , NameWaitMs(THostResolver::WaitMs)
+{
+}
+
+std::string TUdpSendLink::Open(TInterfaceThread& thread)
+{
+    TSocketAddress remote;
+    std::string reason;
+    if (!Locate(*Names, IP, UdpPort, false, NameWaitMs, thread, remote, reason))
+        return Where(SendKind, IP, UdpPort) + reason;
+    Socket.SetRemoteAddress(remote);
+    if (Socket.LastError != 0)
+        return Where(SendKind, IP, UdpPort) + Socket.LastErrorDesc();
+    return {};
+}
+
+void TUdpSendLink::Close()
+{
+    Socket.CloseSocket();
+}
+
+TTransport::TStepResult TUdpSendLink::Step(const TReady& /*ready*/, TInterfaceThread& thread)
+{
+    SendQueued(thread);
+    return {};
+}
+
+void TUdpSendLink::Drain(TInterfaceThread& thread)
+{
+    SendQueued(thread);
+}
+
+void TUdpSendLink::SendQueued(TInterfaceThread& thread)
+{
+    thread.Outgoing().TakeAll(Commands);
+    size_t start = 0;
+    // A datagram the network refuses is lost like one lost on the way: UDP promises nothing.
+    for (size_t end : Commands.Ends) {
+        Socket.SendString(std::string_view(Commands.Bytes).substr(start, end - start));
+        start = end;
     }
-}
-
-void TUDPSend::Disconnect()
-{
-    if (!Socket)
-        return;
-    if (Connected)
-        Socket->CloseSocket();
-    Connected = false;
-    delete Socket;
-    Socket = nullptr;
-}
-
-void TUDPSend::Send(std::string_view command)
-{
-    if (Connected && Socket)
-        Socket->SendString(command);
 }

@@ -1,31 +1,31 @@
 #pragma once
 // The two UDP interfaces: TUDPRecv binds a socket to a local address and port and decodes at
-// most one command from each datagram on its reader thread; TUDPSend sends every outgoing
-// command as one datagram to a remote address and port.
+// most one command from each datagram; TUDPSend sends every outgoing command as one datagram to
+// a remote address and port. Each runs on its own interface thread, which also resolves a host
+// name, so the window never waits for a name server.
+#include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "interfaces/uPorts.h"
+#include "interfaces/uHostResolver.h"
+#include "interfaces/uThreadedPort.h"
+#include "interfaces/uUDPBlockSocket.h"
+#include "protocol/uCutters.h"
 
 class TFLSet;
-class TUDPBlockSocket;
-class TUDPRecvThread;
 
-class TUDPRecv : public TIxPort {
+class TUDPRecv : public TThreadedPort {
 public:
     TUDPRecv();           // GUI thread
     ~TUDPRecv() override; // disconnects first, then frees the box
 
-    TUDPRecvThread* Thread = nullptr; // owned while connected or being connected
     std::string IP = "192.168.2.8";
     std::string UdpPort = "15005";
 
-    // GUI thread. Send is the inherited no-op: this interface only receives.
-    void Connect() override;
-    void Start() override;
-    void Disconnect() override;
+    // This interface only receives: sending is the inherited no-op of every interface.
+    void Send(std::string_view /*command*/) override {}
 
     // Declares the "IXUDPRECV" section of project files (once, at start-up; uUDPPortFileSet).
     static void BuildFileSet();
@@ -37,50 +37,31 @@ public:
     void SetIP(const std::string& ip) { IP = ip; }
     std::string GetUdpPort() const { return UdpPort; }
     void SetUdpPort(const std::string& port) { UdpPort = port; }
-};
 
-// The reader thread of one UDP receive interface. Created suspended by Connect, runs from
-// Start, notices a stop request within one receive wait and is joined when deleted.
-class TUDPRecvThread {
-public:
-    explicit TUDPRecvThread(TUDPRecv* owner); // GUI thread
-    ~TUDPRecvThread();                        // GUI thread: Terminate, then wait for Execute
-    TUDPRecvThread(const TUDPRecvThread&) = delete;
-    TUDPRecvThread& operator=(const TUDPRecvThread&) = delete;
+    // The local port the socket is bound to while connected (the one the system chose for
+    // "0"); 0 otherwise. GUI thread.
+    int LocalPort() const;
 
-    TUDPRecv* Owner;                   // not owned
-    TUDPBlockSocket* Socket = nullptr; // owned by the interface, freed by its Disconnect
-
-    // GUI thread.
-    void Start();
-    void Terminate() { StopRequested = true; }
-    // Any thread.
-    bool Terminated() const { return StopRequested.load(); }
-
-    // Reader thread: the datagrams queued at the socket, at most one command from each.
-    void Execute();
-
-    static constexpr int ReceiveWaitMs = 100;
-    static constexpr int Batch = 64; // datagrams taken from the socket in one call at most
+protected:
+    std::unique_ptr<TTransport> MakeTransport() override;
+    std::string ThreadName() const override;
+    std::string LostText(int error) const override;
 
 private:
-    std::atomic<bool> StopRequested{false};
-    std::thread Worker;
+    std::shared_ptr<THostLookup> Names = std::make_shared<THostLookup>();
 };
 
-class TUDPSend : public TIxPort {
+class TUDPSend : public TThreadedPort {
 public:
     TUDPSend();           // GUI thread
     ~TUDPSend() override; // disconnects first, then frees the box
 
     std::string IP = "192.168.2.7";
     std::string UdpPort = "15005";
-    TUDPBlockSocket* Socket = nullptr; // owned while connected
 
-    // GUI thread.
-    void Connect() override;
-    void Disconnect() override;
-    void Send(std::string_view command) override;
+    // There is nothing to receive, so the thread sends as soon as the connect has ended:
+    // no Start is needed before the first command. GUI thread.
+    bool ConnectPending() override;
 
     // Declares the "IXUDPSEND" section of project files (once, at start-up; uUDPPortFileSet).
     static void BuildFileSet();
@@ -92,4 +73,71 @@ public:
     void SetIP(const std::string& ip) { IP = ip; }
     std::string GetUdpPort() const { return UdpPort; }
     void SetUdpPort(const std::string& port) { UdpPort = port; }
+
+protected:
+    std::unique_ptr<TTransport> MakeTransport() override;
+    std::string ThreadName() const override;
+    std::string LostText(int error) const override;
+
+private:
+    std::shared_ptr<THostLookup> Names = std::make_shared<THostLookup>();
+};
+
+// The transport of a UDP receive interface: the bound socket. Each step takes the datagrams
+// queued at the socket, at most Batch at a time, and decodes at most one command from each.
+class TUdpRecvLink : public TTransport {
+public:
+    // GUI thread: the settings are copied; owner is read for ShowInTerminal.
+    TUdpRecvLink(const TUDPRecv& owner, std::shared_ptr<THostLookup> names);
+
+    // The interface thread.
+    std::string Open(TInterfaceThread& thread) override;
+    void Close() override;
+    int WaitHandle() const override { return Socket.Handle(); }
+    TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
+
+    static constexpr int Batch = 64; // datagrams taken from the socket in one call at most
+
+    // The socket; the interface thread's, apart from LocalPort.
+    TUDPBlockSocket Socket;
+    std::atomic<int> BoundPort{0}; // the local port once bound; any thread
+
+private:
+    void Take(int count);
+
+    const TUDPRecv& Owner;
+    const std::shared_ptr<THostLookup> Names;
+    const std::string IP;
+    const std::string UdpPort;
+    const int NameWaitMs;
+    static constexpr size_t Slot = TDatagramCutter::Capacity; // the rest of a longer datagram is dropped unseen
+    std::array<char, Batch * Slot> Slots;
+    std::array<int, Batch> Lengths;
+    std::array<TDatagramCutter, Batch> Cutters;
+    std::array<bool, Batch> Found;
+};
+
+// The transport of a UDP send interface: a socket aimed at the remote address, with nothing to
+// wait on. Each step sends every queued command as one datagram.
+class TUdpSendLink : public TTransport {
+public:
+    // GUI thread: the settings are copied.
+    TUdpSendLink(const TUDPSend& owner, std::shared_ptr<THostLookup> names);
+
+    // The interface thread.
+    std::string Open(TInterfaceThread& thread) override;
+    void Close() override;
+    TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
+    void Drain(TInterfaceThread& thread) override;
+
+    TUDPBlockSocket Socket; // the interface thread's
+
+private:
+    void SendQueued(TInterfaceThread& thread);
+
+    const std::shared_ptr<THostLookup> Names;
+    const std::string IP;
+    const std::string UdpPort;
+    const int NameWaitMs;
+    TSendQueue::TBatch Commands;
 };

@@ -147,6 +147,7 @@ void RemoveViewHooks()
 {
     TIxPort::CreateBox = nullptr;
     TIxPort::FreeBox = nullptr;
+    TIxPort::RefreshBox = nullptr;
     TIxPort::BeforeFreeAll = nullptr;
     TIxPort::AfterFreeAll = nullptr;
     TIxPort::TerminalAddChar = nullptr;

@@ -135,8 +135,7 @@ TEST_F(PosixDeviceTest, OnAPseudoTerminalWithALinkNameTheSerialInterfaceTalksToI
 
     auto* port = new TComPort();
     port->PortName = link;
-    port->Connect();
-    ASSERT_TRUE(port->Connected) << port->GetFailureReason();
+    ASSERT_TRUE(PortTest::ConnectNow(port)) << port->GetFailureReason();
     port->Start();
     ExpectTheDeviceWorks(port, device);
 }

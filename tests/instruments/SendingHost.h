@@ -43,7 +43,8 @@ protected:
     {
         BuildDependencies();
         Terminal->Connect();
-        ASSERT_TRUE(Terminal->Connected);
+        // The interfaces connect on their own threads.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 20000));
     }
 
     // Up to count datagrams, waiting for each as long as timeoutMs.

@@ -177,8 +177,7 @@ TEST_F(MultiTimeChartTest, ValuesSentOverLoopbackUdpBecomePoints)
     port->IP = "127.0.0.1";
     port->UdpPort = std::to_string(PortTest::FreeUdpPort());
     port->ShowInTerminal = false;
-    port->Connect();
-    ASSERT_TRUE(port->Connected);
+    ASSERT_TRUE(PortTest::ConnectNow(port));
     port->Start();
     BuildDependencies();
     Chart->UseTimer(std::make_unique<TCompareTimer>());

@@ -44,6 +44,16 @@ inline bool WaitUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// Connects the interface as the connection control does, without the window: Connect returns
+// at once, and its thread opens the transport; this waits until that has succeeded or failed.
+// True when the interface is connected. GUI thread.
+inline bool ConnectNow(TIxPort* port, std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
+{
+    port->Connect();
+    WaitUntil([port] { return !port->ConnectPending(); }, timeout);
+    return port->Connected;
+}
+
 // A pseudo-terminal: the test plays the device on the master side, Orvento opens SlavePath.
 // Closing the master is pulling the adapter out.
 class TPty {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
 
 #include "PortTestSupport.h"
 #include "common/uErrorText.h"
@@ -44,8 +47,7 @@ protected:
         auto* port = new TComPort();
         port->PortName = Pty.SlavePath;
         port->ShowInTerminal = showInTerminal;
-        port->Connect();
-        EXPECT_TRUE(port->Connected);
+        EXPECT_TRUE(ConnectNow(port)) << port->GetFailureReason();
         port->Start();
         return port;
     }
@@ -144,32 +146,6 @@ TEST_F(ComPortTest, AStopRequestDropsTheCommandBeingCollected)
     EXPECT_EQ(port->Thread, nullptr);
 }
 
-TEST_F(ComPortTest, BytesAlreadyReadFromThePortAreDecodedAfterAStopRequest)
-{
-    // The reader took one block from the port but handed out only its first byte when the
-    // stop came: the complete commands in the rest are still decoded in order, the unfinished
-    // one at its end is dropped.
-    TComPort port;
-    port.PortName = Pty.SlavePath;
-    port.ShowInTerminal = true;
-    port.Connect();
-    ASSERT_TRUE(port.Connected);
-    Pty.Write("x#0F7;#0F8;#0F9");
-    TBlockSerial* serial = port.Thread->Serial;
-    ASSERT_TRUE(WaitUntil([&] {
-        serial->RecvByte(10);
-        return serial->LastError == 0;
-    }));
-    ASSERT_TRUE(serial->Holding());
-    port.Thread->Terminate();
-    port.Thread->CloseSerial();
-    port.Thread->Execute(); // on this thread: nothing but the held bytes is left to read
-    EXPECT_EQ(Console(), (std::vector<std::string>{"F7", "F8"}));
-    EXPECT_EQ(Shown(), "#0F7;#0F8;#0F9") << "every held byte is still shown";
-    EXPECT_FALSE(serial->Holding());
-    port.Connected = false;
-}
-
 TEST_F(ComPortTest, APulledAdapterDropsTheCommandBeingCollected)
 {
     // "#0F77" and then the adapter is gone: the connection control disconnects, and 77 is
@@ -188,8 +164,7 @@ TEST_F(ComPortTest, SendWritesTheExactBytesOnlyWhileConnected)
     auto* port = new TComPort();
     port->PortName = Pty.SlavePath;
     port->Send("#1F1;"); // closed: goes nowhere
-    port->Connect();
-    ASSERT_TRUE(port->Connected);
+    ASSERT_TRUE(ConnectNow(port));
     port->Start();
     port->Send("#13F1;");
     port->Send(std::string("#2SA\r\nB\x00;", 10));
@@ -218,8 +193,7 @@ TEST_F(ComPortTest, SettingsHaveTheirDefaultsAndAnEmptyParityKeepsTheParity)
 TEST_F(ComPortTest, AMissingPortLeavesTheInterfaceClosedUntilDisconnectReleasesIt)
 {
     auto* port = new TComPort(); // "COM5" does not exist here
-    port->Connect();
-    EXPECT_FALSE(port->Connected);
+    EXPECT_FALSE(ConnectNow(port));
     EXPECT_NE(port->Thread, nullptr) << "a failed connect keeps its objects until Disconnect";
     EXPECT_FALSE(port->ConnectionLost());
     port->Disconnect();
@@ -229,10 +203,11 @@ TEST_F(ComPortTest, AMissingPortLeavesTheInterfaceClosedUntilDisconnectReleasesI
 TEST_F(ComPortTest, ConnectingAnOpenInterfaceKeepsItOpen)
 {
     TComPort* port = OpenPort();
-    TComThread* thread = port->Thread;
+    const TInterfaceThread* thread = port->Thread.get();
     port->Connect();
+    EXPECT_FALSE(port->ConnectPending());
     EXPECT_TRUE(port->Connected);
-    EXPECT_EQ(port->Thread, thread);
+    EXPECT_EQ(port->Thread.get(), thread);
     Pty.Write("#0F1;");
     ASSERT_TRUE(WaitUntil([this] { return ConsoleEndsWith("F1"); }));
 }
@@ -243,8 +218,8 @@ TEST_F(ComPortTest, APulledAdapterIsNoticedAtOnceAndReportedOncePerConnection)
     EXPECT_FALSE(port->ConnectionLost());
     Pty.CloseMaster();
     EXPECT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }, std::chrono::milliseconds(2000)));
-    // The reader keeps meeting the lost port until disconnected, but tells the user once.
-    ASSERT_TRUE(WaitUntil([port] { return port->Thread->ErrorCount >= 5; }));
+    // The user is told once; the thread of a lost port reads no more.
+    ASSERT_TRUE(WaitUntil([this] { return !Presented().empty(); }));
     EXPECT_EQ(Presented(), std::vector<std::string>{"LastError:5"});
 
     EXPECT_TRUE(TIxPort::AnyConnectionLost());
@@ -312,8 +287,7 @@ TEST_F(ComPortTest, ConnectAllClosesTheOpenedPortWhenALaterInterfaceFails)
 
     // The port really was released: it opens again.
     serial->PortName = Pty.SlavePath;
-    serial->Connect();
-    EXPECT_TRUE(serial->Connected);
+    EXPECT_TRUE(ConnectNow(serial));
 }
 
 TEST_F(ComPortTest, EveryParityConnectsOnEveryConnectAndReceives)
@@ -326,8 +300,7 @@ TEST_F(ComPortTest, EveryParityConnectsOnEveryConnectAndReceives)
         port->Parity = parity;
         for (int cycle = 1; cycle <= 4; ++cycle) {
             SCOPED_TRACE(std::string("parity ") + parity + ", connect " + std::to_string(cycle));
-            port->Connect();
-            ASSERT_TRUE(port->Connected);
+            ASSERT_TRUE(ConnectNow(port));
             port->Start();
             const std::string command = "#0F" + std::to_string(cycle) + ";";
             Pty.Write(command);
@@ -345,8 +318,7 @@ TEST_F(ComPortTest, AnyPositiveRateConnects)
     for (int baud : {7200, 14400, 250000, 74880, 12345, 115200}) {
         SCOPED_TRACE(baud);
         port->Baud = baud;
-        port->Connect();
-        EXPECT_TRUE(port->Connected);
+        EXPECT_TRUE(ConnectNow(port));
         port->Disconnect();
     }
 }
@@ -354,8 +326,7 @@ TEST_F(ComPortTest, AnyPositiveRateConnects)
 TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
 {
     auto* port = new TComPort(); // "COM5" does not exist here
-    port->Connect();
-    EXPECT_FALSE(port->Connected);
+    EXPECT_FALSE(ConnectNow(port));
     EXPECT_EQ(port->GetFailureReason(), "Port COM5: Datei oder Gerät nicht gefunden");
     port->Disconnect();
     EXPECT_FALSE(port->GetFailureReason().empty()) << "kept after the release";
@@ -367,15 +338,14 @@ TEST_F(ComPortTest, AFailedConnectKeepsItsReasonUntilTheNextSuccessfulOne)
             actual = 115200;
             return 0;
         });
-        port->Connect();
+        ConnectNow(port);
     }
     EXPECT_FALSE(port->Connected);
     EXPECT_EQ(port->GetFailureReason(), "Port " + Pty.SlavePath +
                                             ": Baudrate 74880 vom Treiber nicht angenommen (eingestellt: 115200)");
     port->Disconnect();
 
-    port->Connect();
-    EXPECT_TRUE(port->Connected);
+    EXPECT_TRUE(ConnectNow(port));
     EXPECT_EQ(port->GetFailureReason(), "");
 }
 
@@ -391,17 +361,16 @@ TEST_F(ComPortTest, APortTheUserMayNotOpenNamesTheDialoutGroupAndOtherReasonsDoN
 TEST_F(ComPortTest, AFailureReasonStandsInTheProgramsFailureListWhileItHolds)
 {
     auto* port = new TComPort(); // "COM5" does not exist here
-    port->Connect();
+    ConnectNow(port);
     EXPECT_EQ(TFailureList::ReasonOf(port), port->GetFailureReason());
     port->PortName = Pty.SlavePath;
     port->Disconnect();
-    port->Connect();
-    ASSERT_TRUE(port->Connected);
+    ASSERT_TRUE(ConnectNow(port));
     EXPECT_EQ(TFailureList::ReasonOf(port), "");
 
     port->Disconnect();
     port->PortName = "COM5";
-    port->Connect();
+    ConnectNow(port);
     ASSERT_FALSE(TFailureList::ReasonOf(port).empty());
     port->Destroy();
     EXPECT_TRUE(TFailureList::Current().empty()) << "a removed interface leaves no reason behind";
@@ -437,4 +406,148 @@ TEST(ComPortProposalTest, ThePresentPortsAreTheUsbSerialDevicesOfTheFolder)
     EXPECT_EQ(TComPort::PresentPorts(dev.path().toStdString()),
               (std::vector<std::string>{"ttyACM0", "ttyUSB1", "ttyUSB3"}));
     EXPECT_TRUE(TComPort::PresentPorts(dev.filePath("missing").toStdString()).empty());
+}
+
+namespace {
+
+// "#1F000042;": a numbered command of fixed width, so a part of one is told from a whole one.
+std::string Numbered(int number)
+{
+    char command[16];
+    std::snprintf(command, sizeof command, "#1F%06d;", number);
+    return command;
+}
+
+// Checks that the bytes are a run of whole numbered commands in increasing order and returns
+// how many there are.
+size_t CountOrderedCommands(const std::string& got)
+{
+    int expected = 0;
+    size_t commands = 0;
+    for (size_t at = 0; at < got.size();) {
+        const size_t end = got.find(';', at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a part of a command at " << at;
+            return commands;
+        }
+        const std::string command = got.substr(at, end + 1 - at);
+        const int number = command.size() == 10 && command.starts_with("#1F") ? std::atoi(command.c_str() + 3) : -1;
+        if (number < expected || command != Numbered(number)) {
+            ADD_FAILURE() << "not a whole command in order: " << command << " at " << at;
+            return commands;
+        }
+        expected = number + 1;
+        ++commands;
+        at = end + 1;
+    }
+    return commands;
+}
+
+} // namespace
+
+TEST_F(ComPortTest, ADeviceThatStopsReadingNeverHoldsTheSenderAndLosesOnlyWholeCommandsWhichAreCounted)
+{
+    TComPort* port = OpenPort(false);
+    // Far more than the line and the send queue hold, while the device reads nothing.
+    constexpr int Count = 200000;
+    const auto start = TClock::now();
+    for (int i = 0; i < Count; ++i)
+        port->Send(Numbered(i));
+    // A sender that waited for the device would need days here; the bound only names the fault.
+    EXPECT_LT(TClock::now() - start, std::chrono::seconds(30)) << "sending waited for the device";
+    const size_t dropped = port->GetDroppedCommands();
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(port->DropNote(), "verworfen: " + std::to_string(dropped) + " Befehle");
+
+    // The device reads again. An end mark goes into the queue once it has room, and the device
+    // reads until the mark: everything the interface still had to write has come by then.
+    const std::string endMark = "#2SEnde;";
+    bool marked = false;
+    std::string got;
+    ASSERT_TRUE(WaitUntil([&] {
+        marked = marked || port->Thread->Queue(endMark);
+        got += Pty.Read(1 << 20, 10);
+        return got.ends_with(endMark);
+    })) << got.size() << " bytes came, the end mark was " << (marked ? "" : "not ") << "queued";
+    got.resize(got.size() - endMark.size());
+    EXPECT_EQ(CountOrderedCommands(got) + dropped, size_t(Count)) << "every command came whole or was counted";
+}
+
+TEST_F(ComPortTest, AReadingDeviceGetsEveryByteInTheOrderSent)
+{
+    TComPort* port = OpenPort(false);
+    std::vector<std::string> commands;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        std::string command = i % 3 == 0 ? Numbered(i) : "#7S" + std::to_string(i) + std::string("\r\n\t\0\xff", 5) + ";";
+        expected += command;
+        commands.push_back(std::move(command));
+    }
+    std::string got;
+    std::jthread device([&] { got = Pty.Read(expected.size(), 30000); });
+    for (size_t i = 0; i < commands.size(); ++i) {
+        // Sent in bursts that fit the send queue, as a user's sends would.
+        if (i % 1000 == 0)
+            ASSERT_TRUE(WaitUntil([port] { return port->Thread->Outgoing().Empty(); }));
+        port->Send(commands[i]);
+    }
+    device.join();
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes came";
+    EXPECT_EQ(port->GetDroppedCommands(), 0u);
+    EXPECT_EQ(port->DropNote(), "");
+}
+
+TEST_F(ComPortTest, TheSettlePauseRunsOnTheInterfacesThreadAndADisconnectEndsItAtOnce)
+{
+    const int saved = TComPort::SettleMs;
+    TComPort::SettleMs = 60000;
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    const auto start = TClock::now();
+    port->Connect();
+    EXPECT_TRUE(port->ConnectPending()) << "the port is still settling";
+    EXPECT_FALSE(port->Connected);
+    port->Disconnect();
+    TComPort::SettleMs = saved;
+    // The bound only names the fault: a connect or disconnect that waited for the pause would
+    // take a minute.
+    EXPECT_LT(TClock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(port->ConnectPending());
+    EXPECT_EQ(port->Thread, nullptr);
+    EXPECT_TRUE(ConnectNow(port)) << "the port was released";
+}
+
+TEST_F(ComPortTest, AReceiveErrorThatPersistsShowsOneMessageAndMakesThePortLostWithItsReason)
+{
+    auto* port = new TComPort();
+    port->PortName = Pty.SlavePath;
+    ASSERT_TRUE(ConnectNow(port));
+    // The port's descriptor now reads as one that was opened for writing only: every receive
+    // fails with EBADF, as a driver that keeps failing would.
+    const int fd = static_cast<TComLink&>(port->Thread->Transport()).Serial.Handle();
+    const int writeOnly = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writeOnly, 0);
+    ASSERT_EQ(dup2(writeOnly, fd), fd);
+    close(writeOnly);
+    port->Start();
+
+    ASSERT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }));
+    EXPECT_EQ(port->Thread->LostError(), EBADF);
+    EXPECT_LE(port->Thread->FailedSteps(), TInterfaceThread::ErrorPersistMs / TInterfaceThread::ErrorPauseMs + 2)
+        << "a failing receive pauses before it is tried again";
+    ASSERT_TRUE(TIxPort::AnyConnectionLost());
+    EXPECT_EQ(port->GetFailureReason(), "Port " + Pty.SlavePath + ": " + SystemErrorText(EBADF));
+    EXPECT_EQ(Presented(), std::vector<std::string>{"LastError:" + std::to_string(EBADF)});
+    TIxPort::DisconnectAll();
+    EXPECT_EQ(port->Thread, nullptr);
+}
+
+TEST_F(ComPortTest, ALostPortOpensNoMessageWhileReconnectIsSet)
+{
+    TComPort* port = OpenPort(false);
+    port->Reconnect = true;
+    Pty.CloseMaster();
+    ASSERT_TRUE(WaitUntil([port] { return port->ConnectionLost(); }));
+    port->Disconnect(); // joins the thread: any message it meant to show has been asked for
+    EXPECT_EQ(Presented(), std::vector<std::string>{});
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "PortTestSupport.h"
 #include "widgets/uWidgetLook.h"
 #include "widgets/uShape.h"
 #include "interfaces/uComPort.h"
@@ -46,6 +47,7 @@ protected:
         delete Sheet;
         TIxPort::CreateBox = nullptr;
         TIxPort::FreeBox = nullptr;
+        TIxPort::RefreshBox = nullptr;
         TIxPort::BeforeFreeAll = nullptr;
         TIxPort::AfterFreeAll = nullptr;
     }
@@ -322,10 +324,9 @@ TEST_F(InterfaceSheetTest, DeletingAConnectedInterfaceDisconnectsItFirst)
         probe.Bind("127.0.0.1", "0");
         recv->UdpPort = std::to_string(probe.LocalPort());
     }
-    recv->Connect();
-    ASSERT_TRUE(recv->Connected);
+    ASSERT_TRUE(PortTest::ConnectNow(recv));
     recv->Start();
-    const int localPort = recv->Thread->Socket->LocalPort();
+    const int localPort = recv->LocalPort();
     Click(recv->PortBox);
     DeleteMarked();
     EXPECT_TRUE(PortList.empty());
@@ -333,6 +334,35 @@ TEST_F(InterfaceSheetTest, DeletingAConnectedInterfaceDisconnectsItFirst)
     TUDPBlockSocket again; // the port is free: the socket was closed and the reader joined
     again.Bind("127.0.0.1", std::to_string(localPort));
     EXPECT_EQ(again.LastError, 0);
+}
+
+TEST_F(InterfaceSheetTest, ABoxCountsTheCommandsItsDeviceDidNotTakeUntilTheNextConnect)
+{
+    PortTest::TPty pty; // the device never reads
+    ASSERT_TRUE(pty.Ok());
+    auto* com = new TComPort();
+    com->PortName = pty.SlavePath;
+    ASSERT_TRUE(PortTest::ConnectNow(com));
+    com->Start();
+    const QString settings = QString::fromStdString(pty.SlavePath) + " | 115200 |";
+    EXPECT_EQ(com->PortBox->InfoLabel->text(), settings);
+    char command[16];
+    for (int i = 0; i < 1000000 && com->GetDroppedCommands() < 3; ++i) {
+        std::snprintf(command, sizeof command, "#1F%06d;", i);
+        com->Send(command);
+    }
+    const size_t dropped = com->GetDroppedCommands();
+    ASSERT_GE(dropped, 3u);
+    const QString shown = settings + QString(" verworfen: %1 Befehle").arg(dropped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->PortBox->InfoLabel->text() == shown; }, 20000))
+        << com->PortBox->InfoLabel->text().toStdString();
+    const QRect label = com->PortBox->InfoLabel->geometry();
+    EXPECT_LE(label.right(), com->PortBox->width()) << "the whole note is in the box";
+
+    com->Disconnect();
+    ASSERT_TRUE(PortTest::ConnectNow(com));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->PortBox->InfoLabel->text() == settings; }, 20000))
+        << "a new connect counts afresh";
 }
 
 TEST_F(InterfaceSheetTest, FreeAllHidesTheSettingsAndLeavesTheFrameLine)

@@ -254,7 +254,7 @@ TEST_F(TcpClientTest, KeepAliveIsOnSoAVanishedDeviceIsNoticed)
 {
     TTcpClient* client = OpenClient();
     ASSERT_NE(client->Thread, nullptr);
-    const int fd = client->Thread->Socket->Handle();
+    const int fd = static_cast<TTcpLink&>(client->Thread->Transport()).Socket.Handle();
     int value = 0;
     socklen_t length = sizeof value;
     ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &value, &length), 0);

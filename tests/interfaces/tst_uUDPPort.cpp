@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 
 #include "PortTestSupport.h"
+#include "common/uErrorText.h"
 #include "interfaces/uHostResolver.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
@@ -22,8 +25,7 @@ protected:
         port->IP = "127.0.0.1";
         port->UdpPort = std::to_string(FreeUdpPort());
         port->ShowInTerminal = showInTerminal;
-        port->Connect();
-        EXPECT_TRUE(port->Connected);
+        EXPECT_TRUE(ConnectNow(port)) << port->GetFailureReason();
         port->Start();
         ReceiverPort = std::stoi(port->UdpPort);
         return port;
@@ -48,7 +50,7 @@ template <class TKind> std::string ConnectOnce(const std::string& ip, const std:
     auto* port = new TKind();
     port->IP = ip;
     port->UdpPort = portText;
-    port->Connect();
+    ConnectNow(port);
     const std::string reason = port->GetFailureReason();
     EXPECT_EQ(port->Connected, reason.empty());
     port->Destroy();
@@ -142,8 +144,7 @@ TEST_F(UDPPortTest, ABindThatFailsLeavesTheReceiverClosed)
         auto* receiver = new TUDPRecv();
         receiver->IP = ip;
         receiver->UdpPort = port;
-        receiver->Connect();
-        EXPECT_FALSE(receiver->Connected);
+        EXPECT_FALSE(ConnectNow(receiver));
         EXPECT_NE(receiver->Thread, nullptr) << "kept until Disconnect";
         receiver->Disconnect();
         EXPECT_EQ(receiver->Thread, nullptr);
@@ -173,8 +174,7 @@ TEST_F(UDPPortTest, SendInterfaceDeliversExactlyOneDatagramPerCommand)
     sender->IP = "127.0.0.1";
     sender->UdpPort = std::to_string(Device.Port);
     sender->Send("#1F1;"); // closed: nothing
-    sender->Connect();
-    ASSERT_TRUE(sender->Connected);
+    ASSERT_TRUE(ConnectNow(sender));
     sender->Send("#5STest12;");
     sender->Send("#13F1;");
     std::string got;
@@ -183,7 +183,7 @@ TEST_F(UDPPortTest, SendInterfaceDeliversExactlyOneDatagramPerCommand)
     ASSERT_TRUE(Device.Receive(got, 20000));
     EXPECT_EQ(got, "#13F1;");
     sender->Disconnect();
-    EXPECT_EQ(sender->Socket, nullptr);
+    EXPECT_EQ(sender->Thread, nullptr);
     sender->Send("#2F1;");
     EXPECT_FALSE(Device.Receive(got, 50)) << "nothing else arrived: " << got;
 }
@@ -220,8 +220,7 @@ TEST_F(UDPPortTest, AHostNameIsLookedUpAtConnectAndItsAddressUsed)
     auto* sender = new TUDPSend();
     sender->IP = "device.example";
     sender->UdpPort = std::to_string(Device.Port);
-    sender->Connect();
-    ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+    ASSERT_TRUE(ConnectNow(sender)) << sender->GetFailureReason();
     EXPECT_EQ(lookups, 1);
     sender->Send("#7F3;");
     sender->Send("#7F4;");
@@ -253,10 +252,7 @@ TEST_F(UDPPortTest, ASlowNameServiceFailsTheConnectWithinTheWaitAndLeavesNothing
     auto* sender = new TUDPSend();
     sender->IP = "slow.example";
     sender->UdpPort = "15005";
-    const auto start = TClock::now();
-    sender->Connect();
-    EXPECT_LT(TClock::now() - start, std::chrono::seconds(2)) << "the window is never held for long";
-    EXPECT_FALSE(sender->Connected);
+    EXPECT_FALSE(ConnectNow(sender));
     EXPECT_EQ(sender->GetFailureReason(),
               "UDP-Senden slow.example Port 15005: Zeitüberschreitung bei der Namensauflösung");
 
@@ -285,8 +281,7 @@ TEST_F(UDPPortTest, LocalhostNamesTheLoopbackForReceivingAndSending)
     auto* receiver = new TUDPRecv();
     receiver->IP = "localhost";
     receiver->UdpPort = std::to_string(FreeUdpPort());
-    receiver->Connect();
-    ASSERT_TRUE(receiver->Connected) << receiver->GetFailureReason();
+    ASSERT_TRUE(ConnectNow(receiver)) << receiver->GetFailureReason();
     receiver->Start();
     ReceiverPort = std::stoi(receiver->UdpPort);
     Device.SendTo(ReceiverPort, "#5F12,5;"); // sent to 127.0.0.1
@@ -296,8 +291,7 @@ TEST_F(UDPPortTest, LocalhostNamesTheLoopbackForReceivingAndSending)
     auto* sender = new TUDPSend();
     sender->IP = "localhost";
     sender->UdpPort = std::to_string(Device.Port);
-    sender->Connect();
-    ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+    ASSERT_TRUE(ConnectNow(sender)) << sender->GetFailureReason();
     sender->Send("#6F1;");
     std::string got;
     ASSERT_TRUE(Device.Receive(got, 20000)); // arrives at 127.0.0.1
@@ -313,14 +307,12 @@ TEST_F(UDPPortTest, IPv6LiteralsWithAndWithoutBracketsCarryDatagrams)
         auto* receiver = new TUDPRecv();
         receiver->IP = ip;
         receiver->UdpPort = std::to_string(FreeUdpPort());
-        receiver->Connect();
-        ASSERT_TRUE(receiver->Connected) << receiver->GetFailureReason();
+        ASSERT_TRUE(ConnectNow(receiver)) << receiver->GetFailureReason();
         receiver->Start();
         auto* sender = new TUDPSend();
         sender->IP = ip;
         sender->UdpPort = receiver->UdpPort;
-        sender->Connect();
-        ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+        ASSERT_TRUE(ConnectNow(sender)) << sender->GetFailureReason();
         sender->Send("#0Sv6;");
         EXPECT_TRUE(WaitUntil([this] { return ConsoleEndsWith("Sv6"); }));
         sender->Destroy();
@@ -328,4 +320,150 @@ TEST_F(UDPPortTest, IPv6LiteralsWithAndWithoutBracketsCarryDatagrams)
         std::lock_guard lock(Mutex);
         ConsoleLog.clear();
     }
+}
+
+namespace {
+
+// A name service that answers only when the test lets it: every look-up waits until released
+// (or a minute has passed) and then names 127.0.0.1. It counts the look-ups that started.
+struct THeldNameService {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Released = false;
+    int Started = 0;
+    int Returned = 0;
+
+    THostResolver::TLookup Lookup(std::shared_ptr<THeldNameService> self)
+    {
+        return [self](const std::string&, int port, int type, bool passive) {
+            std::unique_lock lock(self->Mutex);
+            ++self->Started;
+            self->Changed.wait_for(lock, std::chrono::minutes(1), [&] { return self->Released; });
+            ++self->Returned;
+            self->Changed.notify_all();
+            return THostResolver::SystemLookup("127.0.0.1", port, type, passive); // a literal: no query
+        };
+    }
+    void Release()
+    {
+        std::lock_guard lock(Mutex);
+        Released = true;
+        Changed.notify_all();
+    }
+    int StartedCount()
+    {
+        std::lock_guard lock(Mutex);
+        return Started;
+    }
+    // Waits until every look-up has returned, so none outlives the test.
+    bool AllReturned()
+    {
+        std::unique_lock lock(Mutex);
+        return Changed.wait_for(lock, std::chrono::seconds(20), [&] { return Returned == Started; });
+    }
+};
+
+} // namespace
+
+TEST_F(UDPPortTest, AConnectWithASlowNameServiceReturnsAtOnceAndConnectsOnceTheNameIsThere)
+{
+    auto service = std::make_shared<THeldNameService>();
+    THostResolver::Lookup = service->Lookup(service);
+    THostResolver::WaitMs = 60000;
+    auto* sender = new TUDPSend();
+    sender->IP = "device.example";
+    sender->UdpPort = std::to_string(Device.Port);
+    auto* receiver = new TUDPRecv();
+    receiver->IP = "device.example";
+    receiver->UdpPort = std::to_string(FreeUdpPort());
+    for (TThreadedPort* port : {static_cast<TThreadedPort*>(sender), static_cast<TThreadedPort*>(receiver)}) {
+        port->Connect();
+        EXPECT_TRUE(port->ConnectPending()) << "the name is not there yet";
+        EXPECT_FALSE(port->Connected);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return service->StartedCount() == 2; }));
+    service->Release();
+    ASSERT_TRUE(WaitUntil([&] { return !sender->ConnectPending() && !receiver->ConnectPending(); }));
+    ASSERT_TRUE(sender->Connected) << sender->GetFailureReason();
+    ASSERT_TRUE(receiver->Connected) << receiver->GetFailureReason();
+    receiver->Start();
+
+    sender->Send("#0SDa;");
+    std::string got;
+    ASSERT_TRUE(Device.Receive(got, 20000));
+    EXPECT_EQ(got, "#0SDa;");
+    ReceiverPort = std::stoi(receiver->UdpPort);
+    Sync();
+    EXPECT_TRUE(service->AllReturned());
+}
+
+TEST_F(UDPPortTest, WhileTheNameServiceHangsEveryConnectWaitsForTheOneLookUpOfItsInterface)
+{
+    auto service = std::make_shared<THeldNameService>();
+    THostResolver::Lookup = service->Lookup(service);
+    THostResolver::WaitMs = 50;
+    auto* sender = new TUDPSend();
+    sender->IP = "device.example";
+    sender->UdpPort = std::to_string(Device.Port);
+    // Attempt after attempt gives up on the name, as reconnecting to a lost device does.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(ConnectNow(sender));
+        EXPECT_EQ(sender->GetFailureReason(), "UDP-Senden device.example Port " + sender->UdpPort +
+                                                  ": Zeitüberschreitung bei der Namensauflösung");
+        sender->Disconnect();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return service->StartedCount() >= 1; }));
+    EXPECT_EQ(service->StartedCount(), 1) << "one look-up, not one per attempt";
+
+    // The answer that comes late serves the next attempt.
+    service->Release();
+    ASSERT_TRUE(service->AllReturned());
+    EXPECT_TRUE(ConnectNow(sender)) << sender->GetFailureReason();
+    EXPECT_EQ(service->StartedCount(), 1);
+}
+
+TEST_F(UDPPortTest, ADisconnectEndsAConnectThatWaitsForTheNameAtOnce)
+{
+    auto service = std::make_shared<THeldNameService>();
+    THostResolver::Lookup = service->Lookup(service);
+    THostResolver::WaitMs = 60000;
+    auto* receiver = new TUDPRecv();
+    receiver->IP = "device.example";
+    receiver->UdpPort = std::to_string(FreeUdpPort());
+    receiver->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return service->StartedCount() == 1; }));
+    const auto start = TClock::now();
+    receiver->Disconnect();
+    // The bound only names the fault: a disconnect that waited for the name would take a minute.
+    EXPECT_LT(TClock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(receiver->Thread, nullptr);
+    EXPECT_FALSE(receiver->Connected);
+    service->Release();
+    EXPECT_TRUE(service->AllReturned());
+}
+
+TEST_F(UDPPortTest, AReceiveErrorThatPersistsMakesTheReceiverLostWithItsReason)
+{
+    TUDPRecv* receiver = new TUDPRecv();
+    receiver->IP = "127.0.0.1";
+    receiver->UdpPort = std::to_string(FreeUdpPort());
+    ASSERT_TRUE(ConnectNow(receiver));
+    // The socket's descriptor now names a file that is no socket: every receive fails with
+    // ENOTSOCK, as a socket that keeps failing would.
+    const int fd = static_cast<TUdpRecvLink&>(receiver->Thread->Transport()).Socket.Handle();
+    const int notASocket = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(notASocket, 0);
+    ASSERT_EQ(dup2(notASocket, fd), fd);
+    close(notASocket);
+    receiver->Start();
+
+    ASSERT_TRUE(WaitUntil([receiver] { return receiver->ConnectionLost(); }));
+    EXPECT_EQ(receiver->Thread->LostError(), ENOTSOCK);
+    EXPECT_LE(receiver->Thread->FailedSteps(), TInterfaceThread::ErrorPersistMs / TInterfaceThread::ErrorPauseMs + 2)
+        << "a failing receive pauses before it is tried again";
+    ASSERT_TRUE(TIxPort::AnyConnectionLost());
+    EXPECT_EQ(receiver->GetFailureReason(),
+              "UDP-Empfang 127.0.0.1 Port " + receiver->UdpPort + ": " + SystemErrorText(ENOTSOCK));
+    EXPECT_EQ(Presented(), std::vector<std::string>{}) << "a UDP interface opens no message box";
 }

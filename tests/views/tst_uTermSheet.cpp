@@ -182,11 +182,16 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
     auto* second = new TUDPRecv();
     auto* first = new TUDPRecv(); // moved to the front below
     std::rotate(PortList.begin(), PortList.end() - 1, PortList.end());
+    QElapsedTimer clock;
+    clock.start();
     for (TUDPRecv* port : {first, second}) {
         port->IP = "127.0.0.1";
         port->UdpPort = FreeLoopbackPort();
         port->Connect();
-        ASSERT_TRUE(port->Connected);
+        // The connect runs on the interface's thread.
+        while (port->ConnectPending() && clock.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(port->Connected) << port->GetFailureReason();
         port->Start();
     }
     TIxPort::SelectTerminalPort(1);
@@ -195,12 +200,11 @@ TEST(TermInputTest, CharactersOfTheFirstInterfaceReachTheView)
 
     for (TUDPRecv* port : {second, first}) {
         TUDPBlockSocket sender;
-        sender.Connect("127.0.0.1", std::to_string(port->Thread->Socket->LocalPort()));
+        sender.Connect("127.0.0.1", std::to_string(port->LocalPort()));
         ASSERT_EQ(sender.LastError, 0);
         sender.SendString(port == first ? "ab\r#5F1;\ncd" : "zweite #6F2;");
     }
-    QElapsedTimer clock;
-    clock.start();
+    clock.restart();
     const auto bothDecoded = [&table] {
         TDecoderLock lock(table, &table);
         return table.Kanal[5].Value == 1.0 && table.Kanal[6].Value == 2.0;
