@@ -130,8 +130,10 @@ TEST_F(TcpClientTest, CommandsGoOutWholeAndInOrderOnlyWhileConnected)
 TEST_F(TcpClientTest, ADeviceThatStopsReadingNeverHoldsTheSenderAndGetsOnlyWholeCommands)
 {
     TTcpClient* client = OpenClient();
-    // Far more than the socket buffers and the queue hold, while the server reads nothing.
-    constexpr int Count = 2000000;
+    // Far more than the socket buffers and the queue hold, while the server reads nothing, and
+    // few enough to be sent well within UserTimeoutMs also on a slow machine: data the server
+    // does not take for that long ends the connection.
+    constexpr int Count = 200000;
     const auto start = TClock::now();
     for (int i = 0; i < Count; ++i) {
         char command[16];
@@ -153,7 +155,8 @@ TEST_F(TcpClientTest, ADeviceThatStopsReadingNeverHoldsTheSenderAndGetsOnlyWhole
             return got.ends_with(endMark);
         },
         20s))
-        << got.size() << " bytes came, the end mark was " << (marked ? "" : "not ") << "queued";
+        << got.size() << " bytes came, the end mark was " << (marked ? "" : "not ") << "queued"
+        << (client->Thread->Lost() ? ", the connection was lost: " + client->LossReason() : std::string());
     got.resize(got.size() - endMark.size());
 
     // What arrived is an ordered run of whole commands; the rest was dropped whole.
