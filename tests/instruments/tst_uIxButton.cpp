@@ -212,6 +212,9 @@ TEST_F(SendingTest, AHeldOnOffButtonThatLosesItsReleaseSendsZeroOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Host.Sheet.show();
+        // Shown again after the hidden sheet of the case before, the sheet is made the active
+        // window again: the connect below lets the events through that tell it is not.
+        QApplication::setActiveWindow(&Host.Sheet);
         auto* button = TIxButton::CreateOnSheet();
         button->SetSource("#5");
         button->SetDoubleNotify(true);

@@ -344,6 +344,7 @@ TEST_F(InterfaceSheetTest, ABoxCountsTheCommandsItsDeviceDidNotTakeUntilTheNextC
     com->PortName = pty.SlavePath;
     ASSERT_TRUE(PortTest::ConnectNow(com));
     com->Start();
+    UpdateAllBoxes(); // the port name set above
     const QString settings = QString::fromStdString(pty.SlavePath) + " | 115200 |";
     EXPECT_EQ(com->PortBox->InfoLabel->text(), settings);
     char command[16];
