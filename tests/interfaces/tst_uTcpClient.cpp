@@ -130,10 +130,8 @@ TEST_F(TcpClientTest, CommandsGoOutWholeAndInOrderOnlyWhileConnected)
 TEST_F(TcpClientTest, ADeviceThatStopsReadingNeverHoldsTheSenderAndGetsOnlyWholeCommands)
 {
     TTcpClient* client = OpenClient();
-    // Far more than the socket buffers and the queue hold, while the server reads nothing, and
-    // few enough to be sent well within UserTimeoutMs also on a slow machine: data the server
-    // does not take for that long ends the connection.
-    constexpr int Count = 200000;
+    // Far more than the socket buffers and the queue hold, while the server reads nothing.
+    constexpr int Count = 2000000;
     const auto start = TClock::now();
     for (int i = 0; i < Count; ++i) {
         char command[16];

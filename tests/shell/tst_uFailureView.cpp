@@ -39,8 +39,7 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
 {
     EXPECT_FALSE(View()->isVisible()) << "nothing has failed yet";
     Serial()->PortName = "COM5"; // not present here
-    Click(MainForm->ButtonConnect);
-    ASSERT_FALSE(Terminal->Connected);
+    ASSERT_FALSE(ClickConnect());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no modal box";
 
     const QString reason = QStringLiteral("Port COM5: Datei oder Gerät nicht gefunden");
@@ -55,8 +54,7 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
     PortTest::TPty pty;
     ASSERT_TRUE(pty.Ok());
     Serial()->PortName = pty.SlavePath;
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(ClickConnect());
     EXPECT_FALSE(View()->isVisible());
     EXPECT_EQ(BoxList.at(0)->toolTip(), QString());
     EXPECT_FALSE(BoxList.at(0)->InfoLabel->text().contains(QStringLiteral("Fehler")));
@@ -90,7 +88,7 @@ TEST_F(FailureViewTest, AClickOnTheMarkerListsEveryFailureAndASecondClickClosesT
 {
     TFailureList::Report(this, "Rekorder \"R\": /daten: Is a directory");
     Serial()->PortName = "COM5"; // not present here: fails as well
-    Click(MainForm->ButtonConnect);
+    ClickConnect();
     ASSERT_TRUE(View()->isVisible());
     EXPECT_TRUE(View()->text().startsWith(QStringLiteral("2 Fehler: Rekorder"))) << View()->text().toStdString();
     EXPECT_FALSE(View()->Details->isVisible());
@@ -115,8 +113,7 @@ TEST_F(FailureViewTest, APulledAdapterLeavesItsReasonAfterTheConnectionEnds)
     PortTest::TPty pty;
     ASSERT_TRUE(pty.Ok());
     Serial()->PortName = pty.SlavePath;
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(ClickConnect());
     pty.CloseMaster();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Terminal->Connected; }, 20000));
     EXPECT_TRUE(View()->isVisible());
@@ -145,8 +142,7 @@ TEST_F(FailureViewTest, ARecorderThatCannotOpenItsFileShowsOnItsFrameThatItDoesN
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
         recorder->SetRecFileName(c.File);
-        Click(MainForm->ButtonConnect);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(ClickConnect());
         EXPECT_FALSE(recorder->IsRecording());
         const std::string why = c.File + ": " + SystemErrorText(c.Error);
         EXPECT_EQ(recorder->GetFailureReason(), why);
@@ -157,7 +153,7 @@ TEST_F(FailureViewTest, ARecorderThatCannotOpenItsFileShowsOnItsFrameThatItDoesN
     }
 
     recorder->SetRecFileName(dir.path().toStdString() + "/r.dat");
-    Click(MainForm->ButtonConnect);
+    ASSERT_TRUE(ClickConnect());
     ASSERT_TRUE(recorder->IsRecording());
     EXPECT_EQ(recorder->toolTip(), QString());
     EXPECT_EQ(recorder->Frame->PenColor, normalPen);

@@ -310,8 +310,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(InterfaceSheet->CheckBoxComReconnect->isChecked());
 
     ClickTab(0);
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+    ASSERT_TRUE(ClickConnect()) << com->GetFailureReason();
     adapter.Device->Write("#5F1;#5F2;#5F3;");
     ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
 
@@ -373,8 +372,7 @@ TEST_F(ProgramConnectionsTest, VerbindenOnTheConsoleOrTerminalPageCompilesTheFor
         ASSERT_NE(display, nullptr);
 
         ClickTab(c.Tab);
-        Click(c.Connect);
-        ASSERT_TRUE(Terminal->Connected) << PortList.at(0)->GetFailureReason();
+        ASSERT_TRUE(ClickConnect(c.Connect)) << PortList.at(0)->GetFailureReason();
         device.Write("#5F1;#5F2;#5F3;");
         ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
         EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("4"); }))
@@ -409,8 +407,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         EXPECT_TRUE(com->Reconnect);
 
         ClickTab(0);
-        Click(MainForm->ButtonConnect);
-        ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+        ASSERT_TRUE(ClickConnect()) << com->GetFailureReason();
         adapter.Pull();
         ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
 

@@ -331,8 +331,7 @@ TEST_F(ProgramInterfacesTest, StatusFramesShowActiveAndConnectedAndTheClearButto
         p.check->setChecked(true);
         EXPECT_EQ(p.frame->BrushColor, StatusActiveColor);
     }
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(ClickConnect());
     for (const auto& p : pages)
         EXPECT_EQ(p.frame->BrushColor, StatusConnectedColor);
     MainForm->CheckBoxTerminal->setChecked(false);
@@ -393,8 +392,7 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     EXPECT_FALSE(recv->ShowInTerminal);
 
     ClickTab(0);
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(ClickConnect());
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0x00FF00u);
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, StatusConnectedColor);
@@ -438,8 +436,7 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
     MainForm->CheckBoxTerminal->setChecked(true);
 
     ClickTab(0);
-    Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(ClickConnect());
     pty.Write("#5F1;");
     TIxNumericDisp* display = StartingDisplay();
     ASSERT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("1"); }));

@@ -295,7 +295,7 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         TabBar->SelectTab(TSheetSelect::TabRun);
         NextChoice = project;
         QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
-        QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
+        ClickConnect();
 
         EXPECT_EQ(Terminal->Connected, c.ConnectedAfter);
         for (TIxPort* p : PortList)
@@ -331,8 +331,7 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         const QString record = PathOf(QStringLiteral("record-%1.dat").arg(command.name));
         recorder->SetRecFileName(record.toStdString());
         TabBar->SelectTab(0);
-        MainForm->ButtonConnect->click();
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(ClickConnect());
 
         constexpr int Count = 40;
         {

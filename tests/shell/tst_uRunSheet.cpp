@@ -38,8 +38,7 @@ protected:
         Button->SetDoubleNotify(true);
 
         TabBar->SelectTab(TSheetSelect::TabRun);
-        QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(ClickConnect());
         QApplication::setActiveWindow(MainForm);
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
     }
