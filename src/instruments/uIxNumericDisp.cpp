@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "common/uConvert.h"
@@ -54,13 +53,7 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     resize(200, 50);
     Decimals = 2;
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0xFFFFFF;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = 6;
-    FrameWidth = 6;
+    BuildFrame(0xFFFFFF);
 
     ValueLabel = NewLabel(this, Qt::AlignRight);
     CaptionLabel = NewLabel(this, Qt::AlignLeft);

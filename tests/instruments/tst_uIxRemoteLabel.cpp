@@ -119,8 +119,8 @@ TEST_F(RemoteLabelTest, TheTextStaysInsetByTheFrameWidthAndWraps)
     EXPECT_GT(Label->ValueLabel->heightForWidth(180), metrics.height());
 
     Label->SetFrameWidth(-1000000000);
-    EXPECT_EQ(Label->GetFrameWidth(), -1000000000);
-    EXPECT_FALSE(Label->grab().isNull());
+    EXPECT_EQ(Label->GetFrameWidth(), 0);
+    EXPECT_EQ(Label->ValueLabel->geometry(), QRect(0, 0, 200, 120));
 }
 
 TEST(RemoteLabelFileSetTest, WritesItsSectionInOrderWithTheDefaults)
