@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -127,7 +126,7 @@ int64_t TIxFileRec::Now()
 }
 
 TIxFileRec::TIxFileRec(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     TypeName = "IxFileRec";
@@ -141,12 +140,10 @@ TIxFileRec::TIxFileRec(QWidget* owner)
     ShowName = true;
     ShowSource = true;
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = Silver;
-    Frame->PenColor = Silver;
+    BuildFrame(Silver, 1);
     CaptionLabel = NewLine(this, 0);
     FileLabel = NewLine(this, LabelHeight);
+    PartsBuilt();
 
     CreateEditFrame();
     SetRecFileName(RecFileName);
@@ -158,15 +155,6 @@ TIxFileRec::~TIxFileRec()
     TFailureList::Withdraw(this);
     if (OutFd >= 0)
         ::close(OutFd);
-}
-
-void TIxFileRec::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (Frame)
-        Frame->setGeometry(rect());
-    if (FileLabel)
-        FitLabels();
 }
 
 void TIxFileRec::FitLabels()

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class TFLSet;
 
-class TIxFileRec : public TIxElement {
+class TIxFileRec : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxFileRec(QWidget* owner);
@@ -35,7 +35,7 @@ public:
         double Value;
     };
 
-    TShape* Frame = nullptr;
+    // Its frame is a one-pixel silver line on silver; red while it does not record.
     QLabel* CaptionLabel = nullptr;
     QLabel* FileLabel = nullptr;
     std::string RecFileName = "record.dat";
@@ -107,7 +107,7 @@ public:
     void SetTimeStamp(bool timeStamp) { TimeStamp = timeStamp; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { FitLabels(); }
 
 private:
     // The reader thread fills Filling; the copy step swaps it with the drained Pending under
