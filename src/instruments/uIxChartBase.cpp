@@ -12,6 +12,7 @@
 #include "instruments/uChartExport.h"
 #include "instruments/uChartPlot.h"
 #include "instruments/uIxNumericDisp.h"
+#include "projects/uFileLoader.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;

@@ -316,7 +316,7 @@ TEST_F(AnalogDispTest, ShowsTheDeliveredValueAtTheNextRefreshAndZeroAfterReset)
     formulas.Build();
     formulas.Decode("#5F50;");
     EXPECT_EQ(CentresOf(RunsOf(Gauge, NeedleRow, 0x0000FF)), (std::vector<int>{23}));
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(CentresOf(RunsOf(Gauge, NeedleRow, 0x0000FF)), (std::vector<int>{93}));
 
     Gauge->ResetValue();

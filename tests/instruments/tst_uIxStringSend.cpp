@@ -100,7 +100,7 @@ TEST_F(SendingTest, NothingIsSentWithoutTextChannelOrConnectionButTheAnimationRu
         QTest::mouseClick(send->SendButton, Qt::LeftButton);
         EXPECT_TRUE(send->Anim);
         ExpectSent({});
-        Terminal->Disconnect();
+        Connection->Disconnect();
         send->Destroy();
     }
 }

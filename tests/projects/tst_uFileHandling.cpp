@@ -53,6 +53,7 @@ protected:
         };
         Handling->ShowMessage = [this](const QString& text) { Messages.push_back(text); };
         Handling->SelectEditSheet = [this] { ++EditSheetSelections; };
+        Handling->CloseEditor = [] { TPropertyEditor::CloseEditor(); };
         Handling->RunSheetBox = &Box;
         Box.show();
     }
