@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/uConvert.h"
 #include "projects/uFileLoader.h"
 
 TFileHandling* FileHandling = nullptr;
@@ -248,15 +249,4 @@ bool TFileHandling::MayDiscard()
         break;
     }
     return false;
-}
-
-std::string TFileHandling::ExtractFolder(std::string_view name)
-{
-    const size_t separator = name.find_last_of("\\/");
-    if (separator == std::string_view::npos)
-        return {};
-    const size_t dot = name.find('.', separator + 1);
-    if (dot == std::string_view::npos || dot == name.size() - 1)
-        return {};
-    return std::string(name.substr(0, separator + 1));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The project commands New, Open, Save as and Save, and the folder part of a file name.
+// The project commands New, Open, Save as and Save.
 // Everything here runs on the GUI thread from the main window's buttons.
 #include <QString>
 #include <functional>
@@ -60,10 +60,6 @@ public:
     // Told after every command that may have changed FileName or the unchanged state (the
     // window title follows).
     std::function<void()> ProjectChanged;
-
-    // The folder part of a file name, including its last "\" or "/"; empty when the name has
-    // no folder or its last part has no extension.
-    static std::string ExtractFolder(std::string_view name);
 
     // Runs a dialog and returns the chosen file, or an empty text when the user cancelled.
     // Defaults to the platform dialog; tests replace it.

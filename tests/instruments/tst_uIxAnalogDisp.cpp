@@ -10,7 +10,7 @@
 #include "instruments/DecodeHost.h"
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxAnalogDisp.h"
-#include "instruments/uIxNumericDisp.h"
+#include "widgets/uTextMeasure.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {

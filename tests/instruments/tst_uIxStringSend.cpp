@@ -9,8 +9,8 @@
 
 #include "editing/uEditMode.h"
 #include "instruments/SendingHost.h"
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 
