@@ -301,3 +301,14 @@ std::string_view TrimRight(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
+
+std::string ExtractFolder(std::string_view name)
+{
+    const size_t separator = name.find_last_of("\\/");
+    if (separator == std::string_view::npos)
+        return {};
+    const size_t dot = name.find('.', separator + 1);
+    if (dot == std::string_view::npos || dot == name.size() - 1)
+        return {};
+    return std::string(name.substr(0, separator + 1));
+}

@@ -5,8 +5,9 @@
 
 #include "common/uConvert.h"
 #include "instruments/uCaptionLine.h"
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uNumberText.h"
+#include "projects/uFileLoader.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;

@@ -10,7 +10,8 @@
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uChartPlot.h"
-#include "instruments/uIxNumericDisp.h"
+#include "projects/uFileLoader.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;

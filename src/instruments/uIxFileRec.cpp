@@ -16,9 +16,8 @@
 #include "common/uConvert.h"
 #include "common/uErrorText.h"
 #include "common/uFailures.h"
-#include "instruments/uIxNumericDisp.h"
-#include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
+#include "widgets/uTextMeasure.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -193,7 +192,7 @@ std::string TIxFileRec::RecordingPath() const
 {
     if (RecFileName.empty())
         return ProjectFolder + "record.dat";
-    if (!TFileHandling::ExtractFolder(RecFileName).empty())
+    if (!ExtractFolder(RecFileName).empty())
         return RecFileName;
     return ProjectFolder + RecFileName;
 }

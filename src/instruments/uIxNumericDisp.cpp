@@ -8,18 +8,12 @@
 #include "common/uConvert.h"
 #include "instruments/uNumberText.h"
 #include "protocol/uTerminal.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr int LabelFontSize = 16;
 constexpr size_t MaxUnitChars = 10;
 constexpr int MaxShownDecimals = 255;
-
-// Created on first use (after the application object exists) and shared by all measuring.
-const QImage& MeasureCanvas()
-{
-    static const QImage canvas(1, 1, QImage::Format_RGB32);
-    return canvas;
-}
 
 QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment)
 {
@@ -32,16 +26,6 @@ QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment)
     return label;
 }
 } // namespace
-
-int MeasureTextWidth(const QString& text, const QFont& font)
-{
-    return QFontMetrics(font, &MeasureCanvas()).horizontalAdvance(text);
-}
-
-int MeasureTextHeight(const QFont& font)
-{
-    return QFontMetrics(font, &MeasureCanvas()).size(0, QStringLiteral("Qg")).height();
-}
 
 TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     : TIxFramed(owner)

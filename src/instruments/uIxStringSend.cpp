@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxOutput.h"
 #include "instruments/uStretchPicture.h"
+#include "widgets/uTextMeasure.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {

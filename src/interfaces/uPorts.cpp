@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/uFailures.h"
+#include "projects/uFileLoader.h"
 
 std::vector<TIxPort*> PortList;
 bool AllConnected = false;
@@ -13,6 +14,20 @@ std::function<void()> TIxPort::AfterFreeAll;
 std::function<void(TIxPort*)> TIxPort::CreateBox;
 std::function<void(TIxPort*)> TIxPort::FreeBox;
 std::function<void(char)> TIxPort::TerminalAddChar;
+
+namespace {
+void CollectPorts(std::vector<TFileObject*>& objects)
+{
+    objects.insert(objects.end(), PortList.begin(), PortList.end());
+}
+
+// From program start a project file holds the interfaces, before the instruments.
+[[maybe_unused]] const bool PortsJoined = [] {
+    JoinProjectFile(TProjectRank::Interfaces,
+                    TProjectList{&CollectPorts, &TIxPort::FreeAll, false});
+    return true;
+}();
+} // namespace
 
 TIxPort::TIxPort()
 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "projects/uFileLoader.h"
+#include "projects/uFileObject.h"
 
 class TPortBox;
 

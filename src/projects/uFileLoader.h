@@ -16,17 +16,8 @@
 #include <vector>
 
 #include "common/uFontValue.h"
+#include "projects/uFileObject.h"
 #include "projects/uSafeFile.h"
-
-class TFLSet;
-
-// Every object a project file holds: interfaces and instruments. FileSet is the section of the
-// object's class (one per class, shared, not owned).
-class TFileObject {
-public:
-    virtual ~TFileObject() = default;
-    TFLSet* FileSet = nullptr;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Unit state
@@ -57,6 +48,27 @@ inline const char* const ObjectLimitMessage =
 
 // Starts an empty FileSets, freeing any sections declared before (tests start over this way).
 void InitFileLoader();
+
+// ---------------------------------------------------------------------------------------------
+// The objects of the project
+
+// The objects a project file holds live in lists above the file engine: every interface
+// (PortList), then every instrument (ElementList). The unit that owns a list joins it here when
+// the program starts (uPorts, uIxElementBase); saving writes the lists in rank order, and
+// closing a project frees them in the same order.
+enum class TProjectRank { Interfaces, Instruments };
+struct TProjectList {
+    // Appends the objects to save, in list order.
+    void (*Collect)(std::vector<TFileObject*>& objects) = nullptr;
+    // Destroys every object of the list, so that the list is empty.
+    void (*Free)() = nullptr;
+    // Whether saving an object without a section is reported (an instrument class whose section
+    // was not declared) or the object is left out silently.
+    bool SectionRequired = false;
+};
+void JoinProjectFile(TProjectRank rank, TProjectList list);
+// Destroys every object of the project, the interfaces first. GUI thread.
+void FreeProjectObjects();
 
 // ---------------------------------------------------------------------------------------------
 // Reader and writer

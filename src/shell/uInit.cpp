@@ -17,6 +17,7 @@
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uConnection.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uTcpClient.h"
@@ -164,6 +165,12 @@ void CreateFileHandling()
     FileHandling = new TFileHandling(RunSheet);
     FileHandling->RunSheetBox = RunSheet->Sheet();
     FileHandling->SelectEditSheet = [] { TabBar->SelectTab(TSheetSelect::TabEdit); };
+    FileHandling->CloseEditor = [] { TPropertyEditor::CloseEditor(); };
+    FileHandling->Disconnect = [] {
+        if (Connection)
+            Connection->Disconnect();
+    };
+    FileHandling->DeferSnapshots = [](bool deferred) { SnapshotsDeferred = deferred; };
     if (MainForm)
         new TProjectTitle(MainForm);
 }
@@ -241,10 +248,11 @@ void StartUp()
 
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
-    Terminal->View = MainForm;
+    Connection = new TConnection;
+    Connection->View = MainForm;
     // Connecting from the console, terminal or interface page, or again after a lost device,
     // must not find the formulas of a project just opened or edited still uncompiled.
-    Terminal->BeforeConnect = &BuildDependencies;
+    Connection->BeforeConnect = &BuildDependencies;
     ConnectViews();
     CreateFileHandling();
 
@@ -272,8 +280,8 @@ void ShutDown()
 {
     // Interfaces first: once they are gone no reader thread decodes or writes to a view.
     TIxPort::FreeAll();
-    if (Terminal)
-        Terminal->Disconnect();
+    if (Connection)
+        Connection->Disconnect();
     RemoveViewHooks();
     DestroyAllElements();
     FreeEditPanel();
@@ -309,6 +317,8 @@ void ShutDown()
 
     delete SheetSelect;
     SheetSelect = nullptr;
+    delete Connection;
+    Connection = nullptr;
     delete Terminal;
     Terminal = nullptr;
     delete UPNStack;

@@ -31,6 +31,7 @@
 #include "interfaces/uTcpClient.h"
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
+#include "protocol/uTerminal.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
 #include "shell/uFailureView.h"
@@ -419,9 +420,9 @@ void TMainForm::ConnectHandlers()
         FormAbout->activateWindow();
     });
     for (QPushButton* button : {ButtonConnect, ButtonConnect1, ButtonConnect2})
-        connect(button, &QPushButton::clicked, this, [] { Terminal->Connect(); });
+        connect(button, &QPushButton::clicked, this, [] { Connection->Connect(); });
     for (QPushButton* button : {ButtonDisconnect, ButtonDisconnect1, ButtonDisconnect2})
-        connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
+        connect(button, &QPushButton::clicked, this, [] { Connection->Disconnect(); });
     // The button of a kind that is not built yet does nothing.
     for (const TIxKind& kind : IxKinds)
         if (kind.Built())
@@ -500,13 +501,13 @@ void TMainForm::ManualReceive()
         TDecoderLock lock(this);
         Terminal->Decode(command);
     }
-    Terminal->AliveTick();
+    Connection->AliveTick();
     new TAnim(PanelRecvSimu, 6, PanelRecvSimu->width());
 }
 
 void TMainForm::ManualSend()
 {
-    Terminal->Send(EditSimulateSend->text().toStdString());
+    Connection->Send(EditSimulateSend->text().toStdString());
     new TAnim(PanelSendSimu, 6, PanelSendSimu->width());
 }
 
@@ -629,8 +630,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    if (Terminal)
-        Terminal->Disconnect();
+    if (Connection)
+        Connection->Disconnect();
     // Lines still waiting for room: after a close signal nobody could be asked, so they get a
     // few more tries; the user who answered has decided. What is given up is told.
     for (const std::string& loss : TIxFileRec::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "protocol/uTerminal.h"
+#include "interfaces/uConnection.h"
 
 class QCheckBox;
 class QLabel;
@@ -91,7 +91,7 @@ public:
     // Manual receive: the "Eingang" text is decoded as if an interface had received it, all
     // instruments are refreshed once, and the strip above the field shows the animation.
     void ManualReceive();
-    // Manual send: the "Ausgang" text goes to Terminal->Send (out only while connected); the
+    // Manual send: the "Ausgang" text goes to Connection->Send (out only while connected); the
     // strip's animation plays in any case.
     void ManualSend();
     // "Werte löschen": every instrument forgets its shown value; channel values stay.

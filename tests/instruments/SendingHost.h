@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        Terminal->Disconnect();
+        Connection->Disconnect();
         TInstrumentHost::DestroyElements();
         TIxPort::FreeAll();
         THostResolver::Lookup = &THostResolver::SystemLookup;
@@ -42,8 +42,8 @@ protected:
     void Connect()
     {
         BuildDependencies();
-        Terminal->Connect();
-        ASSERT_TRUE(Terminal->Connected);
+        Connection->Connect();
+        ASSERT_TRUE(Connection->Connected);
     }
 
     // Up to count datagrams, waiting for each as long as timeoutMs.

@@ -11,7 +11,7 @@
 #include "instruments/DecodeHost.h"
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxAnalogDisp.h"
-#include "instruments/uIxNumericDisp.h"
+#include "widgets/uTextMeasure.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -317,7 +317,7 @@ TEST_F(AnalogDispTest, ShowsTheDeliveredValueAtTheNextRefreshAndZeroAfterReset)
     formulas.Build();
     formulas.Decode("#5F50;");
     EXPECT_EQ(CentresOf(RunsOf(Gauge, NeedleRow, 0x0000FF)), (std::vector<int>{23}));
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(CentresOf(RunsOf(Gauge, NeedleRow, 0x0000FF)), (std::vector<int>{93}));
 
     Gauge->ResetValue();

@@ -189,14 +189,14 @@ TEST_F(FileRecTest, TheAliveTickWritesItsBatchAfterReleasingTheDecoderLock)
     Recorder->SetNumbering(false);
     Recorder->StreamStart();
     Deliver({1, 2, 3});
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(Lines().size(), 1u) << "no file access while the tick holds the decoder lock";
     Deliver({4, 5});
-    Terminal->AliveTick(); // before the first batch was written: both go out in order
+    Connection->AliveTick(); // before the first batch was written: both go out in order
     QCoreApplication::processEvents();
     EXPECT_EQ(Lines(), (std::vector<std::string>{Lines()[0], "1", "2", "3", "4", "5"}));
     Deliver({6});
-    Terminal->AliveTick();
+    Connection->AliveTick();
     Recorder->StreamStop(); // writes at once what the tick took over
     EXPECT_EQ(Lines().back(), "6");
     EXPECT_EQ(Lines().size(), 7u);
@@ -437,10 +437,10 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
         FileHandling->OpenProject();
         SelectTab(TSheetSelect::TabRun);
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(Connection->Connected);
         ReceiveManually(QString::fromLatin1(command));
         QTest::mouseClick(MainForm->ButtonDisconnect, Qt::LeftButton);
-        ASSERT_FALSE(Terminal->Connected);
+        ASSERT_FALSE(Connection->Connected);
     };
 
     recordOnce("#5F3;");

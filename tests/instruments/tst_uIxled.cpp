@@ -106,7 +106,7 @@ TEST_F(LedTest, ACommandLightsTheLampWithoutARefreshTick)
     TDecodeHost formulas;
     Led->SetSource("#5");
     formulas.Build();
-    ASSERT_FALSE(Terminal->AliveTimer->isActive());
+    ASSERT_FALSE(Connection->AliveTimer->isActive());
     formulas.Decode("#5F1;");
     EXPECT_TRUE(WaitForLamp(Lit));
     formulas.Decode("#5F0;");

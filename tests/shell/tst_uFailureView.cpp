@@ -40,7 +40,7 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
     EXPECT_FALSE(View()->isVisible()) << "nothing has failed yet";
     Serial()->PortName = "COM5"; // not present here
     Click(MainForm->ButtonConnect);
-    ASSERT_FALSE(Terminal->Connected);
+    ASSERT_FALSE(Connection->Connected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no modal box";
 
     const QString reason = QStringLiteral("Port COM5: Datei oder Gerät nicht gefunden");
@@ -56,7 +56,7 @@ TEST_F(FailureViewTest, AFailedConnectShowsItsReasonOnItsBoxAndBesideTheStatusBo
     ASSERT_TRUE(pty.Ok());
     Serial()->PortName = pty.SlavePath;
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     EXPECT_FALSE(View()->isVisible());
     EXPECT_EQ(BoxList.at(0)->toolTip(), QString());
     EXPECT_FALSE(BoxList.at(0)->InfoLabel->text().contains(QStringLiteral("Fehler")));
@@ -116,9 +116,9 @@ TEST_F(FailureViewTest, APulledAdapterLeavesItsReasonAfterTheConnectionEnds)
     ASSERT_TRUE(pty.Ok());
     Serial()->PortName = pty.SlavePath;
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     pty.CloseMaster();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Terminal->Connected; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Connection->Connected; }, 20000));
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->toolTip(),
               QString::fromStdString("Port " + pty.SlavePath + ": Verbindung verloren (Gerät getrennt?)"));
@@ -146,7 +146,7 @@ TEST_F(FailureViewTest, ARecorderThatCannotOpenItsFileShowsOnItsFrameThatItDoesN
         SCOPED_TRACE(c.Label);
         recorder->SetRecFileName(c.File);
         Click(MainForm->ButtonConnect);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(Connection->Connected);
         EXPECT_FALSE(recorder->IsRecording());
         const std::string why = c.File + ": " + SystemErrorText(c.Error);
         EXPECT_EQ(recorder->GetFailureReason(), why);

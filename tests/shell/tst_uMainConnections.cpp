@@ -42,7 +42,7 @@ protected:
         ProgramFixture::SetUp();
         ASSERT_TRUE(Folder.isValid());
         THostResolver::Lookup = &PortTest::OfflineLookup;
-        TTerminal::ReconnectIntervalMs = RetryMs;
+        TConnection::ReconnectIntervalMs = RetryMs;
         TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
             {
                 std::lock_guard lock(Mutex);
@@ -56,12 +56,12 @@ protected:
     {
         ProgramFixture::TearDown();
         THostResolver::Lookup = &THostResolver::SystemLookup;
-        TTerminal::ReconnectIntervalMs = SavedRetryMs;
+        TConnection::ReconnectIntervalMs = SavedRetryMs;
     }
 
     // The attempts while waiting for a device come this often here, so a test sees several.
     static constexpr int RetryMs = 50;
-    const int SavedRetryMs = TTerminal::ReconnectIntervalMs;
+    const int SavedRetryMs = TConnection::ReconnectIntervalMs;
 
     std::vector<std::string> Presented()
     {
@@ -89,7 +89,7 @@ protected:
         QTimer probe;
         int fired = 0;
         QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
-        probe.start(TTerminal::ReconnectIntervalMs);
+        probe.start(TConnection::ReconnectIntervalMs);
         EXPECT_TRUE(ProcessUntil([&fired, count] { return fired >= count; }));
     }
     static QString Status() { return MainForm->StatusLabel->text(); }
@@ -166,8 +166,8 @@ protected:
 // doing.
 class TAttemptCounter : public TConnectionView {
 public:
-    TAttemptCounter() : Shown(Terminal->View) { Terminal->View = this; }
-    ~TAttemptCounter() override { Terminal->View = Shown; }
+    TAttemptCounter() : Shown(Connection->View) { Connection->View = this; }
+    ~TAttemptCounter() override { Connection->View = Shown; }
     TAttemptCounter(const TAttemptCounter&) = delete;
     TAttemptCounter& operator=(const TAttemptCounter&) = delete;
 
@@ -234,7 +234,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; })) << client->GetFailureReason();
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; })) << client->GetFailureReason();
     ASSERT_TRUE(server.Accept());
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
 
@@ -251,7 +251,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
     EXPECT_EQ(server.Read(6), "#13F1;");
 
     server.CloseClient();
-    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }, 2000)) << "keep-alive would take seconds";
+    EXPECT_TRUE(ProcessUntil([] { return !Connection->Connected; }, 2000)) << "keep-alive would take seconds";
     EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
     EXPECT_EQ(client->Thread, nullptr);
     const std::string reason =
@@ -274,7 +274,7 @@ TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndE
     bool timerRan = false;
     QTimer::singleShot(50, [&timerRan] { timerRan = true; });
     EXPECT_TRUE(ProcessUntil([&timerRan] { return timerRan; }, 2000)) << "the window's events wait";
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
 
     EXPECT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Getrennt"); }, TTcpClient::ConnectTimeoutMs + 2000));
@@ -311,7 +311,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+    ASSERT_TRUE(Connection->Connected) << com->GetFailureReason();
     adapter.Device->Write("#5F1;#5F2;#5F3;");
     ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
 
@@ -319,7 +319,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
     EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
         << "the status text fits its box";
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(com->GetFailureReason().find("Port " + adapter.Link + ": "), 0u) << com->GetFailureReason();
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
     EXPECT_TRUE(BoxList[0]->toolTip().endsWith(QString::fromUtf8(TIxPort::WaitingNote)));
@@ -332,7 +332,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
 
     adapter.Plug();
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(com->GetFailureReason(), "");
     adapter.Device->Write("#5F4;#5F5;");
@@ -374,7 +374,7 @@ TEST_F(ProgramConnectionsTest, VerbindenOnTheConsoleOrTerminalPageCompilesTheFor
 
         ClickTab(c.Tab);
         Click(c.Connect);
-        ASSERT_TRUE(Terminal->Connected) << PortList.at(0)->GetFailureReason();
+        ASSERT_TRUE(Connection->Connected) << PortList.at(0)->GetFailureReason();
         device.Write("#5F1;#5F2;#5F3;");
         ASSERT_TRUE(ProcessUntil([] { return Channel(5) == 3; }));
         EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("4"); }))
@@ -410,7 +410,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
 
         ClickTab(0);
         Click(MainForm->ButtonConnect);
-        ASSERT_TRUE(Terminal->Connected) << com->GetFailureReason();
+        ASSERT_TRUE(Connection->Connected) << com->GetFailureReason();
         adapter.Pull();
         ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
 
@@ -422,7 +422,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         adapter.Plug();
         SitOutAttemptIntervals(5);
         EXPECT_EQ(counter.Attempts, 0);
-        EXPECT_FALSE(Terminal->Connected);
+        EXPECT_FALSE(Connection->Connected);
         EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
         for (TIxPort* port : PortList)
             EXPECT_FALSE(port->Connected);
@@ -439,7 +439,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     ASSERT_TRUE(server.Accept());
     server.GoDown();
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
@@ -456,7 +456,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     server.Restart();
     ASSERT_TRUE(ProcessUntil([&server] { return server.Knocking(); }));
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     server.Write("#5F42;");
     EXPECT_TRUE(ProcessUntil([] { return Channel(5) == 42; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));

@@ -332,7 +332,7 @@ TEST_F(ProgramInterfacesTest, StatusFramesShowActiveAndConnectedAndTheClearButto
         EXPECT_EQ(p.frame->BrushColor, StatusActiveColor);
     }
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     for (const auto& p : pages)
         EXPECT_EQ(p.frame->BrushColor, StatusConnectedColor);
     MainForm->CheckBoxTerminal->setChecked(false);
@@ -394,7 +394,7 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0x00FF00u);
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, StatusConnectedColor);
@@ -415,7 +415,7 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     EXPECT_EQ(pty.Read(1, 100), ""); // nothing more than the command
 
     pty.CloseMaster();
-    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }));
+    EXPECT_TRUE(ProcessUntil([] { return !Connection->Connected; }));
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, StatusActiveColor);
@@ -439,7 +439,7 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     pty.Write("#5F1;");
     TIxNumericDisp* display = StartingDisplay();
     ASSERT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("1"); }));
@@ -459,14 +459,14 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
     EXPECT_EQ(poll(&hangUp, 1, 1000), 1);
     EXPECT_TRUE(hangUp.revents & POLLHUP);
 
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
     ClickTab(0);
     device.SendTo(udpPort, "#5F7;");
     EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("7"); }));
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
     EXPECT_TRUE(Presented().empty());
     Click(MainForm->ButtonDisconnect);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(recv->Thread, nullptr);
 }
 

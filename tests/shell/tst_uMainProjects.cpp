@@ -297,12 +297,12 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
 
-        EXPECT_EQ(Terminal->Connected, c.ConnectedAfter);
+        EXPECT_EQ(Connection->Connected, c.ConnectedAfter);
         for (TIxPort* p : PortList)
             EXPECT_EQ(p->Connected, c.ConnectedAfter);
         EXPECT_EQ(MainForm->StatusLabel->text(),
                   c.ConnectedAfter ? QStringLiteral("Verbunden") : QStringLiteral("Getrennt"));
-        Terminal->Disconnect();
+        Connection->Disconnect();
     }
     EXPECT_EQ(ElementList.size(), 1u); // the opened project's display
 }
@@ -332,7 +332,7 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         recorder->SetRecFileName(record.toStdString());
         TabBar->SelectTab(0);
         MainForm->ButtonConnect->click();
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(Connection->Connected);
 
         constexpr int Count = 40;
         {
@@ -349,7 +349,7 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         NextChoice = other;
         Click(MainForm->*command.button);
 
-        EXPECT_FALSE(Terminal->Connected);
+        EXPECT_FALSE(Connection->Connected);
         std::string expected;
         for (int i = 1; i <= Count; ++i)
             expected += std::to_string(i) + " " + std::to_string(i) + "\n";

@@ -39,7 +39,7 @@ protected:
 
         TabBar->SelectTab(TSheetSelect::TabRun);
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(Connection->Connected);
         QApplication::setActiveWindow(MainForm);
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
     }
@@ -100,7 +100,7 @@ TEST_F(RunSheetSendingTest, SwitchingToTheEditSheetWhileTheButtonIsHeldSendsItsZ
 {
     QTest::mousePress(Button->PushButton, Qt::LeftButton);
     TabBar->SelectTab(TSheetSelect::TabEdit);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     QTest::mouseRelease(Button->PushButton, Qt::LeftButton);
     ExpectSent({"#13F1;", "#13F0;"});
     EXPECT_EQ(Button->PushButton->focusPolicy(), Qt::NoFocus);

@@ -210,7 +210,7 @@ protected:
     }
     void TearDown() override
     {
-        Terminal->Disconnect();
+        Connection->Disconnect();
         ProgramFixture::TearDown();
         TComPort::ShowMessage = nullptr;
     }
@@ -224,7 +224,7 @@ protected:
         QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
         // A TCP connect ends on the interface's thread, after the click has returned.
-        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Connection->Connected; }, 10000));
 
         MainForm->EditSimulateSend->setText(QString::fromStdString(command));
         QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
