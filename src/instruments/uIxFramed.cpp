@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "projects/uFileLoader.h"
+
 void TIxFramed::BuildFrame(uint32_t backgroundColor, int width)
 {
     FrameWidth = std::clamp(width, 0, MaxGeometry);
