@@ -5,5 +5,6 @@
 void TPBCom::UpdateText()
 {
     if (const auto* port = dynamic_cast<const TComPort*>(Port))
-        ShowInfo(QString::fromStdString(port->PortName) + " | " + QString::number(port->Baud) + " |");
+        ShowInfo(QString::fromStdString(port->PortName) + " | " + QString::number(port->Baud) +
+                 " |");
 }

@@ -17,7 +17,7 @@ public:
     explicit TPortBox(QWidget* owner);
     ~TPortBox() override; // leaves BoxList
 
-    int BoxKind = 0;                 // the kind's place in the kind list, from 1; page = BoxKind - 1
+    int BoxKind = 0;                 // the kind's place in the kind list, from 1 (page BoxKind - 1)
     QLabel* TitleLabel = nullptr;
     QLabel* InfoLabel = nullptr;
     TIxPort* Port = nullptr;         // not owned: the interface owns the box

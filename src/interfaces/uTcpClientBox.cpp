@@ -5,5 +5,6 @@
 void TPBTcp::UpdateText()
 {
     if (const auto* port = dynamic_cast<const TTcpClient*>(Port))
-        ShowInfo(QString::fromStdString(port->IP) + " | " + QString::fromStdString(port->TcpPort) + " |");
+        ShowInfo(QString::fromStdString(port->IP) + " | " + QString::fromStdString(port->TcpPort) +
+                 " |");
 }

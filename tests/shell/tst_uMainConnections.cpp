@@ -126,9 +126,10 @@ protected:
     static void PointAt(const PortTest::TLoopbackTcpServer& server)
     {
         Click(BoxList.back());
-        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), InterfaceSheet->Page<TTcpClientPage>());
-        Type(InterfaceSheet->Page<TTcpClientPage>()->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
-        Type(InterfaceSheet->Page<TTcpClientPage>()->EditTcpPort, QString::fromStdString(server.PortText()));
+        auto* page = InterfaceSheet->Page<TTcpClientPage>();
+        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), page);
+        Type(page->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
+        Type(page->EditTcpPort, QString::fromStdString(server.PortText()));
     }
 
     // Opens a project file of the test's own through "Öffnen".

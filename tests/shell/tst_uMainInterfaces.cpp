@@ -172,7 +172,8 @@ TEST_F(ProgramInterfacesTest, ShowingTheInterfaceSheetRefreshesTheBoxesAndThePor
     ClickTab(4);
     TComPortPage::ListSerialPorts = saved;
     EXPECT_EQ(InfoOf(BoxList[0]), QStringLiteral("ttyUSB0 | 9600 |"));
-    EXPECT_EQ(InterfaceSheet->Page<TComPortPage>()->Memo1->toPlainText(), QStringLiteral("ttyS0\nttyUSB0"));
+    EXPECT_EQ(InterfaceSheet->Page<TComPortPage>()->Memo1->toPlainText(),
+              QStringLiteral("ttyS0\nttyUSB0"));
 }
 
 TEST_F(ProgramInterfacesTest, RemoveDeletesTheMarkedInterfaceAndClosesUpTheColumn)
@@ -373,7 +374,8 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     ClickTab(4);
     Click(BoxList[0]);
     ASSERT_EQ(InterfaceSheet->Notebook1->currentIndex(), 0);
-    Type(InterfaceSheet->Page<TComPortPage>()->ComboBoxPort->lineEdit(), QString::fromStdString(pty.SlavePath));
+    Type(InterfaceSheet->Page<TComPortPage>()->ComboBoxPort->lineEdit(),
+         QString::fromStdString(pty.SlavePath));
     auto* com = static_cast<TComPort*>(PortList[0]);
     EXPECT_EQ(com->PortName, pty.SlavePath);
     EXPECT_EQ(InfoOf(BoxList[0]), QString::fromStdString(pty.SlavePath + " | 115200 |"));
@@ -381,8 +383,9 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     Click(MainForm->PortAddButtonOf("IXUDPRECV"));
     Click(BoxList[1]);
     ASSERT_EQ(InterfaceSheet->Notebook1->currentIndex(), 1);
-    Type(InterfaceSheet->Page<TUDPRecvPage>()->ComboBoxUdpRecvIP->lineEdit(), QStringLiteral("127.0.0.1"));
-    Type(InterfaceSheet->Page<TUDPRecvPage>()->EditUDPRecvPort, QString::number(udpPort));
+    auto* recvPage = InterfaceSheet->Page<TUDPRecvPage>();
+    Type(recvPage->ComboBoxUdpRecvIP->lineEdit(), QStringLiteral("127.0.0.1"));
+    Type(recvPage->EditUDPRecvPort, QString::number(udpPort));
     auto* recv = static_cast<TUDPRecv*>(PortList[1]);
     ASSERT_EQ(recv->IP, "127.0.0.1");
     ASSERT_EQ(recv->UdpPort, std::to_string(udpPort));

@@ -67,7 +67,9 @@ QLineEdit* UdpPortField(TUDPRecv*& port)
     port = new TUDPRecv;
     ClickTab(4);
     QTest::mouseClick(port->PortBox, Qt::LeftButton);
-    return InterfaceSheet->Notebook1->isVisible() ? InterfaceSheet->Page<TUDPRecvPage>()->EditUDPRecvPort : nullptr;
+    return InterfaceSheet->Notebook1->isVisible()
+               ? InterfaceSheet->Page<TUDPRecvPage>()->EditUDPRecvPort
+               : nullptr;
 }
 
 // The default serial interface marked on the interface sheet; the text field of "Baudrate".
@@ -78,8 +80,9 @@ QLineEdit* BaudField(TComPort*& port)
         return nullptr;
     ClickTab(4);
     QTest::mouseClick(port->PortBox, Qt::LeftButton);
-    return InterfaceSheet->Notebook1->isVisible() ? InterfaceSheet->Page<TComPortPage>()->ComboBoxBaudrate->lineEdit()
-                                                  : nullptr;
+    return InterfaceSheet->Notebook1->isVisible()
+               ? InterfaceSheet->Page<TComPortPage>()->ComboBoxBaudrate->lineEdit()
+               : nullptr;
 }
 
 // One kind of field: how to reach it, what to type, and whether the typed value arrived.

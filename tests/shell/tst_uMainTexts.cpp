@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
@@ -154,8 +155,11 @@ TEST_F(MainTextsGerman, EveryAddButtonIsWholeAndInsideTheSmallestWindowAlsoWithT
         const QString caption = QString::fromUtf8(coming);
         const bool listed = std::any_of(MainForm->AddButtons.begin(), MainForm->AddButtons.end(),
                                         [&](QPushButton* b) { return b->text() == caption; });
-        if (!listed)
-            MainForm->AddButtons.push_back(new QPushButton(caption, MainForm->PageEdit));
+        if (listed)
+            continue;
+        auto* button = new QPushButton(caption, MainForm->PageEdit);
+        button->show(); // the window is shown already
+        MainForm->AddButtons.push_back(button);
     }
     ASSERT_GE(MainForm->AddButtons.size(), 12u);
     MainForm->ArrangeAddButtons();
@@ -183,8 +187,8 @@ TEST_F(MainTextsGerman, EveryAddButtonIsWholeAndInsideTheSmallestWindowAlsoWithT
             EXPECT_TRUE(toolArea.contains(onWindow));
             const auto* tool = qobject_cast<QToolButton*>(button);
             const int pictureRoom = tool ? tool->iconSize().width() : 0;
-            EXPECT_LE(button->fontMetrics().horizontalAdvance(Shown(button->text())) + pictureRoom + 6,
-                      button->width());
+            const int textWidth = button->fontMetrics().horizontalAdvance(Shown(button->text()));
+            EXPECT_LE(textWidth + pictureRoom + 6, button->width());
             EXPECT_LE(button->fontMetrics().height(), button->height());
             if (i == 0)
                 continue;

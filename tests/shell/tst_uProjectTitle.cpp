@@ -114,7 +114,8 @@ TEST_F(ProjectTitleTest, EveryKindOfUserChangeMarksTheTitle)
                      QTest::keyClick(name->Edit, Qt::Key_Return);
                  }
          }},
-        {"adding an interface", [] { QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPRECV"), Qt::LeftButton); }},
+        {"adding an interface",
+         [] { QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPRECV"), Qt::LeftButton); }},
         {"editing an interface",
          [] {
              TabBar->SelectTab(4);
