@@ -27,8 +27,9 @@ public:
     void Start() override;
     void Disconnect() override;
 
-    // Declares the "IXUDPRECV" section of project files (once, at start-up; uUDPPortFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXUDPRECV" section of project files (once, at start-up, through the
+    // interface kind list; uUDPPortFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
@@ -82,8 +83,9 @@ public:
     void Disconnect() override;
     void Send(std::string_view command) override;
 
-    // Declares the "IXUDPSEND" section of project files (once, at start-up; uUDPPortFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXUDPSEND" section of project files (once, at start-up, through the
+    // interface kind list; uUDPPortFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 

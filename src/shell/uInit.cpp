@@ -18,10 +18,9 @@
 #include "instruments/uIxStringSend.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uConnection.h"
+#include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
-#include "interfaces/uTcpClient.h"
-#include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -118,15 +117,6 @@ void CreateConsoleSheet()
     Cons->Clear();
 }
 
-// The interface classes' sections come before the instruments', as interfaces are saved first.
-void BuildInterfaceFileSets()
-{
-    TComPort::BuildFileSet();
-    TUDPRecv::BuildFileSet();
-    TUDPSend::BuildFileSet();
-    TTcpClient::BuildFileSet();
-}
-
 // A fresh program has exactly one interface: a serial one with its defaults, on the port
 // present that a new interface proposes.
 void CreateDefaultInterface()
@@ -152,10 +142,7 @@ void RemoveViewHooks()
     TIxPort::AfterFreeAll = nullptr;
     TIxPort::TerminalAddChar = nullptr;
     TComPort::ShowMessage = nullptr;
-    TComPort::ClassFileSet = nullptr;
-    TUDPRecv::ClassFileSet = nullptr;
-    TUDPSend::ClassFileSet = nullptr;
-    TTcpClient::ClassFileSet = nullptr;
+    ForgetPortSections();
     if (Terminal)
         Terminal->ConsoleInput = nullptr;
 }
@@ -235,7 +222,8 @@ void StartUp()
     CreateTerminalSheet();
     CreateConsoleSheet();
     InitFileLoader();
-    BuildInterfaceFileSets();
+    // The interfaces' sections come before the instruments', as interfaces are saved first.
+    DeclarePortSections();
     CreateDefaultInterface();
 
     ElementList.clear();

@@ -148,21 +148,20 @@ TEST_P(KindTest, TheListingIsRegisteredUnderTheCodeAndShowsAnInstance)
 
 INSTANTIATE_TEST_SUITE_P(BuiltKinds, KindTest, testing::ValuesIn(BuiltKindCodes()), KindName);
 
-TEST(KindListTest, CodesSectionsAndAddButtonPlacesAreEachUsedOnce)
+TEST(KindListTest, CodesSectionsAndAddCaptionsAreEachUsedOnce)
 {
     std::set<int> codes;
     std::set<std::string> sections;
-    std::set<std::pair<int, int>> places;
+    std::set<std::string> captions;
     for (const TIxKind& kind : IxKinds) {
         SCOPED_TRACE(kind.Section);
         EXPECT_TRUE(codes.insert(kind.Code).second);
         EXPECT_TRUE(sections.insert(kind.Section).second);
         EXPECT_EQ(std::string(kind.Section).substr(0, 2), "IX");
-        EXPECT_TRUE(places.insert({kind.AddColumn, kind.AddRow}).second);
-        EXPECT_TRUE(kind.AddColumn >= 0 && kind.AddColumn < 3 && kind.AddRow >= 0 && kind.AddRow < 3);
+        EXPECT_TRUE(captions.insert(kind.AddCaption).second);
+        EXPECT_EQ(std::string(kind.AddCaption).substr(0, 2), "+ ");
         EXPECT_EQ(FindIxKind(kind.Code), &kind);
     }
-    EXPECT_EQ(places.size(), 9u);
     EXPECT_EQ(FindIxKind(7), nullptr);
 }
 

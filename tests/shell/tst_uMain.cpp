@@ -130,22 +130,25 @@ TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)
     } cases[] = {
         {MainForm->ButtonConnect, "Verbinden"},       {MainForm->ButtonDisconnect, "Trennen"},
         {MainForm->ButtonValReset, "Werte löschen"},  {MainForm->ButtonDelete, "Entfernen"},
-        // The add buttons, column by column of their grid.
-        {MainForm->AddButtons[0][0], "+ Analoganzeige"},
-        {MainForm->AddButtons[0][1], "+ Digitalanzeige"},
-        {MainForm->AddButtons[0][2], "+ Zeitdiagramm"},
-        {MainForm->AddButtons[1][0], "+ Mehrfachzeitdia"},
-        {MainForm->AddButtons[1][1], "+ Fernanzeige"},
-        {MainForm->AddButtons[1][2], "+ Zeichenausgabe"},
-        {MainForm->AddButtons[2][0], "+ Taster"},
-        {MainForm->AddButtons[2][1], "+ Leuchtdiode"},
-        {MainForm->AddButtons[2][2], "+ Dateischreiber"},
+        // The add buttons, column by column, each from top to bottom.
+        {MainForm->AddButtons[0], "+ Analoganzeige"},
+        {MainForm->AddButtons[1], "+ Digitalanzeige"},
+        {MainForm->AddButtons[2], "+ Zeitdiagramm"},
+        {MainForm->AddButtons[3], "+ Mehrfachzeitdia"},
+        {MainForm->AddButtons[4], "+ Fernanzeige"},
+        {MainForm->AddButtons[5], "+ Zeichenausgabe"},
+        {MainForm->AddButtons[6], "+ Taster"},
+        {MainForm->AddButtons[7], "+ Leuchtdiode"},
+        {MainForm->AddButtons[8], "+ Dateischreiber"},
         {MainForm->CheckBoxConsole, "Konsole aktiv"}, {MainForm->ButtonClear1, "Anzeige Löschen"},
         {MainForm->ButtonConnect2, "Verbinden"},      {MainForm->ButtonDisconnect2, "Trennen"},
         {MainForm->CheckBoxTerminal, "Terminal aktiv"}, {MainForm->ButtonClear, "Anzeige Löschen"},
         {MainForm->ButtonConnect1, "Verbinden"},      {MainForm->ButtonDisconnect1, "Trennen"},
-        {MainForm->BitBtnEntf, "Entfernen"},          {MainForm->BitBtnCom, "Serielle"},
-        {MainForm->BitBtnUdpRecv, "UDP-Empfang"},     {MainForm->BitBtnUdpSend, "UDP-Senden"},
+        {MainForm->BitBtnEntf, "Entfernen"},
+        {MainForm->PortAddButtonOf("IXCOMPORT"), "Serielle"},
+        {MainForm->PortAddButtonOf("IXUDPRECV"), "UDP-Empfang"},
+        {MainForm->PortAddButtonOf("IXUDPSEND"), "UDP-Senden"},
+        {MainForm->PortAddButtonOf("IXTCPCLIENT"), "TCP-Client"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);

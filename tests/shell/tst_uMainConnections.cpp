@@ -21,9 +21,11 @@
 #include "instruments/uIxNumericDisp.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uTcpClient.h"
+#include "interfaces/uTcpClientPage.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "shell/IconButton.h"
@@ -113,7 +115,7 @@ protected:
     TTcpClient* AddTcpClient(const PortTest::TLoopbackTcpServer& server)
     {
         ClickTab(4);
-        Click(MainForm->BitBtnTcp);
+        Click(MainForm->PortAddButtonOf("IXTCPCLIENT"));
         auto* client = dynamic_cast<TTcpClient*>(PortList.back());
         EXPECT_NE(client, nullptr);
         PointAt(server);
@@ -124,9 +126,10 @@ protected:
     static void PointAt(const PortTest::TLoopbackTcpServer& server)
     {
         Click(BoxList.back());
-        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), InterfaceSheet->PageTcpClient);
-        Type(InterfaceSheet->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
-        Type(InterfaceSheet->EditTcpPort, QString::fromStdString(server.PortText()));
+        auto* page = InterfaceSheet->Page<TTcpClientPage>();
+        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), page);
+        Type(page->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
+        Type(page->EditTcpPort, QString::fromStdString(server.PortText()));
     }
 
     // Opens a project file of the test's own through "Öffnen".
@@ -220,7 +223,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
     TIxPort::FreeAll();
     TLoopbackTcpServer server;
     ClickTab(4);
-    Click(MainForm->BitBtnTcp);
+    Click(MainForm->PortAddButtonOf("IXTCPCLIENT"));
     ASSERT_EQ(BoxList.size(), 1u);
     TPortBox* box = BoxList[0];
     EXPECT_EQ(box->BoxKind, 4);
@@ -307,7 +310,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(com->Reconnect);
     ClickTab(4);
     Click(BoxList[0]);
-    EXPECT_TRUE(InterfaceSheet->CheckBoxComReconnect->isChecked());
+    EXPECT_TRUE(InterfaceSheet->Page<TComPortPage>()->CheckBoxComReconnect->isChecked());
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
@@ -405,7 +408,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         com->PortName = adapter.Link;
         ClickTab(4);
         Click(BoxList[0]);
-        Click(InterfaceSheet->CheckBoxComReconnect);
+        Click(InterfaceSheet->Page<TComPortPage>()->CheckBoxComReconnect);
         EXPECT_TRUE(com->Reconnect);
 
         ClickTab(0);
@@ -434,7 +437,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     TIxPort::FreeAll();
     TLoopbackTcpServer server;
     TTcpClient* client = AddTcpClient(server);
-    Click(InterfaceSheet->CheckBoxTcpReconnect);
+    Click(InterfaceSheet->Page<TTcpClientPage>()->CheckBoxTcpReconnect);
     EXPECT_TRUE(client->Reconnect);
 
     ClickTab(0);
