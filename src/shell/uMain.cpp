@@ -22,8 +22,8 @@
 #include "editing/uPropertyEditor.h"
 #include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
 #include "instruments/uIxKinds.h"
+#include "instruments/uIxRecorder.h"
 #include "instruments/uStretchPicture.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uInterfaceSheet.h"
@@ -65,6 +65,11 @@ constexpr int HelpLeastWidth = 200;
 constexpr int ButtonTextPadding = 10;
 
 constexpr uint32_t clSilver = 0xC0C0C0;
+// A kind whose button place lies beyond the page's 3 x 3 grid has no button (yet).
+bool HasAddPlace(const TIxKind& kind)
+{
+    return kind.AddColumn >= 0 && kind.AddColumn < 3 && kind.AddRow >= 0 && kind.AddRow < 3;
+}
 constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
 // The status box at the top right, and the room its text has inside the frame.
 constexpr int StatusBoxWidth = 100;
@@ -309,6 +314,8 @@ void TMainForm::BuildPageEdit()
     GroupSeparator(PageEdit, 96);
 
     for (const TIxKind& kind : IxKinds) {
+        if (!HasAddPlace(kind))
+            continue;
         QPushButton*& button = AddButtons[kind.AddColumn][kind.AddRow];
         button = Button(PageEdit, QString::fromUtf8(kind.AddCaption),
                         QRect(104 + kind.AddColumn * 158, 3 + kind.AddRow * 23, 154, 22));
@@ -424,7 +431,7 @@ void TMainForm::ConnectHandlers()
         connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
     // The button of a kind that is not built yet does nothing.
     for (const TIxKind& kind : IxKinds)
-        if (kind.Built())
+        if (kind.Built() && HasAddPlace(kind))
             connect(AddButtons[kind.AddColumn][kind.AddRow], &QPushButton::clicked, this,
                     [create = kind.CreateOnSheet] { create(); });
     connect(ButtonDelete, &QToolButton::clicked, this, [] { DeleteMarked(); });
@@ -477,7 +484,7 @@ void TMainForm::FinishEditing()
 QPushButton* TMainForm::AddButtonOf(int kindCode) const
 {
     const TIxKind* kind = FindIxKind(kindCode);
-    return kind ? AddButtons[kind->AddColumn][kind->AddRow] : nullptr;
+    return kind && HasAddPlace(*kind) ? AddButtons[kind->AddColumn][kind->AddRow] : nullptr;
 }
 
 void TMainForm::MakeSimuGlyphs()
@@ -623,7 +630,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     // Asked while still connected: after a No the recorders go on trying at every tick.
     if (!signalled && AskEndWithWaitingLines) {
-        const int64_t waiting = TIxFileRec::WriteAllHeld();
+        const int64_t waiting = TIxRecorder::WriteAllHeld();
         if (waiting > 0 && !AskEndWithWaitingLines(waiting)) {
             event->ignore();
             return;
@@ -633,7 +640,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         Terminal->Disconnect();
     // Lines still waiting for room: after a close signal nobody could be asked, so they get a
     // few more tries; the user who answered has decided. What is given up is told.
-    for (const std::string& loss : TIxFileRec::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
+    for (const std::string& loss : TIxRecorder::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
         std::fprintf(stderr, "orvento: %s\n", loss.c_str());
         RecordingsLost = true;
     }

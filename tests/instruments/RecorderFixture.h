@@ -27,7 +27,7 @@ protected:
         ProjectFolder.clear();
         DecimalSeparator = ',';
         TIxFileRec::Clock = nullptr;
-        TIxFileRec::CloseFile = nullptr;
+        TRecordFile::CloseFile = nullptr;
     }
 
     TInstrumentHost Host;

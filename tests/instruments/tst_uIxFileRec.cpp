@@ -263,11 +263,11 @@ int FailingClose(int fd)
 
 TEST_F(FileRecTest, AFailedCloseIsShownOnTheRecorderUntilTheFileStartsAnew)
 {
-    TIxFileRec::CloseFile = &FailingClose;
+    TRecordFile::CloseFile = &FailingClose;
     Recorder->StreamStart();
     Deliver({1});
     Recorder->StreamStop();
-    TIxFileRec::CloseFile = nullptr;
+    TRecordFile::CloseFile = nullptr;
     const std::string why = ProjectFolder + "record.dat: Fehler beim Schließen: " + SystemErrorText(EIO);
     EXPECT_EQ(Recorder->GetFailureReason(), why);
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why);
@@ -492,13 +492,13 @@ protected:
         FileRecTest::SetUp();
         DiskRoom = -1;
         FullWrites = 0;
-        TIxFileRec::WriteFile = &FillingDisk;
+        TRecordFile::WriteFile = &FillingDisk;
         Recorder->SetNumbering(true);
     }
     void TearDown() override
     {
-        TIxFileRec::WriteFile = nullptr;
-        TIxFileRec::MaxUnwritten = SavedBound;
+        TRecordFile::WriteFile = nullptr;
+        TRecordFile::MaxUnwritten = SavedBound;
         FileRecTest::TearDown();
     }
 
@@ -511,7 +511,7 @@ protected:
 
     std::string Raw() { return ::Raw(ProjectFolder + "record.dat"); }
 
-    const size_t SavedBound = TIxFileRec::MaxUnwritten;
+    const size_t SavedBound = TRecordFile::MaxUnwritten;
 };
 
 TEST_F(FullDiskTest, AFullDiskCutsNoLineAndTheWaitingValuesFollowInOrderWhenSpaceReturns)
@@ -609,7 +609,7 @@ TEST_F(FullDiskTest, AtTheEndWaitingLinesAreTriedAgainUntilTheTimeIsUpAndWhatIsG
 
 TEST_F(FullDiskTest, ValuesBeyondTheBoundAreCountedAsLostAndTheLossStaysShown)
 {
-    TIxFileRec::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
+    TRecordFile::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
     Recorder->StreamStart();
     DiskRoom = 0;
     Deliver({1, 2, 3, 4});
