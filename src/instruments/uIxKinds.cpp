@@ -7,6 +7,7 @@
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
+#include "instruments/uIxTableRec.h"
 #include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
@@ -22,6 +23,7 @@ const std::vector<TIxKind> IxKinds = {
     KindOf<TIxButton>("IXBUTTON", "+ Taster", 2, 0),
     KindOf<TIxled>("IXLED", "+ Leuchtdiode", 2, 1),
     KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber", 2, 2),
+    KindOf<TIxTableRec>("IXTABLEREC", "+ Tabellenrekorder", 3, 0),
 };
 // clang-format on
 

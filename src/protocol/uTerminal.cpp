@@ -156,6 +156,7 @@ void TTerminal::Decode(std::string_view command)
             if (!TextToReal(payload, value))
                 return;
             kanal.Value = value;
+            ++NumberCommands;
             for (int i = 0; i < kanal.Dependants.Count(); ++i)
                 Calculate(static_cast<TIxElementBase*>(kanal.Dependants[i]));
         } else {

@@ -59,7 +59,8 @@ public:
     // The "Instrumente Hinzufügen" buttons in their 3 x 3 grid, [column][row]: one per
     // instrument kind, at the place and with the caption the kind list gives it.
     QPushButton* AddButtons[3][3] = {};
-    // The add button of the kind with the code (null for an unknown code).
+    // The add button of the kind with the code (null for an unknown code, or a kind without a
+    // place in the grid).
     QPushButton* AddButtonOf(int kindCode) const;
 
     TShape* StatusFrame1;
