@@ -6,8 +6,8 @@
 //   Recorders/FileRecorders        four file recorders "#1" to "#4", numbered and time-stamped,
 //                                  each into its own file: the same flood the old way
 //   Recorders/FileRecordersBefore  the same with the lines made as before the number writer:
-//                                  printf's "%.15G" and "%.2f" and temporary strings (that path
-//                                  is kept here only, as the "before")
+//                                  printf's "%.15G" and "%.2f" and temporary strings (the
+//                                  tests' reference texts, support/PrintfNumberText.h)
 //   Recorders/TableRecorder        one table recorder with the columns "#1" to "#4", every
 //                                  line a snapshot of all four
 //   Recorders/TableRecorderSparse  the same with "Nur geänderte Spalten"
@@ -37,6 +37,7 @@
 #include "instruments/uIxTableRec.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
+#include "support/PrintfNumberText.h"
 
 namespace {
 constexpr int BatchSize = 4000;
@@ -44,75 +45,14 @@ constexpr int BatchSize = 4000;
 // does not fill the disk.
 constexpr int BatchesPerFile = 100;
 
-// The file recorder as it made its lines before the number writer: kept only to be measured.
+// The file recorder as it made its lines before the number writer, with the formatted print
+// and temporary strings: kept only to be measured.
 class TPrintfFileRec : public TIxFileRec {
 public:
     using TIxFileRec::TIxFileRec;
 
-    void SetValue(double value) override
-    {
-        TIxElementBase::SetValue(value);
-        if (Recording)
-            Queue.Push({Now() - StartTick, value});
-    }
-
 protected:
-    void TakeQueued() override { Queue.TakeInto(Pending); }
-    void DropTaken() override { Pending.clear(); }
-    void WriteTaken() override
-    {
-        for (const TSample& sample : Pending) {
-            if (File.HasRoom())
-                WriteSample(sample);
-            else
-                File.CountLost(1);
-        }
-        Pending.clear();
-    }
-
-private:
-    static std::string SecondsText(int64_t milliseconds)
-    {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(milliseconds) / 1000.0);
-        for (char* c = buffer; *c; ++c)
-            if (*c == '.')
-                *c = DecimalSeparator;
-        return buffer;
-    }
-
-    static std::string ValueText(double value)
-    {
-        char buffer[64];
-        if (std::isnan(value))
-            return "Nan";
-        if (std::isinf(value))
-            return value > 0 ? "+Inf" : "-Inf";
-        std::snprintf(buffer, sizeof buffer, "%.15G", value);
-        std::string text(buffer);
-        const size_t e = text.find('E');
-        std::string mantissa = text.substr(0, e);
-        std::string exponent = e == std::string::npos ? std::string() : text.substr(e);
-        if (mantissa.find('.') != std::string::npos) {
-            while (!mantissa.empty() && mantissa.back() == '0')
-                mantissa.pop_back();
-            if (!mantissa.empty() && mantissa.back() == '.')
-                mantissa.pop_back();
-        }
-        if (!exponent.empty()) {
-            std::string digits = exponent.substr(2);
-            while (digits.size() > 1 && digits.front() == '0')
-                digits.erase(digits.begin());
-            exponent = exponent.substr(0, 2) + digits;
-        }
-        text = mantissa + exponent;
-        for (char& c : text)
-            if (c == '.' || c == ',')
-                c = DecimalSeparator;
-        return text;
-    }
-
-    void WriteSample(const TSample& sample)
+    void WriteSample(const TSample& sample) override
     {
         ++LineNumber;
         const char separator = CsvFormat ? ';' : ' ';
@@ -122,18 +62,17 @@ private:
             LineText += separator;
         }
         if (TimeStamp) {
-            LineText += SecondsText(sample.Time);
+            LineText += PrintedFixed(static_cast<double>(sample.Time) / 1000.0, 2, DecimalSeparator);
             LineText += separator;
         }
-        LineText += ValueText(sample.Value);
+        LineText += PrintedReal(sample.Value, DecimalSeparator);
         if (CsvFormat)
             LineText += ';';
         File.Lines() += LineText;
         File.Lines() += '\n';
     }
 
-    TSampleQueue<TSample> Queue;
-    std::vector<TSample> Pending;
+private:
     std::string LineText;
 };
 

@@ -54,9 +54,10 @@ protected:
     void TakeQueued() override;
     void WriteTaken() override;
     void DropTaken() override { Pending.clear(); }
+    // The line of one value, appended to File.Lines().
+    virtual void WriteSample(const TSample& sample);
 
 private:
-    void WriteSample(const TSample& sample);
 
     TSampleQueue<TSample> Queue;  // filled by the reader thread
     std::vector<TSample> Pending; // GUI thread: taken over, not yet written

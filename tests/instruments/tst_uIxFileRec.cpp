@@ -462,29 +462,6 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
 // it did not take wait in memory and follow in order once there is room again.
 namespace {
 
-std::atomic<long> DiskRoom{-1}; // bytes the disk still takes; -1: no limit
-std::atomic<int> FullWrites{0};  // this many writes find the disk full before DiskRoom counts
-
-ssize_t FillingDisk(int fd, const void* data, size_t size)
-{
-    if (FullWrites > 0) {
-        --FullWrites;
-        errno = ENOSPC;
-        return -1;
-    }
-    const long room = DiskRoom.load();
-    if (room < 0)
-        return ::write(fd, data, size);
-    if (room == 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const ssize_t written = ::write(fd, data, std::min(size, static_cast<size_t>(room)));
-    if (written > 0)
-        DiskRoom -= written;
-    return written;
-}
-
 class FullDiskTest : public FileRecTest {
 protected:
     void SetUp() override

@@ -22,6 +22,7 @@
 #include "common/uFailures.h"
 #include "editing/PropertyTestHost.h"
 #include "instruments/DecodeHost.h"
+#include "instruments/RecorderFixture.h"
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxTableRec.h"
@@ -316,28 +317,12 @@ TEST_F(TableRecTest, AFileAlreadyRecordedByAFileRecorderIsNotRecordedAgain)
     EXPECT_EQ(Raw(ProjectFolder + "brief.csv"), "Liebe Grüße\r\n");
 }
 
-std::atomic<long> DiskRoom{-1}; // bytes the disk still takes; -1: no limit
-
-ssize_t FillingDisk(int fd, const void* data, size_t size)
-{
-    const long room = DiskRoom.load();
-    if (room < 0)
-        return ::write(fd, data, size);
-    if (room == 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const ssize_t written = ::write(fd, data, std::min(size, static_cast<size_t>(room)));
-    if (written > 0)
-        DiskRoom -= written;
-    return written;
-}
-
 TEST_F(TableRecTest, AFullDiskCutsNoLineTheLinesWaitAndWhatFindsNoRoomIsCounted)
 {
     Columns({{"#1", ""}, {"#1*10", ""}});
     TRecordFile::WriteFile = &FillingDisk;
     DiskRoom = -1;
+    FullWrites = 0;
     Table->StreamStart();
     const size_t headerSize = Raw(ProjectFolder + "tabelle.csv").size();
     DiskRoom = 14; // "0,010;1;10\r\n" fits, the next line would be cut
