@@ -7,6 +7,7 @@
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
+#include "instruments/uIxTableRec.h"
 #include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
@@ -22,6 +23,7 @@ const std::vector<TIxKind> IxKinds = {
     KindOf<TIxButton>("IXBUTTON", "+ Taster"),
     KindOf<TIxled>("IXLED", "+ Leuchtdiode"),
     KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber"),
+    KindOf<TIxTableRec>("IXTABLEREC", "+ Tabellenrekorder"),
 };
 // clang-format on
 

@@ -515,6 +515,20 @@ void TFLEString::ReadValue(std::string& line)
         Setter(CurrentObject, line.size() < 2 ? std::string() : line.substr(1, line.size() - 2));
 }
 
+TFLEOptString::TFLEOptString(std::string_view name, std::string byDefault)
+    : TFLEString(name)
+    , Default(std::move(byDefault))
+{
+}
+
+bool TFLEOptString::Written()
+{
+    std::string value = Default;
+    if (Getter)
+        Getter(CurrentObject, value);
+    return value != Default;
+}
+
 void TFLEFont::WriteValue(std::string& line)
 {
     TFontValue font;

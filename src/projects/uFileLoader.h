@@ -137,7 +137,7 @@ public:
     // to CurrentObject; a rejected value leaves the object as it was.
     virtual void ReadValue(std::string& line);
     // False leaves this entry's line out when CurrentObject is saved. Every kind but
-    // TFLEOptBool is always written, whatever its value.
+    // TFLEOptBool and TFLEOptString is always written, whatever its value.
     virtual bool Written() { return true; }
 
 protected:
@@ -222,6 +222,16 @@ public:
     TSetter<std::string> Setter;
     void WriteValue(std::string& line) override;
     void ReadValue(std::string& line) override;
+};
+
+// A TFLEString written only when its text differs from Default, for texts of which most
+// objects use few (the table recorder's sixteen columns): a text left at its default costs no
+// line, and one set back to empty while its default is not is written as "".
+class TFLEOptString : public TFLEString {
+public:
+    TFLEOptString(std::string_view name, std::string byDefault);
+    std::string Default;
+    bool Written() override;
 };
 
 // name="Segoe UI" size=12 color=$00000000 style=bold,italic. Reading starts from the default
@@ -322,6 +332,15 @@ public:
     {
         CurrentSet = this;
         new TFLEOptBool(key, BindGetter<T, bool>(get), BindSetter<T, bool>(set), byDefault);
+        return *this;
+    }
+    template <class T, class Get, class Set>
+    TFLSet& OptionalString(std::string_view key, Get get, Set set, std::string byDefault)
+    {
+        CurrentSet = this;
+        auto* entry = new TFLEOptString(key, std::move(byDefault));
+        entry->Getter = BindGetter<T, std::string>(get);
+        entry->Setter = BindSetter<T, std::string>(set);
         return *this;
     }
     template <class T, class GetX, class SetX, class GetY, class SetY>

@@ -137,6 +137,7 @@ void TTerminal::Decode(std::string_view command)
             if (!TextToReal(payload, value))
                 return;
             kanal.Value = value;
+            ++NumberCommands;
             for (int i = 0; i < kanal.Dependants.Count(); ++i)
                 static_cast<TChannelDependant*>(kanal.Dependants[i])->NumberArrived();
         } else {

@@ -5,6 +5,7 @@
 // (interfaces/uConnection).
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +35,11 @@ public:
     std::array<TKanal, 1000> Kanal;
     std::atomic<const void*> DecoderOwner{nullptr};
     std::atomic<std::thread::id> DecoderThread{}; // the thread holding the decoder lock; none when free
+    // Number commands decoded so far (those whose value was stored), counted before their
+    // dependants are told: every delivery of one command sees the same count, so an instrument
+    // fed by several formulas tells the deliveries of one command from those of the next.
+    // Decoding thread, under the decoder lock.
+    uint64_t NumberCommands = 0;
 
     // Receives the commands of channel 0 as type letter plus payload ("F12,3" of "#0F12,3;").
     // Runs on the decoding thread under the decoder lock; must not block.

@@ -22,8 +22,8 @@
 #include "editing/uPropertyEditor.h"
 #include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
 #include "instruments/uIxKinds.h"
+#include "instruments/uIxRecorder.h"
 #include "instruments/uStretchPicture.h"
 #include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uInterfaceSheet.h"
@@ -70,6 +70,11 @@ constexpr int InterfaceColumnWidth = 96;
 constexpr QSize LetteredPicture(44, 12);
 
 constexpr uint32_t clSilver = 0xC0C0C0;
+// A kind whose button place lies beyond the page's 3 x 3 grid has no button (yet).
+bool HasAddPlace(const TIxKind& kind)
+{
+    return kind.AddColumn >= 0 && kind.AddColumn < 3 && kind.AddRow >= 0 && kind.AddRow < 3;
+}
 constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
 // The status box at the top right, and the room its text has inside the frame.
 constexpr int StatusBoxWidth = 100;
@@ -656,7 +661,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     // Asked while still connected: after a No the recorders go on trying at every tick.
     if (!signalled && AskEndWithWaitingLines) {
-        const int64_t waiting = TIxFileRec::WriteAllHeld();
+        const int64_t waiting = TIxRecorder::WriteAllHeld();
         if (waiting > 0 && !AskEndWithWaitingLines(waiting)) {
             event->ignore();
             return;
@@ -666,7 +671,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         Connection->Disconnect();
     // Lines still waiting for room: after a close signal nobody could be asked, so they get a
     // few more tries; the user who answered has decided. What is given up is told.
-    for (const std::string& loss : TIxFileRec::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
+    for (const std::string& loss : TIxRecorder::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
         std::fprintf(stderr, "orvento: %s\n", loss.c_str());
         RecordingsLost = true;
     }

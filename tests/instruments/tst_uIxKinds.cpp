@@ -1,7 +1,9 @@
 // The instrument kind list, and every built kind through it: its instances carry its code and
 // section, its listing is registered and shows an instance, and every entry of its section
 // survives save, load and save to identical bytes. A new kind is covered by its line in the list.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -37,6 +39,9 @@ std::vector<std::string> LinesOf(const std::string& bytes)
     return lines;
 }
 
+// The text entries that take only certain words, with a word other than their default.
+const std::map<std::string, std::string> OtherWords = {{"separator", "comma"}};
+
 // Gives the entry's value on the object a value that differs from the one it has, through the
 // entry's own accessors, whatever the kind of entry.
 void ChangeValue(TFLEintrag* entry, TFileObject* object)
@@ -44,7 +49,10 @@ void ChangeValue(TFLEintrag* entry, TFileObject* object)
     if (auto* e = dynamic_cast<TFLEString*>(entry)) {
         std::string v;
         e->Getter(object, v);
-        e->Setter(object, v.empty() ? std::string("x") : v.substr(0, v.size() - 1) + "x");
+        if (const auto word = OtherWords.find(e->Name); word != OtherWords.end())
+            e->Setter(object, word->second);
+        else
+            e->Setter(object, v.empty() ? std::string("x") : v.substr(0, v.size() - 1) + "x");
     } else if (auto* e = dynamic_cast<TFLEBool*>(entry)) {
         bool v = false;
         e->Getter(object, v);
@@ -118,9 +126,11 @@ TEST_P(KindTest, EveryEntryChangedFromItsDefaultSurvivesSaveLoadSaveToIdenticalB
         ChangeValue(entry.get(), element);
     const std::string first = Save("first.orvp");
     const std::vector<std::string> changed = LinesOf(first);
-    ASSERT_EQ(changed.size(), defaults.size());
+    // Changed, every entry is written (an optional one is left out only at its default).
+    ASSERT_EQ(changed.size(), element->FileSet->Entries.size() + 1);
     for (size_t i = 1; i < changed.size(); ++i)
-        EXPECT_NE(changed[i], defaults[i]) << "the entry is still at its default";
+        EXPECT_EQ(std::count(defaults.begin(), defaults.end(), changed[i]), 0)
+            << "the entry is still at its default: " << changed[i];
 
     CloseProject();
     bool ok = false;

@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
     struct Restore {
         ~Restore()
         {
-            TIxFileRec::WriteFile = nullptr;
+            TRecordFile::WriteFile = nullptr;
             TMainForm::RecordingsLost = false;
             ProjectFolder.clear();
         }
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
     TIxPort::FreeAll();
     TIxFileRec::CreateOnSheet()->SetSource("#1");
     TabBar->SelectTab(TSheetSelect::TabRun);
-    TIxFileRec::WriteFile = &DiskWithoutRoom;
+    TRecordFile::WriteFile = &DiskWithoutRoom;
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
     ASSERT_TRUE(Connection->Connected);
     MainForm->EditSimulateRecv->setText(QStringLiteral("#1F10;"));
