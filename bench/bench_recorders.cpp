@@ -35,6 +35,7 @@
 #include "formula/ULexer.h"
 #include "instruments/uIxFileRec.h"
 #include "instruments/uIxTableRec.h"
+#include "interfaces/uConnection.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 #include "support/PrintfNumberText.h"
@@ -83,6 +84,7 @@ struct TRecorderWorld {
     {
         DecimalSeparator = ',';
         Terminal = new TTerminal();
+        Connection = new TConnection();
         UPNStack = new TUPNStack();
         InitFormulaTables();
         Sheet.resize(640, 480);
@@ -155,7 +157,7 @@ void BM_Recorders(benchmark::State& state, int kind)
             TDecoderLock lock(World);
             Terminal->Decode(command);
         }
-        Terminal->AliveTick();
+        Connection->AliveTick();
         QCoreApplication::processEvents(); // the write the tick posted
         if (++batches % BatchesPerFile == 0) {
             state.PauseTiming();

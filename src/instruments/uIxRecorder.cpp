@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/uFailures.h"
-#include "instruments/uIxNumericDisp.h"
-#include "projects/uFileHandling.h"
+#include "common/uConvert.h"
+#include "widgets/uTextMeasure.h"
 #include "projects/uFileLoader.h"
 #include "widgets/uWidgetLook.h"
 
@@ -107,7 +107,7 @@ std::string TIxRecorder::RecordingPath() const
 {
     if (RecFileName.empty())
         return ProjectFolder + "record.dat";
-    if (!TFileHandling::ExtractFolder(RecFileName).empty())
+    if (!ExtractFolder(RecFileName).empty())
         return RecFileName;
     return ProjectFolder + RecFileName;
 }

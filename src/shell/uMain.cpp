@@ -70,11 +70,6 @@ constexpr int InterfaceColumnWidth = 96;
 constexpr QSize LetteredPicture(44, 12);
 
 constexpr uint32_t clSilver = 0xC0C0C0;
-// A kind whose button place lies beyond the page's 3 x 3 grid has no button (yet).
-bool HasAddPlace(const TIxKind& kind)
-{
-    return kind.AddColumn >= 0 && kind.AddColumn < 3 && kind.AddRow >= 0 && kind.AddRow < 3;
-}
 constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
 // The status box at the top right, and the room its text has inside the frame.
 constexpr int StatusBoxWidth = 100;

@@ -28,6 +28,7 @@
 #include "instruments/uIxTableRec.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uConnection.h"
 #include "projects/uFileLoader.h"
 #include "widgets/uInputMark.h"
 
@@ -357,8 +358,8 @@ TEST_F(TableRecTest, AFloodOfAHundredThousandValuesOverFourChannelsIsRecordedWit
         ADD_FAILURE() << text;
         closed();
     };
-    Terminal->Connect();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 20000));
+    Connection->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Connection->Connected; }, 20000));
     ASSERT_TRUE(Table->IsRecording());
 
     std::string stream;
@@ -384,7 +385,7 @@ TEST_F(TableRecTest, AFloodOfAHundredThousandValuesOverFourChannelsIsRecordedWit
     const bool decoded = QTest::qWaitFor(lastDecoded, 60000);
     device.request_stop();
     device.join();
-    Terminal->Disconnect();
+    Connection->Disconnect();
     TComPort::ShowMessage = nullptr;
     ASSERT_TRUE(decoded);
 
