@@ -10,16 +10,12 @@
 
 namespace {
 const char* const Description =
-    "Schreibt die Werte aller Spalten in eine Tabelle (CSV-Datei), die Tabellenkalkulationen und "
-    "Datenwerkzeuge direkt lesen. Die erste Zeile nennt die Spalten. Jeder empfangene Befehl, "
-    "der eine Spalte ändert, ergibt eine Zeile: die Zeit in Sekunden seit Beginn der Datei, dann "
-    "der letzte Wert jeder Spalte. Spalten ohne Formel werden ausgelassen, Texte nicht "
-    "aufgezeichnet. \"Nur geänderte Spalten\" lässt die Zellen der übrigen Spalten leer.\r"
-    "Trennzeichen: \";\" mit dem Dezimaltrennzeichen des Systems, oder \",\" mit Dezimalpunkt "
-    "(international).\r"
-    "Nach dem Öffnen des Projekts, nach \"Werte löschen\" und wenn sich die Spalten geändert "
-    "haben, wird die Datei neu begonnen, sonst wird beim Verbinden angehängt; eine Zeile nur "
-    "mit der Zeit markiert den neuen Beginn.";
+    "Schreibt alle Spalten in eine CSV-Tabelle. Jeder Befehl, der eine Spalte ändert, ergibt "
+    "eine Zeile: die Zeit in Sekunden, dann der letzte Wert jeder Spalte. \"Nur geänderte "
+    "Spalten\" lässt die übrigen Zellen leer.\r"
+    "Trennzeichen: \";\" mit dem Dezimaltrennzeichen des Systems, oder \",\" mit Punkt.\r"
+    "Beim Verbinden wird angehängt; nach dem Öffnen und nach \"Werte löschen\" beginnt die "
+    "Datei neu.";
 
 using T = TIxTableRec;
 
