@@ -9,25 +9,12 @@
 
 #include "common/uConvert.h"
 #include "instruments/InstrumentTestHost.h"
+#include "instruments/KindParams.h"
 #include "instruments/uIxFramed.h"
 #include "instruments/uIxKinds.h"
 #include "projects/uFileLoader.h"
 
 namespace {
-
-std::vector<int> BuiltKindCodes()
-{
-    std::vector<int> codes;
-    for (const TIxKind& kind : IxKinds)
-        if (kind.Built())
-            codes.push_back(kind.Code);
-    return codes;
-}
-
-std::string KindName(const testing::TestParamInfo<int>& info)
-{
-    return FindIxKind(info.param)->Section;
-}
 
 bool HasEntry(const TFLSet& section, const std::string& key)
 {

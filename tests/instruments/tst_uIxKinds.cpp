@@ -10,25 +10,13 @@
 #include "common/uConvert.h"
 #include "editing/PropertyTestHost.h"
 #include "instruments/InstrumentTestHost.h"
+#include "instruments/KindParams.h"
 #include "instruments/uIxKinds.h"
+#include "projects/ChangedEntry.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
 namespace {
-
-std::vector<int> BuiltKindCodes()
-{
-    std::vector<int> codes;
-    for (const TIxKind& kind : IxKinds)
-        if (kind.Built())
-            codes.push_back(kind.Code);
-    return codes;
-}
-
-std::string KindName(const testing::TestParamInfo<int>& info)
-{
-    return FindIxKind(info.param)->Section;
-}
 
 std::vector<std::string> LinesOf(const std::string& bytes)
 {
@@ -37,56 +25,6 @@ std::vector<std::string> LinesOf(const std::string& bytes)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// The text entries that take only certain words, with a word other than their default.
-const std::map<std::string, std::string> OtherWords = {{"separator", "comma"}};
-
-// Gives the entry's value on the object a value that differs from the one it has, through the
-// entry's own accessors, whatever the kind of entry.
-void ChangeValue(TFLEintrag* entry, TFileObject* object)
-{
-    if (auto* e = dynamic_cast<TFLEString*>(entry)) {
-        std::string v;
-        e->Getter(object, v);
-        if (const auto word = OtherWords.find(e->Name); word != OtherWords.end())
-            e->Setter(object, word->second);
-        else
-            e->Setter(object, v.empty() ? std::string("x") : v.substr(0, v.size() - 1) + "x");
-    } else if (auto* e = dynamic_cast<TFLEBool*>(entry)) {
-        bool v = false;
-        e->Getter(object, v);
-        e->Setter(object, !v);
-    } else if (auto* e = dynamic_cast<TFLEInteger*>(entry)) {
-        int32_t v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v + 3);
-    } else if (auto* e = dynamic_cast<TFLEReal*>(entry)) {
-        double v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v + 1.5);
-    } else if (auto* e = dynamic_cast<TFLEColor*>(entry)) {
-        uint32_t v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v ^ 0x00123456);
-    } else if (auto* e = dynamic_cast<TFLEIntXY*>(entry)) {
-        int32_t x = 0, y = 0;
-        e->GetterX(object, x);
-        e->GetterY(object, y);
-        e->SetterX(object, x + 7);
-        e->SetterY(object, y + 5);
-    } else if (auto* e = dynamic_cast<TFLEFont*>(entry)) {
-        TFontValue v;
-        e->Getter(object, v);
-        v.Name = v.Name == "DejaVu Sans" ? "Liberation Sans" : "DejaVu Sans";
-        v.Size += 3;
-        v.Color ^= 0x00123456;
-        v.Bold = !v.Bold;
-        v.Underline = !v.Underline;
-        e->Setter(object, v);
-    } else {
-        ADD_FAILURE() << "no changed value for entry " << entry->Name;
-    }
 }
 
 class KindTest : public testing::TestWithParam<int> {
@@ -123,7 +61,7 @@ TEST_P(KindTest, EveryEntryChangedFromItsDefaultSurvivesSaveLoadSaveToIdenticalB
 
     TIxElement* element = Kind->CreateOnSheet();
     for (const auto& entry : element->FileSet->Entries)
-        ChangeValue(entry.get(), element);
+        ChangeEntryValue(entry.get(), element);
     const std::string first = Save("first.orvp");
     const std::vector<std::string> changed = LinesOf(first);
     // Changed, every entry is written (an optional one is left out only at its default).

@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "interfaces/InterfaceSheetHost.h"
 #include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPortPage.h"
 #include "interfaces/uPorts.h"
+#include "projects/ChangedEntry.h"
 #include "projects/uFileLoader.h"
 
 namespace {
@@ -29,52 +31,20 @@ std::string ReadAll(const std::string& path)
     return bytes.str();
 }
 
-// Gives the entry's value on the interface a value that differs from the one it has, through
-// the entry's own accessors.
-void ChangeValue(TFLEintrag* entry, TFileObject* object)
-{
-    if (auto* e = dynamic_cast<TFLEString*>(entry)) {
-        std::string v;
-        e->Getter(object, v);
-        e->Setter(object, v.empty() ? std::string("x") : v.substr(0, v.size() - 1) + "x");
-    } else if (auto* e = dynamic_cast<TFLEBool*>(entry)) {
-        bool v = false;
-        e->Getter(object, v);
-        e->Setter(object, !v);
-    } else if (auto* e = dynamic_cast<TFLEInteger*>(entry)) {
-        int32_t v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v + 3);
-    } else {
-        ADD_FAILURE() << "no changed value for entry " << entry->Name;
-    }
-}
-
 // The interface sheet with its hooks and the interface sections, as the start-up makes them.
 class InterfaceKindTest : public testing::TestWithParam<size_t> {
 protected:
     void SetUp() override
     {
         Kind = &PortKinds[GetParam()];
-        Sheet = new TInterfaceSheet;
-        InterfaceSheet = Sheet;
-        InstallInterfaceSheetHooks();
-        Sheet->resize(906, 498);
-        Sheet->show();
-        QApplication::setActiveWindow(Sheet);
+        Sheet = OpenInterfaceSheet();
         InitFileLoader();
         DeclarePortSections();
     }
 
     void TearDown() override
     {
-        TIxPort::FreeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete Sheet;
-        TIxPort::CreateBox = nullptr;
-        TIxPort::FreeBox = nullptr;
-        TIxPort::BeforeFreeAll = nullptr;
-        TIxPort::AfterFreeAll = nullptr;
+        CloseInterfaceSheet(Sheet);
         ForgetPortSections();
         InitFileLoader();
     }
@@ -125,7 +95,7 @@ TEST_P(InterfaceKindTest, EveryEntryChangedFromItsDefaultSurvivesSaveLoadSaveToI
     TIxPort* port = Kind->CreateObject();
     ASSERT_NE(port->FileSet, nullptr);
     for (const auto& entry : port->FileSet->Entries)
-        ChangeValue(entry.get(), port);
+        ChangeEntryValue(entry.get(), port);
     const std::string first = Save("first.orvp");
     for (const auto& entry : port->FileSet->Entries)
         EXPECT_NE(first.find("\r\n" + entry->Name + " "), std::string::npos)

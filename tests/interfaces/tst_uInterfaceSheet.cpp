@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "interfaces/InterfaceSheetHost.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
@@ -50,25 +51,10 @@ protected:
 
     void SetUp() override
     {
-        Sheet = new TInterfaceSheet;
-        InterfaceSheet = Sheet;
-        InstallInterfaceSheetHooks();
-        Sheet->resize(906, 498);
-        Sheet->show();
-        QApplication::setActiveWindow(Sheet);
-        QCoreApplication::processEvents();
+        Sheet = OpenInterfaceSheet();
     }
 
-    void TearDown() override
-    {
-        TIxPort::FreeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete Sheet;
-        TIxPort::CreateBox = nullptr;
-        TIxPort::FreeBox = nullptr;
-        TIxPort::BeforeFreeAll = nullptr;
-        TIxPort::AfterFreeAll = nullptr;
-    }
+    void TearDown() override { CloseInterfaceSheet(Sheet); }
 
     static void Click(QWidget* widget, QPoint at = QPoint())
     {
