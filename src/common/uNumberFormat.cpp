@@ -34,14 +34,6 @@ size_t FormatReal(char* out, double value, char separator)
     char* end = std::to_chars(out, out + NumberTextRoom, value, std::chars_format::general, 15).ptr;
     char* exponent = std::find(out, end, 'e');
     char* mantissaEnd = exponent;
-    // A fraction ends in a digit other than 0 and never in the point ("%.15g" makes sure of
-    // it; kept as the written form's rule).
-    if (std::find(out, mantissaEnd, '.') != mantissaEnd) {
-        while (mantissaEnd[-1] == '0')
-            --mantissaEnd;
-        if (mantissaEnd[-1] == '.')
-            --mantissaEnd;
-    }
     if (exponent != end) {
         // "e+05" becomes "E+5", "e-07" "E-7", "e+100" stays "E+100".
         char* digits = exponent + 2;
