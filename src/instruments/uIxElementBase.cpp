@@ -1,6 +1,7 @@
 #include "instruments/uIxElementBase.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/uConvert.h"
 #include "interfaces/uConnection.h"
@@ -39,15 +40,14 @@ public:
     }
     void Refresh() override
     {
-        if (Terminal) {
+        {
             // Copy step, under the decoder lock held by the table itself: only the copies the
-            // readers must not disturb.
-            TDecoderLock lock(*Terminal, Terminal);
+            // readers must not disturb. Without a channel table no reader can deliver.
+            std::optional<TDecoderLock> lock;
+            if (Terminal)
+                lock.emplace(*Terminal, Terminal);
             for (size_t i = 0; i < RefreshList.size(); ++i)
                 RefreshList[i]->TakeSnapshot();
-        } else {
-            for (size_t i = 0; i < RefreshList.size(); ++i)
-                RefreshList[i]->TakeSnapshot(); // no channel table: no reader can deliver
         }
         // Show step, outside it: the readers decode while the instruments draw their copies.
         for (size_t i = 0; i < RefreshList.size(); ++i)
