@@ -120,6 +120,19 @@ public:
         }
     }
 
+    // The CPU time per iteration of the named benchmark in nanoseconds and how many runs it
+    // is the median of; 0 and 0 when it did not run.
+    double NanosecondsOf(const std::string& name) const
+    {
+        const auto found = Figures.find(name);
+        return found == Figures.end() ? 0.0 : found->second.Value();
+    }
+    int RunsOf(const std::string& name) const
+    {
+        const auto found = Figures.find(name);
+        return found == Figures.end() ? 0 : found->second.Runs;
+    }
+
 private:
     struct TFigure {
         double Median = 0;

@@ -2,7 +2,7 @@
 //
 //   cmake --build build --target bench_display && ./build/bench/bench_display
 //
-// BM_RefreshPass100AnalogGauges: one iteration is one refresh pass (Terminal->AliveTick) over
+// BM_RefreshPass100AnalogGauges: one iteration is one refresh pass (Connection->AliveTick) over
 // 100 analog gauges, each of which received a new value since the last pass, followed by the
 // repaint of the main window, as the event loop does after the pass. Goal: under 5 ms.
 //
@@ -107,7 +107,7 @@ void BM_RefreshPass100AnalogGauges(benchmark::State& state)
         for (int channel = 1; channel <= GaugeCount; ++channel)
             Decode("#" + std::to_string(channel) + "F" + std::to_string(value) + ";");
         state.ResumeTiming();
-        Terminal->AliveTick();
+        Connection->AliveTick();
         MainForm->repaint();
     }
     auto* last = dynamic_cast<TIxAnalogDisp*>(ElementList.back());
@@ -171,7 +171,7 @@ void BM_LedFlood(benchmark::State& state)
     led->Source = "#5";
     TProgram::ShowRunSheet();
     if (state.range(0) != 0)
-        Terminal->AliveTimer->start();
+        Connection->AliveTimer->start();
 
     double maxWaitMs = 0;
     long before = 0, after = 0, peak = 0;
@@ -194,7 +194,7 @@ void BM_LedFlood(benchmark::State& state)
         peak = std::max(peak, probe.PeakKilobytes());
         after = ResidentKilobytes();
     }
-    Terminal->AliveTimer->stop();
+    Connection->AliveTimer->stop();
     state.SetItemsProcessed(state.iterations() * FloodValues);
     state.counters["max_event_wait_ms"] = maxWaitMs;
     state.counters["rss_before_kB"] = static_cast<double>(before);

@@ -1,4 +1,4 @@
-// One refresh pass (Terminal->AliveTick) over 100 numeric displays on the run sheet, each of
+// One refresh pass (Connection->AliveTick) over 100 numeric displays on the run sheet, each of
 // which received a new value since the last pass. Offscreen platform. Argument 0: the pass
 // alone (the displays store their new text and ask for a repaint); argument 1: the pass plus
 // the repaint of the main window that follows it in the event loop.
@@ -45,7 +45,7 @@ void BM_RefreshPass100NumericDisplays(benchmark::State& state)
             Terminal->Decode(command);
         }
         state.ResumeTiming();
-        Terminal->AliveTick();
+        Connection->AliveTick();
         if (withRepaint)
             MainForm->repaint();
     }

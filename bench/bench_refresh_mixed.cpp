@@ -1,5 +1,5 @@
 // The refresh tick with many instruments of every built kind on the run sheet, all of which
-// received a value (and a text) since the last tick: the refresh pass (Terminal->AliveTick)
+// received a value (and a text) since the last tick: the refresh pass (Connection->AliveTick)
 // timed on its own, the repaint of the main window that Qt merges after it measured apart
 // (counter "paint_ms"), for 10, 100 and 1000 instruments. Offscreen platform. The instruments
 // are laid out in a grid that overlaps, so every one of them lies in the window and paints.
@@ -74,7 +74,7 @@ void BM_RefreshTickMixedInstruments(benchmark::State& state)
         value += 1.25;
         DeliverValues(count, value);
         state.ResumeTiming();
-        Terminal->AliveTick();
+        Connection->AliveTick();
         state.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
         QCoreApplication::sendPostedEvents(); // queued replots and updates

@@ -14,10 +14,8 @@
 #include "instruments/uIxControls.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxKinds.h"
-#include "interfaces/uComPort.h"
+#include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uPorts.h"
-#include "interfaces/uTcpClient.h"
-#include "interfaces/uUDPPort.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
@@ -89,16 +87,13 @@ void DeclareStandIn(const char* key)
         .Bool<T>("source1Active", &T::GetActive, &T::SetActive);
 }
 
-// Every section the loader is fuzzed with, in start-up order: the interfaces', then one per
-// instrument kind of the kind list: the kind's own section where it is built, the stand-in's
-// under its key where it is not.
+// Every section the loader is fuzzed with, in start-up order: one per interface kind of the
+// interface kind list, then one per instrument kind of the kind list: the kind's own section
+// where it is built, the stand-in's under its key where it is not.
 void DeclareLoaderSections()
 {
     InitFileLoader();
-    TComPort::BuildFileSet();
-    TUDPRecv::BuildFileSet();
-    TUDPSend::BuildFileSet();
-    TTcpClient::BuildFileSet();
+    DeclarePortSections();
     for (const TIxKind& kind : IxKinds) {
         if (kind.Built())
             DeclareIxSection(kind);

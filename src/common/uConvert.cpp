@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/uNumberFormat.h"
+
 char DecimalSeparator = ',';
 
 void InitDecimalSeparator()
@@ -180,36 +182,8 @@ bool TextToReal(std::string_view s, double& value)
 
 std::string RealToText(double value)
 {
-    char buffer[64];
-    if (std::isnan(value))
-        return "Nan";
-    if (std::isinf(value))
-        return value > 0 ? "+Inf" : "-Inf";
-    // Shortest text with at most 15 significant digits, fixed notation for moderate
-    // magnitudes and exponent notation beyond them.
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    std::string text(buffer);
-    const size_t e = text.find('E');
-    std::string mantissa = text.substr(0, e);
-    std::string exponent = e == std::string::npos ? std::string() : text.substr(e);
-    if (mantissa.find('.') != std::string::npos) {
-        while (!mantissa.empty() && mantissa.back() == '0')
-            mantissa.pop_back();
-        if (!mantissa.empty() && mantissa.back() == '.')
-            mantissa.pop_back();
-    }
-    if (!exponent.empty()) {
-        // "E+05" -> "E+5", "E-07" -> "E-7"
-        std::string digits = exponent.substr(2);
-        while (digits.size() > 1 && digits.front() == '0')
-            digits.erase(digits.begin());
-        exponent = exponent.substr(0, 2) + digits;
-    }
-    text = mantissa + exponent;
-    for (char& c : text)
-        if (c == '.' || c == ',')
-            c = DecimalSeparator;
-    return text;
+    char buffer[NumberTextRoom];
+    return std::string(buffer, FormatReal(buffer, value, DecimalSeparator));
 }
 
 std::string ColorToText(uint32_t color)
@@ -300,4 +274,15 @@ std::string_view TrimRight(std::string_view s)
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
         s.remove_suffix(1);
     return s;
+}
+
+std::string ExtractFolder(std::string_view name)
+{
+    const size_t separator = name.find_last_of("\\/");
+    if (separator == std::string_view::npos)
+        return {};
+    const size_t dot = name.find('.', separator + 1);
+    if (dot == std::string_view::npos || dot == name.size() - 1)
+        return {};
+    return std::string(name.substr(0, separator + 1));
 }

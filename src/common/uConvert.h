@@ -53,3 +53,7 @@ std::string CutText(std::string_view s, size_t maxChars);
 
 // s without the characters of codes up to 32 at its end.
 std::string_view TrimRight(std::string_view s);
+
+// The folder part of a file name, including its last "\" or "/"; empty when the name has no
+// folder or its last part has no extension.
+std::string ExtractFolder(std::string_view name);

@@ -10,7 +10,6 @@
 #include "editing/uRowControls.h"
 #include "editing/uRowDialogs.h"
 #include "widgets/uWidgetLook.h"
-#include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 
 namespace {
@@ -218,7 +217,7 @@ void TEEEDateiauswahl::ChooseFile()
     if (!chosen)
         return;
     RowFileName = chosen->toStdString();
-    const std::string folder = TFileHandling::ExtractFolder(RowFileName);
+    const std::string folder = ExtractFolder(RowFileName);
     if (folder == projectFolder)
         RowFileName.erase(0, folder.size());
     Edit->setText(QString::fromStdString(RowFileName));

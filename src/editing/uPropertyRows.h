@@ -14,13 +14,14 @@
 
 #include "common/uFontValue.h"
 #include "editing/uPropertyEditor.h"
-#include "instruments/uIxElementBase.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+// The accessors below cast it to the instrument class where they are instantiated.
+class TIxElementBase;
 
 // A rectangle with an outline: the separator line and the colour swatches. A click on it
 // runs OnClick.

@@ -2,8 +2,6 @@
 
 #include "formula/UArithmetic.h"
 #include "formula/UDiagnostics.h"
-#include "formula/UParser.h"
-#include "instruments/uIxElementBase.h"
 #include "protocol/uTerminal.h"
 
 TUPNStack* UPNStack = nullptr;
@@ -24,18 +22,6 @@ double TUPNStack::Pop()
         return 0.0;
     }
     return Items[Count--];
-}
-
-void Calculate(TIxElementBase* element)
-{
-    if (element->SourceValid && element->InputKind == 1)
-        element->SetValue(element->Code.Evaluate());
-}
-
-void CalculateText(TIxElementBase* element)
-{
-    if (element->SourceValid && element->InputKind == 2 && element->Channels.Count() > 0)
-        element->SetText(Terminal->Kanal[element->Channels[0]].Text);
 }
 
 namespace {
@@ -122,53 +108,4 @@ double TInterpreter::Interpret(const TPostfixList& postfix)
     const double result = stack.Pop();
     UPNStack->Count = stack.Count;
     return result;
-}
-
-namespace {
-// Frees the tokens from the last to the first; Postfix referred to them, so it goes too.
-void ForgetFormula(TIxElementBase& element)
-{
-    element.Code.Clear();
-    element.Postfix.clear();
-    while (!element.Tokens.empty())
-        element.Tokens.pop_back();
-    element.Channels.Clear();
-}
-
-void CompileAndRegister(TIxElementBase& element)
-{
-    ForgetFormula(element);
-    TLexer::CurrentTokens = &element.Tokens;
-    TLexer::CurrentChannels = &element.Channels;
-    TLexer::Tokenise(element.Source);
-    element.SourceValid = TLexer::Success;
-    if (element.InputKind == 1) {
-        if (element.SourceValid) {
-            TParser::Input = &element.Tokens;
-            TParser::Output = &element.Postfix;
-            TParser::Parse();
-            element.SourceValid = TParser::Success;
-        }
-        if (element.SourceValid) {
-            element.Code.Build(element.Postfix);
-            for (int32_t channel : element.Channels.Items)
-                Terminal->AddDependant(channel, &element);
-        }
-    } else if (element.InputKind == 2 || element.InputKind == 3) {
-        // Text and output instruments use only the first channel of their formula.
-        if (element.SourceValid && element.Channels.Count() > 0)
-            Terminal->AddDependant(element.Channels[0], &element);
-    }
-}
-
-const char BuildDependenciesOwner = 0; // identifies the build as holder of the decoder lock
-} // namespace
-
-void BuildDependencies()
-{
-    TDecoderLock lock(&BuildDependenciesOwner);
-    Terminal->ClearDependants();
-    for (TIxElementBase* element : ElementList)
-        CompileAndRegister(*element);
-    RebuildRefreshList();
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The formula interpreter: evaluates an instrument's postfix list on the shared stack with the
-// current channel values, and hands the result to the instrument. Also the dependency build.
+// The formula interpreter: evaluates a postfix list on the shared stack with the current
+// channel values. The deliveries to the instruments (Calculate, CalculateText) and the
+// compilation of their formulas are in UFormulaDependant.
 #include "formula/ULexer.h"
-
-class TIxElementBase;
 
 // The one evaluation stack, shared by all evaluations (under the decoder lock).
 class TUPNStack {
@@ -28,14 +27,3 @@ public:
     // and the evaluation goes on. Allocates nothing. Decoding thread, under the decoder lock.
     static double Interpret(const TPostfixList& postfix);
 };
-
-// Decoder side, on the decoding thread under the decoder lock:
-// numeric instruments (InputKind 1, SourceValid) get SetValue with their formula's result,
-// computed by the formula's compiled code.
-void Calculate(TIxElementBase* element);
-// text instruments (InputKind 2, SourceValid) get SetText with their first channel's text.
-void CalculateText(TIxElementBase* element);
-
-// Compiles every formula of ElementList and registers each instrument on the channels it reads;
-// ends with RebuildRefreshList. GUI thread; holds the decoder lock for its whole run.
-void BuildDependencies();

@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "common/uConvert.h"
+#include "common/uNumberFormat.h"
 
 namespace {
 constexpr int RowsPerChunk = 50000;
@@ -70,7 +71,7 @@ bool PlatformOverwriteQuestion(const QString& path, QWidget* parent)
 void AppendField(std::string& out, double value)
 {
     if (std::isfinite(value))
-        out += RealToText(value);
+        AppendReal(out, value, DecimalSeparator);
 }
 
 // One export on its way: a chunk of lines per turn of the event loop.

@@ -1,14 +1,13 @@
 #include "instruments/uIxAnalogDisp.h"
 
 #include <QLabel>
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "common/uConvert.h"
 #include "instruments/uCaptionLine.h"
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uNumberText.h"
 #include "projects/uFileLoader.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;
@@ -34,16 +33,9 @@ TIxAnalogDisp::TIxAnalogDisp(QWidget* owner)
     TypeName = "IxAnalogDisp";
     FileSet = ClassFileSet;
 
-    Frame = new TShape(this);
-    Frame->BrushColor = 0xFFFFFF;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = 6;
-    FrameWidth = 6;
-
-    Gauge = new TAnalogDisp(this);
     resize(200, 40);
-    Frame->setGeometry(rect());
+    BuildFrame(0xFFFFFF);
+    Gauge = new TAnalogDisp(this);
 
     NameLabel = new QLabel(this);
     NameLabel->setTextFormat(Qt::PlainText);
@@ -64,14 +56,9 @@ TIxAnalogDisp::TIxAnalogDisp(QWidget* owner)
     BuildCaption();
 }
 
-int TIxAnalogDisp::LayoutFrameWidth() const
-{
-    return std::clamp(FrameWidth, 0, MaxGeometry);
-}
-
 void TIxAnalogDisp::LayoutGauge()
 {
-    const int fw = LayoutFrameWidth();
+    const int fw = FrameWidth;
     const int innerWidth = std::max(0, width() - 2 * fw);
     NameLabel->setGeometry(fw + 6, fw + 3, std::max(0, innerWidth - 6), NameLabel->height());
 
@@ -140,7 +127,7 @@ void TIxAnalogDisp::PlaceScaleLabels()
         label->hide();
 
     // The tick positions of the scale control, in element coordinates.
-    const int fw = LayoutFrameWidth();
+    const int fw = FrameWidth;
     const int innerWidth = std::max(0, width() - 2 * fw);
     const int ax0 = TAnalogDisp::ScaleStart(innerWidth) + fw;
     const int span = TAnalogDisp::ScaleEnd(innerWidth) + fw - ax0;

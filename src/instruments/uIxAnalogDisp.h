@@ -93,8 +93,6 @@ protected:
     void LayoutContents() override { LayoutGauge(); }
 
 private:
-    // The frame width the layout uses: FrameWidth, kept between 0 and half the element's size.
-    int LayoutFrameWidth() const;
     // The text of a scale label for the value, and its width in the labels' font.
     QString ScaleLabelText(double value) const;
     // Shows the label with the text, centred on x.

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <algorithm>
 
 #include "instruments/uIxOutput.h"
 #include "widgets/uHeldKey.h"
@@ -25,13 +25,7 @@ TIxButton::TIxButton(QWidget* owner)
     FileSet = ClassFileSet;
     resize(100, 50);
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0x707070;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = 6;
-    FrameWidth = 6;
+    BuildFrame(0x707070);
 
     PushButton = new QPushButton(QStringLiteral("Start"), this);
     PushButton->setFont(SheetFontInPoints(PushButton));
@@ -54,7 +48,8 @@ TIxButton::TIxButton(QWidget* owner)
 void TIxButton::LayoutLabels()
 {
     const int fw = FrameWidth;
-    PushButton->setGeometry(fw - 1, fw - 1, width() - 2 * fw + 2, height() - 2 * fw + 2);
+    PushButton->setGeometry(fw - 1, fw - 1, std::max(0, width() - 2 * fw + 2),
+                            std::max(0, height() - 2 * fw + 2));
 }
 
 void TIxButton::UpdateCaption()

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
@@ -11,7 +10,8 @@
 #include "instruments/uCaptionLine.h"
 #include "instruments/uChartExport.h"
 #include "instruments/uChartPlot.h"
-#include "instruments/uIxNumericDisp.h"
+#include "projects/uFileLoader.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr size_t MaxUnitChars = 10;
@@ -95,18 +95,18 @@ void TSampledElement::SetValue(double value)
     Latest.store(value, std::memory_order_relaxed);
 }
 
+void TIxChartBase::SetValue(double value)
+{
+    TIxFramed::SetValue(value);
+    Latest.store(value, std::memory_order_relaxed);
+}
+
 TIxChartBase::TIxChartBase(QWidget* owner, int curveCount, const uint32_t* colors)
-    : TSampledElement(owner)
+    : TIxFramed(owner)
 {
     InputKind = 1;
     resize(300, 200);
-
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0xF0F0F0;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = FrameWidth;
+    BuildFrame(0xF0F0F0);
 
     NameLabel = new QLabel(QStringLiteral("name"), this);
     NameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -126,6 +126,7 @@ TIxChartBase::TIxChartBase(QWidget* owner, int curveCount, const uint32_t* color
     }
     SetBackgroundColor(0xF0F0F0);
     SetCurveBackColor(0xFFFFFF);
+    PartsBuilt();
     LayoutChart();
 
     Inputs.push_back(&Latest);
@@ -325,13 +326,6 @@ void TIxChartBase::LayoutChart()
                            std::max(0, height() - 2 * fw - CaptionHeight - 6));
 }
 
-void TIxChartBase::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    Frame->setGeometry(rect());
-    LayoutChart();
-}
-
 void TIxChartBase::SetUnitText(const std::string& unit)
 {
     UnitText = CutText(unit, MaxUnitChars);
@@ -405,17 +399,11 @@ void TIxChartBase::SetYIntervals(int count)
     UpdateEditFrame();
 }
 
-uint32_t TIxChartBase::GetBackgroundColor() const
-{
-    return Frame->BrushColor;
-}
-
 void TIxChartBase::SetBackgroundColor(uint32_t color)
 {
-    Frame->SetBrushColor(color);
     Chart->setBackground(QBrush(ColorToQColor(color)));
     Chart->replot(QCustomPlot::rpQueuedReplot);
-    UpdateEditFrame();
+    TIxFramed::SetBackgroundColor(color);
 }
 
 void TIxChartBase::SetCurveBackColor(uint32_t color)
@@ -440,25 +428,6 @@ void TIxChartBase::SetCurveColor(int curve, uint32_t color)
     graph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(qcolor), 2));
     Chart->replot(QCustomPlot::rpQueuedReplot);
-    UpdateEditFrame();
-}
-
-uint32_t TIxChartBase::GetFrameColor() const
-{
-    return Frame->PenColor;
-}
-
-void TIxChartBase::SetFrameColor(uint32_t color)
-{
-    Frame->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxChartBase::SetFrameWidth(int width)
-{
-    FrameWidth = std::clamp(width, 0, MaxGeometry);
-    Frame->SetPenWidth(FrameWidth);
-    LayoutChart();
     UpdateEditFrame();
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "instruments/uCompareTimer.h"
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 #include "instruments/uSampleQueue.h"
 
 class QCustomPlot;
@@ -38,7 +38,7 @@ public:
     std::atomic<double> Latest{0.0};
 };
 
-class TIxChartBase : public TSampledElement {
+class TIxChartBase : public TIxFramed {
     Q_OBJECT
 public:
     // curveCount 1 to 4 curves with the given colours (0x00BBGGRR). The sampling thread starts
@@ -47,7 +47,6 @@ public:
     // Ends the sampling thread before anything it reads goes.
     ~TIxChartBase() override;
 
-    TShape* Frame = nullptr;
     QCustomPlot* Chart = nullptr;
     std::vector<QCPGraph*> Series;
     QLabel* NameLabel = nullptr;
@@ -60,11 +59,15 @@ public:
     double ViewXMin = 0.0, ViewXMax = 20.0;       // the live time window
     double ScrollPending = 0.0; // window movement withheld while the user has zoomed
     bool Zoomed = false;
-    int FrameWidth = 6;
     std::string UnitText; // at most 10 characters
     bool ShowUnit = false;
     int CaptionHeight = 0;
     int XIntervals = 5, YIntervals = 5;
+
+    // Decoding thread, under the decoder lock: also keeps the number for the sampling thread.
+    void SetValue(double value) override;
+    // The last delivered number, 0 before the first: curve 1's input. Any thread.
+    std::atomic<double> Latest{0.0};
 
     // Refresh, show step (GUI thread): every sample taken since the last refresh goes to the
     // curves in order, the live window moves at most one step, a replot is queued.
@@ -109,21 +112,17 @@ public:
     void SetXIntervals(int count);
     int GetYIntervals() const { return YIntervals; }
     void SetYIntervals(int count);
-    uint32_t GetBackgroundColor() const;
-    void SetBackgroundColor(uint32_t color);
+    // The chart around the plot shows the frame's background colour too.
+    void SetBackgroundColor(uint32_t color) override;
     uint32_t GetCurveBackColor() const { return CurveBackColor; }
     void SetCurveBackColor(uint32_t color);
     uint32_t GetCurveColor(int curve) const;
     void SetCurveColor(int curve, uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
 
 protected:
     // Curves 2 ... n sample this element's number. Constructor only, before any connect.
     void AddCurveInput(TSampledElement* input);
-    void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutChart(); }
 
 private:
     void SetupAxes();

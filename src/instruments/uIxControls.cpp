@@ -2,6 +2,7 @@
 
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
+#include "projects/uFileLoader.h"
 
 QWidget* InstrumentSheet = nullptr;
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/UFormulaCode.h"
-#include "formula/ULexer.h"
-#include "projects/uFileLoader.h"
-#include "protocol/uLists.h"
+#include "formula/UFormulaDependant.h"
+#include "projects/uFileObject.h"
 
-class TIxElementBase : public TFileObject {
+// The formula part comes first: the channel table keeps its dependants as untyped references
+// of TChannelDependant, which then share the element's address.
+class TIxElementBase : public TFormulaDependant, public TFileObject {
 public:
     TIxElementBase();           // joins ElementList (GUI thread)
     ~TIxElementBase() override; // leaves every list (see Detach)
@@ -28,14 +28,8 @@ public:
 
     int Kind = 0;
     std::string ElemName;  // at most 32 characters; file key "denom"
-    std::string Source;    // the formula, at most 255 characters; file key "source"
     std::string TypeName;  // class tag for the diagnostic log
-    int InputKind = 0;     // 1 numeric formula, 2 string input, 3 output channel
-    TTokenList Tokens;
-    TPostfixList Postfix;
-    TFormulaCode Code; // built from Postfix by the dependency build; what Calculate evaluates
-    bool SourceValid = false;
-    TIntList Channels;
+    // Source, InputKind, Tokens, Postfix, Code, SourceValid and Channels: TFormulaDependant.
     bool Refreshed = false;
     bool IsSubElement = false;
     bool HideInRunMode = false;
@@ -58,8 +52,11 @@ public:
     bool ShowSource = false;
 
     // Delivery from the decoder: on the decoding thread, under the decoder lock. Store only.
-    virtual void SetValue(double value);
-    virtual void SetText(std::string_view text);
+    void SetValue(double value) override;
+    void SetText(std::string_view text) override;
+    // The channel table's notifications run the formula: Calculate and CalculateText.
+    void NumberArrived() override;
+    void TextArrived() override;
 
     // The refresh, in two steps on the GUI thread. The alive tick runs the copy step of every
     // refreshed instrument under the decoder lock, releases it, then runs their show steps, so
@@ -105,6 +102,10 @@ public:
     bool GetShowSource() const { return ShowSource; }
     void SetShowSource(bool show);
 
+    // Loading a project: the edit frame is fitted once, after the last entry (apply), instead
+    // of after every entry.
+    void LoadEntries(const std::function<void()>& apply) override;
+
 protected:
     // The widget layer re-fits the element's edit frame here.
     virtual void FitEditFrame() {}
@@ -119,3 +120,8 @@ extern std::vector<TIxElementBase*> ElementList;
 extern std::vector<TIxElementBase*> RefreshList;
 
 void RebuildRefreshList();
+
+// The dependency build: compiles the formula of every element of ElementList and registers
+// each on the channels it reads (CompileFormula), after emptying every channel's dependants;
+// ends with RebuildRefreshList. GUI thread; holds the decoder lock for its whole run.
+void BuildDependencies();

@@ -1,5 +1,20 @@
 #include "instruments/uIxFramed.h"
 
+#include <algorithm>
+
+#include "projects/uFileLoader.h"
+
+void TIxFramed::BuildFrame(uint32_t backgroundColor, int width)
+{
+    FrameWidth = std::clamp(width, 0, MaxGeometry);
+    Frame = new TShape(this);
+    Frame->setGeometry(rect());
+    Frame->BrushColor = backgroundColor;
+    Frame->PenColor = DefaultFrameColor;
+    Frame->PenJoin = Qt::MiterJoin;
+    Frame->PenWidth = FrameWidth;
+}
+
 void TIxFramed::resizeEvent(QResizeEvent* event)
 {
     TIxElement::resizeEvent(event);
@@ -33,8 +48,9 @@ void TIxFramed::SetFrameColor(uint32_t color)
 
 void TIxFramed::SetFrameWidth(int width)
 {
-    FrameWidth = width;
-    Frame->SetPenWidth(width);
-    LayoutContents();
+    FrameWidth = std::clamp(width, 0, MaxGeometry);
+    Frame->SetPenWidth(FrameWidth);
+    if (Built)
+        LayoutContents();
     UpdateEditFrame();
 }

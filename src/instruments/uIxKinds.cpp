@@ -7,27 +7,29 @@
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
+#include "instruments/uIxTableRec.h"
 #include "instruments/uIxTimeChart.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
 
 // clang-format off
 const std::vector<TIxKind> IxKinds = {
-    KindOf<TIxAnalogDisp>("IXANALOGDISP", "+ Analoganzeige", 0, 0),
-    KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige", 0, 1),
-    KindOf<TIxTimeChart>("IXTIMECHART", "+ Zeitdiagramm", 0, 2),
-    KindOf<TIxMultiTimeChart>("IXMULTITIMECHART", "+ Mehrfachzeitdia", 1, 0),
-    KindOf<TIxRemoteLabel>("IXREMOTELABEL", "+ Fernanzeige", 1, 1),
-    KindOf<TIxStringSend>("IXSTRINGSEND", "+ Zeichenausgabe", 1, 2),
-    KindOf<TIxButton>("IXBUTTON", "+ Taster", 2, 0),
-    KindOf<TIxled>("IXLED", "+ Leuchtdiode", 2, 1),
-    KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber", 2, 2),
+    KindOf<TIxAnalogDisp>("IXANALOGDISP", "+ Analoganzeige"),
+    KindOf<TIxNumericDisp>("IXNUMERICDISP", "+ Digitalanzeige"),
+    KindOf<TIxTimeChart>("IXTIMECHART", "+ Zeitdiagramm"),
+    KindOf<TIxMultiTimeChart>("IXMULTITIMECHART", "+ Mehrfachzeitdia"),
+    KindOf<TIxRemoteLabel>("IXREMOTELABEL", "+ Fernanzeige"),
+    KindOf<TIxStringSend>("IXSTRINGSEND", "+ Zeichenausgabe"),
+    KindOf<TIxButton>("IXBUTTON", "+ Taster"),
+    KindOf<TIxled>("IXLED", "+ Leuchtdiode"),
+    KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber"),
+    KindOf<TIxTableRec>("IXTABLEREC", "+ Tabellenrekorder"),
 };
 // clang-format on
 
-TIxKind Planned(int code, const char* section, const char* addCaption, int addColumn, int addRow)
+TIxKind Planned(int code, const char* section, const char* addCaption)
 {
-    return {code, section, addCaption, addColumn, addRow};
+    return {code, section, addCaption};
 }
 
 const TIxKind* FindIxKind(int code)

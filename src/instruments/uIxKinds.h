@@ -1,6 +1,7 @@
 #pragma once
 // The list of instrument kinds: one line per kind, in the order the project file declares the
-// kinds' sections (and the start-up builds their listings). Start-up, the main window's add
+// kinds' sections (and the start-up builds their listings) and the edit page shows their add
+// buttons, in columns of three. Start-up, the main window's add
 // buttons, shut-down and the loader fuzz target loop over it; nothing else names every kind.
 //
 // A kind that is not built yet stands in the list with its code, section key and add button,
@@ -17,8 +18,6 @@ struct TIxKind {
     int Code = 0;                     // Kind of its instruments; key of its listing
     const char* Section = nullptr;    // key of its project-file section
     const char* AddCaption = nullptr; // caption of its add button on the edit page
-    int AddColumn = 0;                // place of that button in the page's 3 x 3 grid
-    int AddRow = 0;
     // The class's members; null while the kind is not built yet (its button does nothing and
     // its section is not declared).
     TIxElement* (*CreateOnSheet)() = nullptr;
@@ -31,15 +30,15 @@ struct TIxKind {
 
 // A built kind: class T provides KindCode and the class members.
 template <class T>
-TIxKind KindOf(const char* section, const char* addCaption, int addColumn, int addRow)
+TIxKind KindOf(const char* section, const char* addCaption)
 {
-    return {T::KindCode, section, addCaption, addColumn, addRow,
+    return {T::KindCode, section, addCaption,
             []() -> TIxElement* { return T::CreateOnSheet(); }, &T::BuildEditorListing,
             &T::BuildFileSet, &T::ClassFileSet};
 }
 
 // A kind still to come.
-TIxKind Planned(int code, const char* section, const char* addCaption, int addColumn, int addRow);
+TIxKind Planned(int code, const char* section, const char* addCaption);
 
 // Every kind, in section order. Read-only; GUI thread.
 extern const std::vector<TIxKind> IxKinds;

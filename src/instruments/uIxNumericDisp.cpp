@@ -3,24 +3,17 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "common/uConvert.h"
 #include "instruments/uNumberText.h"
 #include "protocol/uTerminal.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 constexpr int LabelFontSize = 16;
 constexpr size_t MaxUnitChars = 10;
 constexpr int MaxShownDecimals = 255;
-
-// Created on first use (after the application object exists) and shared by all measuring.
-const QImage& MeasureCanvas()
-{
-    static const QImage canvas(1, 1, QImage::Format_RGB32);
-    return canvas;
-}
 
 QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment)
 {
@@ -34,16 +27,6 @@ QLabel* NewLabel(QWidget* parent, Qt::Alignment alignment)
 }
 } // namespace
 
-int MeasureTextWidth(const QString& text, const QFont& font)
-{
-    return QFontMetrics(font, &MeasureCanvas()).horizontalAdvance(text);
-}
-
-int MeasureTextHeight(const QFont& font)
-{
-    return QFontMetrics(font, &MeasureCanvas()).size(0, QStringLiteral("Qg")).height();
-}
-
 TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     : TIxFramed(owner)
 {
@@ -54,13 +37,7 @@ TIxNumericDisp::TIxNumericDisp(QWidget* owner)
     resize(200, 50);
     Decimals = 2;
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0xFFFFFF;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = 6;
-    FrameWidth = 6;
+    BuildFrame(0xFFFFFF);
 
     ValueLabel = NewLabel(this, Qt::AlignRight);
     CaptionLabel = NewLabel(this, Qt::AlignLeft);

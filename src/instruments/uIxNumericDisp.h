@@ -70,8 +70,3 @@ private:
     QString CaptionText; // the whole caption; CaptionLabel may show it shortened
     QString ValueText;   // the whole value with its unit; ValueLabel may show OverflowMark
 };
-
-// Width in pixels of text drawn in font, and the height of "Qg" in font, both measured on
-// one off-screen canvas shared by every caller. GUI thread.
-int MeasureTextWidth(const QString& text, const QFont& font);
-int MeasureTextHeight(const QFont& font);

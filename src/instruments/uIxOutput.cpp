@@ -7,7 +7,7 @@
 
 #include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
-#include "protocol/uTerminal.h"
+#include "interfaces/uConnection.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -16,12 +16,13 @@ constexpr int AnimationBarHeight = 6;
 
 bool SendOnOutput(const TIxElementBase& element, std::string_view typeAndPayload)
 {
-    if (!Terminal || !Terminal->Connected || !element.SourceValid || element.Channels.Count() == 0)
+    if (!Connection || !Connection->Connected || !element.SourceValid ||
+        element.Channels.Count() == 0)
         return false;
     std::string command = "#" + std::to_string(element.Channels[0]);
     command.append(typeAndPayload);
     command += ';';
-    Terminal->Send(command);
+    Connection->Send(command);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "instruments/uIxRemoteLabel.h"
 
 #include <QLabel>
-#include <QResizeEvent>
 
 #include "instruments/uFrameInset.h"
 #include "widgets/uWidgetLook.h"
@@ -19,14 +18,8 @@ TIxRemoteLabel::TIxRemoteLabel(QWidget* owner)
     TypeName = "IxRemoteLabel";
     FileSet = ClassFileSet;
     resize(200, 50);
-    FrameWidth = 6;
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0xFFFFFF;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = FrameWidth;
+    BuildFrame(0xFFFFFF);
 
     ValueLabel = new QLabel(this);
     ValueLabel->setTextFormat(Qt::PlainText);

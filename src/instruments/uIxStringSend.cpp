@@ -6,12 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <algorithm>
 
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxOutput.h"
 #include "instruments/uStretchPicture.h"
+#include "widgets/uTextMeasure.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -34,13 +33,7 @@ TIxStringSend::TIxStringSend(QWidget* owner)
     FileSet = ClassFileSet;
     resize(200, 50);
 
-    Frame = new TShape(this);
-    Frame->setGeometry(rect());
-    Frame->BrushColor = 0xFFFFFF;
-    Frame->PenColor = 0xC0C0C0;
-    Frame->PenJoin = Qt::MiterJoin;
-    Frame->PenWidth = 6;
-    FrameWidth = 6;
+    BuildFrame(0xFFFFFF);
 
     EditBack = new TShape(this);
     SetBounds(EditBack, 6, 6, width() - 12, height() - 12);

@@ -1,7 +1,6 @@
 #include "instruments/uIxled.h"
 
 #include <QLabel>
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "instruments/uFrameInset.h"
@@ -27,7 +26,7 @@ uint32_t DimColor(uint32_t color, double factor)
 }
 
 TIxled::TIxled(QWidget* owner)
-    : TIxElement(owner)
+    : TIxFramed(owner)
 {
     Kind = KindCode;
     InputKind = 1;
@@ -37,13 +36,7 @@ TIxled::TIxled(QWidget* owner)
 
     LedColor = 0x07F113;
     DarkColor = DimColor(LedColor, DarkFactor);
-    Lamp = new TShape(this);
-    Lamp->setGeometry(rect());
-    Lamp->PenColor = 0xC0C0C0;
-    Lamp->PenJoin = Qt::MiterJoin;
-    Lamp->PenWidth = 6;
-    Lamp->BrushColor = DarkColor;
-    FrameWidth = 6;
+    BuildFrame(DarkColor);
 
     CaptionLabel = new QLabel(this);
     CaptionLabel->setTextFormat(Qt::PlainText);
@@ -53,6 +46,7 @@ TIxled::TIxled(QWidget* owner)
     TFontValue font = FontValueOf(CaptionLabel);
     font.Color = CaptionColor;
     ApplyFontValue(CaptionLabel, font);
+    PartsBuilt();
     LayoutLabels();
 
     HoldTimer.setSingleShot(true);
@@ -62,15 +56,6 @@ TIxled::TIxled(QWidget* owner)
 
     CreateEditFrame();
     Refreshed = false;
-}
-
-void TIxled::resizeEvent(QResizeEvent* event)
-{
-    TIxElement::resizeEvent(event);
-    if (!Lamp)
-        return;
-    Lamp->setGeometry(rect());
-    LayoutLabels();
 }
 
 void TIxled::LayoutLabels()
@@ -108,7 +93,7 @@ void TIxled::ApplyDelivered()
 void TIxled::ShowLamp(bool lit)
 {
     LampLit = lit;
-    Lamp->SetBrushColor(lit ? LedColor : DarkColor);
+    Frame->SetBrushColor(lit ? LedColor : DarkColor);
 }
 
 void TIxled::UpdateCaption()
@@ -133,25 +118,6 @@ void TIxled::SetLedColor(uint32_t color)
     LedColor = color;
     DarkColor = DimColor(color, DarkFactor);
     ShowLamp(LampLit);
-    UpdateEditFrame();
-}
-
-uint32_t TIxled::GetFrameColor() const
-{
-    return Lamp->PenColor;
-}
-
-void TIxled::SetFrameColor(uint32_t color)
-{
-    Lamp->SetPenColor(color);
-    UpdateEditFrame();
-}
-
-void TIxled::SetFrameWidth(int width)
-{
-    FrameWidth = width;
-    Lamp->SetPenWidth(width);
-    LayoutLabels();
     UpdateEditFrame();
 }
 

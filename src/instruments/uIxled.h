@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "instruments/uIxControls.h"
+#include "instruments/uIxFramed.h"
 
 class QLabel;
 class TFLSet;
@@ -17,7 +17,7 @@ class TFLSet;
 // Any thread.
 uint32_t DimColor(uint32_t color, double factor);
 
-class TIxled : public TIxElement {
+class TIxled : public TIxFramed {
     Q_OBJECT
 public:
     explicit TIxled(QWidget* owner);
@@ -36,11 +36,10 @@ public:
     // 25 frames a second, so a blink between two frames is still seen.
     static constexpr int LampFrameMs = 40;
 
-    TShape* Lamp = nullptr;
+    // The frame's background is the lamp: LedColor while lit, DarkColor while dark.
     QLabel* CaptionLabel = nullptr;
     uint32_t LedColor = 0x07F113;
     uint32_t DarkColor = 0x001801; // DimColor(LedColor, 0,1); never saved
-    int FrameWidth = 6;
     bool LampLit = false; // the state the lamp shows; GUI thread
 
     // Stores the value and hands the lamp state to the GUI thread: at most one update is
@@ -57,15 +56,11 @@ public:
     // frame. GUI thread.
     uint32_t GetLedColor() const { return LedColor; }
     void SetLedColor(uint32_t color);
-    uint32_t GetFrameColor() const;
-    void SetFrameColor(uint32_t color);
-    int GetFrameWidth() const { return FrameWidth; }
-    void SetFrameWidth(int width);
     TFontValue GetFont() const;
     void SetFont(const TFontValue& font);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void LayoutContents() override { LayoutLabels(); }
 
 private:
     // Bits of Delivered: the state of the latest value, and the states that arrived since the

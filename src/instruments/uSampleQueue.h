@@ -1,7 +1,8 @@
 #pragma once
-// TSampleQueue: the lossless hand-over of samples from a sampling thread to the GUI thread.
-// The sampler appends to a pending list; the GUI takes the whole list at once in exchange for
-// the one it emptied, so in steady state the two lists change hands and nothing is allocated.
+// TSampleQueue: the lossless hand-over of samples from a sampling thread (a chart's sampler, or
+// the reader thread delivering to a recorder) to the GUI thread. The sampler appends to a
+// pending list; the GUI takes the whole list at once in exchange for the one it emptied, so in
+// steady state the two lists change hands and nothing is allocated.
 // Every sample is kept however long the GUI is held up. The lock is held only to append one
 // sample or to exchange the lists; a list that must grow is allocated outside the lock.
 #include <mutex>
@@ -39,6 +40,23 @@ public:
         taken.clear();
         std::lock_guard<std::mutex> guard(Lock);
         Pending.swap(taken);
+    }
+
+    // GUI thread: appends everything pushed since the last call to taken, in order. An empty
+    // taken list is exchanged as by Take; one still holding samples (the GUI has not come to
+    // them yet) keeps them in front, and the sampler starts a new list.
+    void TakeInto(std::vector<TSample>& taken)
+    {
+        if (taken.empty()) {
+            Take(taken);
+            return;
+        }
+        std::vector<TSample> pushed;
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            Pending.swap(pushed);
+        }
+        taken.insert(taken.end(), pushed.begin(), pushed.end());
     }
 
 private:

@@ -40,8 +40,9 @@ public:
     int GetStopBits() const { return StopBits; }
     void SetStopBits(int code) { StopBits = code; }
 
-    // Declares the "IXCOMPORT" section of project files (once, at start-up; uComPortFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXCOMPORT" section of project files (once, at start-up, through the
+    // interface kind list; uComPortFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
@@ -64,6 +65,8 @@ public:
     // The port a new interface proposes: the first USB serial adapter present (ttyUSB*, lowest
     // number first), else the first USB modem-class board (ttyACM*), else "ttyUSB0".
     static std::string ProposedPortName();
+    // The interface the "Serielle" button adds: on ProposedPortName(). GUI thread.
+    static TComPort* CreateNew() { return new TComPort(ProposedPortName()); }
 
     // How long the interface's thread lets a freshly opened port settle before the connect
     // counts as done. Read by Connect; tests change it while nothing connects.

@@ -5,14 +5,13 @@
 #include "interfaces/uComPort.h"
 #include "projects/uFileLoader.h"
 
-void TComPort::BuildFileSet()
+void TComPort::BuildFileSet(TFLSet& section)
 {
     using T = TComPort;
-    ClassFileSet = &DeclareSection("IXCOMPORT", [] { return new TComPort; })
-                        .String<T>("port", &T::GetPortName, &T::SetPortName)
-                        .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud)
-                        .Integer<T>("databit", &T::GetDataBits, &T::SetDataBits)
-                        .String<T>("parity", &T::GetParity, &T::SetParity)
-                        .Integer<T>("stopbit", &T::GetStopBits, &T::SetStopBits)
-                        .OptionalBool<T>("reconnect", &T::GetReconnect, &T::SetReconnect, false);
+    section.String<T>("port", &T::GetPortName, &T::SetPortName)
+        .Integer<T>("baudrate", &T::GetBaud, &T::SetBaud)
+        .Integer<T>("databit", &T::GetDataBits, &T::SetDataBits)
+        .String<T>("parity", &T::GetParity, &T::SetParity)
+        .Integer<T>("stopbit", &T::GetStopBits, &T::SetStopBits)
+        .OptionalBool<T>("reconnect", &T::GetReconnect, &T::SetReconnect, false);
 }

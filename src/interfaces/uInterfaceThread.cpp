@@ -46,8 +46,8 @@ bool TSendQueue::Empty() const
 // ---------------------------------------------------------------------------------------------
 // TInterfaceThread
 
-TInterfaceThread::TInterfaceThread(std::string name, std::unique_ptr<TTransport> transport)
-    : Link(std::move(transport))
+TInterfaceThread::TInterfaceThread(std::string name, std::unique_ptr<TTransport> transport, TChanged changed)
+    : Link(std::move(transport)), Changed(std::move(changed))
 {
     Worker = std::thread([this, name = std::move(name)] { Run(name); });
 }
@@ -88,9 +88,11 @@ void TInterfaceThread::Run(const std::string& name)
         Link->Close();
         OpenFailureText = std::move(failure);
         OpenPhase = TPhase::Failed;
+        Tell();
         return;
     }
     OpenPhase = TPhase::Open;
+    Tell();
     // Received bytes wait in the transport until Start: a recorder opens its file first.
     pollfd waits[2] = {{Wake->Fd(), POLLIN, 0}, {StopState.Fd(), POLLIN, 0}};
     while (!Started && !Stopping()) {
@@ -172,6 +174,13 @@ void TInterfaceThread::Lose(int error)
 {
     LostCode = error;
     LostFlag = true;
+    Tell();
+}
+
+void TInterfaceThread::Tell()
+{
+    if (Changed)
+        Changed();
 }
 
 void TInterfaceThread::ShowAndWait(const TMessagePresenter& presenter, const std::string& text)

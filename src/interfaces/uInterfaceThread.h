@@ -103,9 +103,13 @@ public:
 // until it is stopped or lost; closes it at the end. Joined when deleted.
 class TInterfaceThread {
 public:
+    // Called on the interface thread when the open has ended (Phase is Open or Failed) and when
+    // the transport is lost; it must not block (it posts to the GUI thread).
+    using TChanged = std::function<void()>;
+
     // GUI thread: starts the thread, named name (at most 15 characters are kept), which opens
     // the transport at once.
-    TInterfaceThread(std::string name, std::unique_ptr<TTransport> transport);
+    TInterfaceThread(std::string name, std::unique_ptr<TTransport> transport, TChanged changed = {});
     ~TInterfaceThread(); // GUI thread: Stop, then wait until the thread has ended
     TInterfaceThread(const TInterfaceThread&) = delete;
     TInterfaceThread& operator=(const TInterfaceThread&) = delete;
@@ -157,8 +161,10 @@ private:
     // wait itself failed.
     bool Wait(TTransport::TReady& ready, int& error);
     void Lose(int error);
+    void Tell();
 
     std::unique_ptr<TTransport> Link;
+    const TChanged Changed;
     TStopSignal StopState;
     // Shared with a message box's closed call, which may come after the thread has gone.
     std::shared_ptr<TSignal> Wake = std::make_shared<TSignal>();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/uFailures.h"
+#include "projects/uFileLoader.h"
 
 std::vector<TIxPort*> PortList;
 bool AllConnected = false;
@@ -16,6 +17,21 @@ std::function<void(TIxPort*)> TIxPort::CreateBox;
 std::function<void(TIxPort*)> TIxPort::FreeBox;
 std::function<void(TIxPort*)> TIxPort::RefreshBox;
 std::function<void(char)> TIxPort::TerminalAddChar;
+std::function<void()> TIxPort::StateChanged;
+
+namespace {
+void CollectPorts(std::vector<TFileObject*>& objects)
+{
+    objects.insert(objects.end(), PortList.begin(), PortList.end());
+}
+
+// From program start a project file holds the interfaces, before the instruments.
+[[maybe_unused]] const bool PortsJoined = [] {
+    JoinProjectFile(TProjectRank::Interfaces,
+                    TProjectList{&CollectPorts, &TIxPort::FreeAll, false});
+    return true;
+}();
+} // namespace
 
 TIxPort::TIxPort()
 {
@@ -99,13 +115,26 @@ void TIxPort::ScheduleBoxRefresh()
         refresh();
 }
 
-TConnectProgress TIxPort::BeginConnectAll(bool keepReasons)
+void TIxPort::AnnounceStateChange()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            if (StateChanged)
+                StateChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+TConnectProgress TIxPort::BeginConnectAll()
 {
     // A new attempt: a reason left from an earlier one would blame an interface that this
     // attempt may never reach.
     for (TIxPort* port : PortList) {
-        if (!keepReasons)
-            port->SetFailureReason(std::string());
+        port->SetFailureReason(std::string());
         port->ConnectTried = false;
     }
     return ContinueConnectAll();
@@ -131,6 +160,60 @@ TConnectProgress TIxPort::ContinueConnectAll()
     }
     AllConnected = true;
     return TConnectProgress::Connected;
+}
+
+TConnectProgress TIxPort::BeginReconnectLost()
+{
+    // The failure reasons stay until each attempt replaces them.
+    for (TIxPort* port : PortList) {
+        port->ConnectTried = port->Connected;
+        port->Reopening = !port->Connected;
+    }
+    return ContinueReconnectLost();
+}
+
+TConnectProgress TIxPort::ContinueReconnectLost()
+{
+    bool pending = false;
+    bool failed = false;
+    for (size_t i = 0; i < PortList.size(); ++i) {
+        TIxPort* port = PortList[i];
+        if (!port->ConnectTried) {
+            port->ConnectTried = true;
+            port->Connect();
+        }
+        if (port->ConnectPending())
+            pending = true;
+        else if (!port->Connected)
+            failed = true;
+    }
+    if (pending)
+        return TConnectProgress::Pending;
+    if (!failed)
+        return TConnectProgress::Connected;
+    // A failed connect may hold resources (its thread) until it is disconnected.
+    for (TIxPort* port : PortList) {
+        if (!port->Connected)
+            port->Disconnect();
+    }
+    return TConnectProgress::Failed;
+}
+
+void TIxPort::StartReopened()
+{
+    for (TIxPort* port : PortList) {
+        if (port->Reopening && port->Connected)
+            port->Start();
+        port->Reopening = false;
+    }
+}
+
+void TIxPort::CloseLost()
+{
+    for (TIxPort* port : PortList) {
+        if (port->ConnectionLost())
+            port->Disconnect();
+    }
 }
 
 bool TIxPort::ConnectAll()

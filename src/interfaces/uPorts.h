@@ -1,7 +1,7 @@
 #pragma once
-// The interfaces to the device (serial port, UDP receive, UDP send) and the one list of them.
-// Everything that acts on the connection as a whole walks PortList: connecting opens every
-// interface or none, sending reaches every interface, disconnecting closes them all.
+// The interfaces to the device (serial port, UDP receive, UDP send, TCP client) and the one list
+// of them. Everything that acts on the connection as a whole walks PortList: connecting opens
+// every interface or none, sending reaches every open interface, disconnecting closes them all.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "projects/uFileLoader.h"
+#include "projects/uFileObject.h"
 
 class TPortBox;
 
@@ -52,10 +52,11 @@ public:
     // What the user reads when the open interface is lost (a device unplugged). GUI thread.
     virtual std::string LossReason() const { return "Verbindung verloren"; }
     virtual void Send(std::string_view /*command*/) {}
-    // True while a Connect that takes time (a network connect) has neither succeeded nor
-    // failed; once it is false, Connected and the failure reason tell the outcome. Asked every
-    // round of the connection control instead of waiting, so the window never waits for an
-    // interface. The base completes every Connect at once. GUI thread.
+    // True while a Connect running on the interface's thread has neither succeeded nor failed;
+    // once it is false, Connected and the failure reason tell the outcome. Asked by the
+    // connection control when an interface announces a change (AnnounceStateChange) instead of
+    // waiting, so the window never waits for an interface. The base completes every Connect at
+    // once. GUI thread.
     virtual bool ConnectPending() { return false; }
 
     // Commands this interface dropped whole since its last Connect because its device did not
@@ -69,10 +70,17 @@ public:
     // Connecting in steps: BeginConnectAll starts a new attempt, ContinueConnectAll carries it
     // on while an interface is pending. Interfaces connect one after the other in list order;
     // the first that fails ends the attempt and every interface is closed again (DisconnectAll).
-    // keepReasons leaves the failure reasons of the last attempt standing until this one
-    // replaces them (the attempts while waiting for a lost device).
-    static TConnectProgress BeginConnectAll(bool keepReasons = false);
+    static TConnectProgress BeginConnectAll();
     static TConnectProgress ContinueConnectAll();
+    // Reopening the interfaces that are closed (the lost ones, while the connection control
+    // waits for their devices), all at once, while the open ones stay open: Connected once all
+    // are open; Failed when one failed, which is closed again with its reason kept.
+    static TConnectProgress BeginReconnectLost();
+    static TConnectProgress ContinueReconnectLost();
+    // Starts the interfaces that the last reconnect opened; the others go on as they are.
+    static void StartReopened();
+    // Closes the interfaces whose connection is lost; the others stay open.
+    static void CloseLost();
     // All in one: waits for pending interfaces (up to their own time-outs). For callers that
     // may wait, such as tests; the connection control uses the steps.
     static bool ConnectAll();
@@ -105,6 +113,13 @@ public:
     // reason, its drop note). GUI thread.
     static std::function<void(TIxPort*)> RefreshBox;
 
+    // Set by the connection control: an interface has finished a connect (ConnectPending turns
+    // false) or lost its transport (ConnectionLost turns true). Runs on the GUI thread.
+    static std::function<void()> StateChanged;
+    // Any thread, never waits: lets StateChanged run on the GUI thread after the events pending
+    // there. The interfaces' threads announce every finished connect and every loss.
+    static void AnnounceStateChange();
+
     // Set by the terminal view before any interface connects: takes one received character
     // (codes below 32 already blanked) of the interface whose ShowInTerminal is set.
     // Called on reader threads; must not block.
@@ -131,6 +146,7 @@ private:
     void ScheduleBoxRefresh();
 
     bool ConnectTried = false; // the running attempt has called Connect; GUI thread
+    bool Reopening = false;    // closed when the running reconnect began; GUI thread
     size_t DroppedCommands = 0;  // GUI thread
     bool BoxRefreshDue = false;  // GUI thread
     // Tells a scheduled box refresh whether the interface still exists.

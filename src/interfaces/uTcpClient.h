@@ -29,8 +29,9 @@ public:
     std::string GetTcpPort() const { return TcpPort; }
     void SetTcpPort(const std::string& port) { TcpPort = port; }
 
-    // Declares the "IXTCPCLIENT" section of project files (once, at start-up; uTcpClientFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXTCPCLIENT" section of project files (once, at start-up, through the
+    // interface kind list; uTcpClientFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 

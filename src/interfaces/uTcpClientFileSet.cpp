@@ -4,11 +4,10 @@
 #include "interfaces/uTcpClient.h"
 #include "projects/uFileLoader.h"
 
-void TTcpClient::BuildFileSet()
+void TTcpClient::BuildFileSet(TFLSet& section)
 {
     using T = TTcpClient;
-    ClassFileSet = &DeclareSection("IXTCPCLIENT", [] { return new TTcpClient; })
-                        .String<T>("ip", &T::GetIP, &T::SetIP)
-                        .String<T>("port", &T::GetTcpPort, &T::SetTcpPort)
-                        .OptionalBool<T>("reconnect", &T::GetReconnect, &T::SetReconnect, false);
+    section.String<T>("ip", &T::GetIP, &T::SetIP)
+        .String<T>("port", &T::GetTcpPort, &T::SetTcpPort)
+        .OptionalBool<T>("reconnect", &T::GetReconnect, &T::SetReconnect, false);
 }

@@ -7,7 +7,7 @@ void TThreadedPort::Connect()
     // A failed Connect keeps its thread until Disconnect; a second try starts afresh.
     Disconnect();
     ResetDropped();
-    Thread = std::make_unique<TInterfaceThread>(ThreadName(), MakeTransport());
+    Thread = std::make_unique<TInterfaceThread>(ThreadName(), MakeTransport(), &TIxPort::AnnounceStateChange);
     Pending = true;
 }
 

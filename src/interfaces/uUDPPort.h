@@ -27,8 +27,9 @@ public:
     // This interface only receives: sending is the inherited no-op of every interface.
     void Send(std::string_view /*command*/) override {}
 
-    // Declares the "IXUDPRECV" section of project files (once, at start-up; uUDPPortFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXUDPRECV" section of project files (once, at start-up, through the
+    // interface kind list; uUDPPortFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 
@@ -63,8 +64,9 @@ public:
     // no Start is needed before the first command. GUI thread.
     bool ConnectPending() override;
 
-    // Declares the "IXUDPSEND" section of project files (once, at start-up; uUDPPortFileSet).
-    static void BuildFileSet();
+    // The entries of its "IXUDPSEND" section of project files (once, at start-up, through the
+    // interface kind list; uUDPPortFileSet).
+    static void BuildFileSet(TFLSet& section);
     // The class's project-file section, referenced by every instance's FileSet.
     static inline TFLSet* ClassFileSet = nullptr;
 

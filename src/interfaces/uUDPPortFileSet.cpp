@@ -3,18 +3,16 @@
 #include "interfaces/uUDPPort.h"
 #include "projects/uFileLoader.h"
 
-void TUDPRecv::BuildFileSet()
+void TUDPRecv::BuildFileSet(TFLSet& section)
 {
     using T = TUDPRecv;
-    ClassFileSet = &DeclareSection("IXUDPRECV", [] { return new TUDPRecv; })
-                        .String<T>("ip", &T::GetIP, &T::SetIP)
-                        .String<T>("port", &T::GetUdpPort, &T::SetUdpPort);
+    section.String<T>("ip", &T::GetIP, &T::SetIP)
+        .String<T>("port", &T::GetUdpPort, &T::SetUdpPort);
 }
 
-void TUDPSend::BuildFileSet()
+void TUDPSend::BuildFileSet(TFLSet& section)
 {
     using T = TUDPSend;
-    ClassFileSet = &DeclareSection("IXUDPSEND", [] { return new TUDPSend; })
-                        .String<T>("ip", &T::GetIP, &T::SetIP)
-                        .String<T>("port", &T::GetUdpPort, &T::SetUdpPort);
+    section.String<T>("ip", &T::GetIP, &T::SetIP)
+        .String<T>("port", &T::GetUdpPort, &T::SetUdpPort);
 }

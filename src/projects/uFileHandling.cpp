@@ -8,12 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "editing/uEditMode.h"
-#include "editing/uPropertyEditor.h"
-#include "instruments/uIxElementBase.h"
-#include "interfaces/uPorts.h"
+#include "common/uConvert.h"
 #include "projects/uFileLoader.h"
-#include "protocol/uTerminal.h"
 
 TFileHandling* FileHandling = nullptr;
 
@@ -70,20 +66,6 @@ QString RunPlatformDialog(QFileDialog& dialog)
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
-
-void DestroyProjectElements()
-{
-    // Last to first; destroying an element may take its sub-elements with it, so the index is
-    // held inside the shrinking list.
-    for (size_t i = ElementList.size(); i > 0;) {
-        --i;
-        TIxElementBase* element = ElementList[i];
-        if (!element->IsSubElement)
-            element->Destroy();
-        i = std::min(i, ElementList.size());
-    }
-    ElementList.clear();
-}
 } // namespace
 
 TFileHandling::TFileHandling(QWidget* owner)
@@ -98,7 +80,10 @@ TFileHandling::TFileHandling(QWidget* owner)
         box.exec();
     };
 
-    TFileLoad::CloseEditorHook = [] { TPropertyEditor::CloseEditor(); };
+    TFileLoad::CloseEditorHook = [this] {
+        if (CloseEditor)
+            CloseEditor();
+    };
     TFileLoad::MessageHook = [this](const std::string& text) {
         if (ShowMessage)
             ShowMessage(QString::fromStdString(text));
@@ -157,15 +142,15 @@ void TFileHandling::NewProject()
 
 void TFileHandling::CloseProject()
 {
-    TPropertyEditor::CloseEditor();
+    if (CloseEditor)
+        CloseEditor();
     // The streams stop while every instrument still exists: a recorder writes the values it
     // received since the last refresh before it goes.
-    if (Terminal)
-        Terminal->Disconnect();
+    if (Disconnect)
+        Disconnect();
     if (RunSheetBox)
         RunSheetBox->hide();
-    TIxPort::FreeAll();
-    DestroyProjectElements();
+    FreeProjectObjects();
     if (RunSheetBox)
         RunSheetBox->show();
     FileName.clear();
@@ -194,9 +179,11 @@ void TFileHandling::LoadProject(const QString& file)
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
     TFileRead result = TFileRead::Opened;
-    SnapshotsDeferred = true; // the edit sheet selected below takes them all
+    if (DeferSnapshots)
+        DeferSnapshots(true); // the edit sheet selected below takes them all
     TFileLoad::LoadFile(ok, result);
-    SnapshotsDeferred = false;
+    if (DeferSnapshots)
+        DeferSnapshots(false);
     // What was loaded is the unchanged state, also when the file could not be read whole.
     MarkUnmodified();
     if (!ok && ShowMessage)
@@ -262,15 +249,4 @@ bool TFileHandling::MayDiscard()
         break;
     }
     return false;
-}
-
-std::string TFileHandling::ExtractFolder(std::string_view name)
-{
-    const size_t separator = name.find_last_of("\\/");
-    if (separator == std::string_view::npos)
-        return {};
-    const size_t dot = name.find('.', separator + 1);
-    if (dot == std::string_view::npos || dot == name.size() - 1)
-        return {};
-    return std::string(name.substr(0, separator + 1));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The project commands New, Open, Save as and Save, and the folder part of a file name.
+// The project commands New, Open, Save as and Save.
 // Everything here runs on the GUI thread from the main window's buttons.
 #include <QString>
 #include <functional>
@@ -26,8 +26,9 @@ public:
     QFileDialog& SaveDialog(); // "Speichern unter": default suffix "orvp", no overwrite question
 
     // Closes the project: disconnects first (so every recorder writes what it received), then
-    // no interface and no instrument remain, FileName is empty, the edit sheet is selected.
-    // ProjectFolder stays. A changed project is offered for saving first (MayDiscard).
+    // no interface and no instrument remain (FreeProjectObjects), FileName is empty, the edit
+    // sheet is selected. ProjectFolder stays. A changed project is offered for saving first
+    // (MayDiscard).
     void NewProject();
     // Offers a changed project for saving, then asks for a file; on a choice opens it as
     // OpenFile does.
@@ -60,10 +61,6 @@ public:
     // window title follows).
     std::function<void()> ProjectChanged;
 
-    // The folder part of a file name, including its last "\" or "/"; empty when the name has
-    // no folder or its last part has no extension.
-    static std::string ExtractFolder(std::string_view name);
-
     // Runs a dialog and returns the chosen file, or an empty text when the user cancelled.
     // Defaults to the platform dialog; tests replace it.
     std::function<QString(QFileDialog& dialog)> RunDialog;
@@ -77,6 +74,14 @@ public:
     // Selects tab 1, "Bearbeiten", of the tab bar, running the sheet switch. Set by the
     // start-up routine.
     std::function<void()> SelectEditSheet;
+    // The parts of the commands that lie above the project files, set by the start-up routine
+    // (any may be unset): the property editor lets go of its instrument, at every close and
+    // before a file is read; connection control ends the connection before the project closes;
+    // while a project loads, the edit sheet takes no snapshots (true), and takes them all once
+    // it is selected afterwards (false).
+    std::function<void()> CloseEditor;
+    std::function<void()> Disconnect;
+    std::function<void(bool deferred)> DeferSnapshots;
 
 private:
     QWidget* Owner = nullptr;

@@ -1,11 +1,10 @@
 #include "projects/uFileLoader.h"
 
 #include <QtGlobal>
+#include <array>
 #include <cmath>
 
 #include "common/uConvert.h"
-#include "instruments/uIxElementBase.h"
-#include "interfaces/uPorts.h"
 
 std::vector<TFLSet*> FileSets;
 TFLSet* CurrentSet = nullptr;
@@ -18,6 +17,13 @@ std::function<void(const std::string&)> TFileLoad::MessageHook;
 bool (*TFileLoad::StopRequested)() = nullptr;
 
 namespace {
+// Indexed by TProjectRank. Made on first use: the lists join while the program starts.
+std::array<TProjectList, 2>& ProjectLists()
+{
+    static std::array<TProjectList, 2> lists;
+    return lists;
+}
+
 // The sections live until the program ends (or the next InitFileLoader); FileSets only lists them.
 std::vector<std::unique_ptr<TFLSet>> OwnedSets;
 // Entries declared while no section was current: kept so they are not lost, never used.
@@ -66,6 +72,18 @@ TFLSet* SectionOf(std::string_view line)
     return nullptr;
 }
 } // namespace
+
+void JoinProjectFile(TProjectRank rank, TProjectList list)
+{
+    ProjectLists()[static_cast<size_t>(rank)] = list;
+}
+
+void FreeProjectObjects()
+{
+    for (const TProjectList& list : ProjectLists())
+        if (list.Free)
+            list.Free();
+}
 
 void InitFileLoader()
 {
@@ -179,22 +197,21 @@ std::string TFileLoad::ProjectText()
 
 void TFileLoad::SaveSections()
 {
-    for (TIxPort* port : PortList) {
-        if (!port->FileSet)
+    std::vector<TFileObject*> objects;
+    for (const TProjectList& list : ProjectLists()) {
+        if (!list.Collect)
             continue;
-        CurrentObject = port;
-        port->FileSet->Save();
-    }
-    for (TIxElementBase* element : ElementList) {
-        if (element->IsSubElement)
-            continue;
-        if (!element->FileSet) {
-            if (!WriteText) // said when saving, not at every comparison
-                ShowMessage("IxFileLoadSet not assigned in Unit uInit!");
-            continue;
+        objects.clear();
+        list.Collect(objects);
+        for (TFileObject* object : objects) {
+            if (!object->FileSet) {
+                if (list.SectionRequired && !WriteText) // said when saving, not at every comparison
+                    ShowMessage("IxFileLoadSet not assigned in Unit uInit!");
+                continue;
+            }
+            CurrentObject = object;
+            object->FileSet->Save();
         }
-        CurrentObject = element;
-        element->FileSet->Save();
     }
     CurrentObject = nullptr;
 }
@@ -264,14 +281,10 @@ void TFLSet::LoadSet()
 {
     CurrentObject = CreateObject ? CreateObject() : nullptr;
     ++LoadedObjects;
-    // The edit frame is fitted once, after the last entry, instead of after every entry.
-    auto* element = dynamic_cast<TIxElementBase*>(CurrentObject);
-    const bool wasLocked = element && element->FrameLocked;
-    if (element)
-        element->SetFrameLocked(true);
-    ApplyEntries();
-    if (element)
-        element->SetFrameLocked(wasLocked);
+    if (CurrentObject)
+        CurrentObject->LoadEntries([this] { ApplyEntries(); });
+    else
+        ApplyEntries();
 }
 
 void TFLSet::ApplyEntries()
@@ -500,6 +513,20 @@ void TFLEString::ReadValue(std::string& line)
         return;
     if (Setter)
         Setter(CurrentObject, line.size() < 2 ? std::string() : line.substr(1, line.size() - 2));
+}
+
+TFLEOptString::TFLEOptString(std::string_view name, std::string byDefault)
+    : TFLEString(name)
+    , Default(std::move(byDefault))
+{
+}
+
+bool TFLEOptString::Written()
+{
+    std::string value = Default;
+    if (Getter)
+        Getter(CurrentObject, value);
+    return value != Default;
 }
 
 void TFLEFont::WriteValue(std::string& line)

@@ -16,17 +16,8 @@
 #include <vector>
 
 #include "common/uFontValue.h"
+#include "projects/uFileObject.h"
 #include "projects/uSafeFile.h"
-
-class TFLSet;
-
-// Every object a project file holds: interfaces and instruments. FileSet is the section of the
-// object's class (one per class, shared, not owned).
-class TFileObject {
-public:
-    virtual ~TFileObject() = default;
-    TFLSet* FileSet = nullptr;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Unit state
@@ -57,6 +48,27 @@ inline const char* const ObjectLimitMessage =
 
 // Starts an empty FileSets, freeing any sections declared before (tests start over this way).
 void InitFileLoader();
+
+// ---------------------------------------------------------------------------------------------
+// The objects of the project
+
+// The objects a project file holds live in lists above the file engine: every interface
+// (PortList), then every instrument (ElementList). The unit that owns a list joins it here when
+// the program starts (uPorts, uIxElementBase); saving writes the lists in rank order, and
+// closing a project frees them in the same order.
+enum class TProjectRank { Interfaces, Instruments };
+struct TProjectList {
+    // Appends the objects to save, in list order.
+    void (*Collect)(std::vector<TFileObject*>& objects) = nullptr;
+    // Destroys every object of the list, so that the list is empty.
+    void (*Free)() = nullptr;
+    // Whether saving an object without a section is reported (an instrument class whose section
+    // was not declared) or the object is left out silently.
+    bool SectionRequired = false;
+};
+void JoinProjectFile(TProjectRank rank, TProjectList list);
+// Destroys every object of the project, the interfaces first. GUI thread.
+void FreeProjectObjects();
 
 // ---------------------------------------------------------------------------------------------
 // Reader and writer
@@ -125,7 +137,7 @@ public:
     // to CurrentObject; a rejected value leaves the object as it was.
     virtual void ReadValue(std::string& line);
     // False leaves this entry's line out when CurrentObject is saved. Every kind but
-    // TFLEOptBool is always written, whatever its value.
+    // TFLEOptBool and TFLEOptString is always written, whatever its value.
     virtual bool Written() { return true; }
 
 protected:
@@ -210,6 +222,16 @@ public:
     TSetter<std::string> Setter;
     void WriteValue(std::string& line) override;
     void ReadValue(std::string& line) override;
+};
+
+// A TFLEString written only when its text differs from Default, for texts of which most
+// objects use few (the table recorder's sixteen columns): a text left at its default costs no
+// line, and one set back to empty while its default is not is written as "".
+class TFLEOptString : public TFLEString {
+public:
+    TFLEOptString(std::string_view name, std::string byDefault);
+    std::string Default;
+    bool Written() override;
 };
 
 // name="Segoe UI" size=12 color=$00000000 style=bold,italic. Reading starts from the default
@@ -310,6 +332,15 @@ public:
     {
         CurrentSet = this;
         new TFLEOptBool(key, BindGetter<T, bool>(get), BindSetter<T, bool>(set), byDefault);
+        return *this;
+    }
+    template <class T, class Get, class Set>
+    TFLSet& OptionalString(std::string_view key, Get get, Set set, std::string byDefault)
+    {
+        CurrentSet = this;
+        auto* entry = new TFLEOptString(key, std::move(byDefault));
+        entry->Getter = BindGetter<T, std::string>(get);
+        entry->Setter = BindSetter<T, std::string>(set);
         return *this;
     }
     template <class T, class GetX, class SetX, class GetY, class SetY>

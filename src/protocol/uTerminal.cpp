@@ -1,19 +1,15 @@
 #include "protocol/uTerminal.h"
 
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "common/uConvert.h"
 #include "formula/UDiagnostics.h"
-#include "formula/UInterpreter.h"
-#include "instruments/uIxElementBase.h"
-#include "interfaces/uPorts.h"
 
 TTerminal* Terminal = nullptr;
 
-void TKanal::AddDependant(TIxElementBase* element)
+void TKanal::AddDependant(TChannelDependant* element)
 {
     if (!Dependants.Contains(element))
         Dependants.Add(element);
@@ -22,21 +18,6 @@ void TKanal::AddDependant(TIxElementBase* element)
 TTerminal::TTerminal()
 {
     ClearChannels();
-    AliveTimer = new QTimer();
-    AliveTimer->setInterval(400);
-    QObject::connect(AliveTimer, &QTimer::timeout, [this] { AliveTick(); });
-    LoopTimer = new QTimer();
-    LoopTimer->setInterval(10);
-    QObject::connect(LoopTimer, &QTimer::timeout, [this] { ConnectionRound(); });
-    RetryTimer = new QTimer();
-    QObject::connect(RetryTimer, &QTimer::timeout, [this] { RetryRound(); });
-}
-
-TTerminal::~TTerminal()
-{
-    delete RetryTimer;
-    delete LoopTimer;
-    delete AliveTimer;
 }
 
 void TTerminal::ClearChannels()
@@ -47,7 +28,7 @@ void TTerminal::ClearChannels()
     }
 }
 
-void TTerminal::AddDependant(int channel, TIxElementBase* element)
+void TTerminal::AddDependant(int channel, TChannelDependant* element)
 {
     Kanal[channel].AddDependant(element);
 }
@@ -58,7 +39,7 @@ void TTerminal::ClearDependants()
         kanal.Dependants.Clear();
 }
 
-void TTerminal::RemoveDependant(TIxElementBase* element)
+void TTerminal::RemoveDependant(TChannelDependant* element)
 {
     TDecoderLock lock(*this, this);
     for (TKanal& kanal : Kanal)
@@ -156,12 +137,13 @@ void TTerminal::Decode(std::string_view command)
             if (!TextToReal(payload, value))
                 return;
             kanal.Value = value;
+            ++NumberCommands;
             for (int i = 0; i < kanal.Dependants.Count(); ++i)
-                Calculate(static_cast<TIxElementBase*>(kanal.Dependants[i]));
+                static_cast<TChannelDependant*>(kanal.Dependants[i])->NumberArrived();
         } else {
             kanal.Text.assign(payload);
             for (int i = 0; i < kanal.Dependants.Count(); ++i)
-                CalculateText(static_cast<TIxElementBase*>(kanal.Dependants[i]));
+                static_cast<TChannelDependant*>(kanal.Dependants[i])->TextArrived();
         }
     } catch (const std::exception& e) {
         // Input from a device never raises out of the decoder; what was stored stays stored,
@@ -170,194 +152,4 @@ void TTerminal::Decode(std::string_view command)
     } catch (...) {
         ReportDecodeFailure(command, "unknown exception");
     }
-}
-
-void TTerminal::Connect()
-{
-    // The status painting below lets pending events through; a second "Verbinden" handled
-    // there, or one while an interface is still connecting, must not open the interfaces again.
-    if (Connected || Attempt != TAttempt::None)
-        return;
-    StartAttempt();
-}
-
-void TTerminal::StartAttempt()
-{
-    ConnectAbandoned = false;
-    // While waiting for a lost device the status keeps saying so; the attempts run from a
-    // timer, with nothing to paint first.
-    if (View && !Waiting) {
-        Attempt = TAttempt::Painting;
-        View->ShowConnectionState(TConnectionState::Connecting);
-        View->ProcessPendingMessages();
-    }
-    // A handler run just now may have disconnected (a sheet switch, New, Open, closing the
-    // window): then no interface is opened.
-    if (ConnectAbandoned) {
-        FinishAttempt(false);
-        return;
-    }
-    if (BeforeConnect)
-        BeforeConnect();
-    Attempt = TAttempt::Pending;
-    const TConnectProgress progress = TIxPort::BeginConnectAll(Waiting);
-    if (progress == TConnectProgress::Pending)
-        LoopTimer->start(); // ConnectionRound carries the attempt on
-    else
-        FinishAttempt(progress == TConnectProgress::Connected);
-}
-
-void TTerminal::FinishAttempt(bool connected)
-{
-    Attempt = TAttempt::None;
-    Connected = connected;
-    if (View)
-        View->UpdateStatusFrames();
-    if (Connected) {
-        Waiting = false;
-        RetryTimer->stop();
-        // Streams first: a recorder opens its file before the first reader delivers, so the
-        // values that were waiting in a socket or port at connect time are recorded too.
-        StartStreams();
-        TIxPort::StartAll();
-        if (View)
-            View->ShowConnectionState(TConnectionState::Connected);
-        LoopTimer->start();
-        return;
-    }
-    LoopTimer->stop();
-    if (Waiting) {
-        // The streams stopped with the loss; the next try comes from RetryTimer.
-        TIxPort::ShowWaiting(true);
-        return;
-    }
-    StopStreams();
-    if (View)
-        View->ShowConnectionState(TConnectionState::Disconnected);
-}
-
-void TTerminal::ConnectionRound()
-{
-    if (Attempt == TAttempt::Pending) {
-        const TConnectProgress progress = TIxPort::ContinueConnectAll();
-        if (progress != TConnectProgress::Pending)
-            FinishAttempt(progress == TConnectProgress::Connected);
-        return;
-    }
-    if (!Connected) {
-        LoopTimer->stop();
-        return;
-    }
-    if (View)
-        View->RefreshTerminalView();
-    // The lost interfaces decide: when every one of them has "Automatisch neu verbinden" set,
-    // the program waits for the devices instead of staying disconnected.
-    bool again = false;
-    if (!TIxPort::AnyConnectionLost(&again))
-        return;
-    CloseConnection(again ? TConnectionState::Waiting : TConnectionState::Disconnected);
-    if (again) {
-        Waiting = true;
-        TIxPort::ShowWaiting(true);
-        RetryTimer->start(ReconnectIntervalMs);
-    }
-}
-
-void TTerminal::RetryRound()
-{
-    if (!Waiting) {
-        RetryTimer->stop();
-        return;
-    }
-    if (!Connected && Attempt == TAttempt::None)
-        StartAttempt();
-}
-
-void TTerminal::Disconnect()
-{
-    if (Attempt == TAttempt::Painting)
-        ConnectAbandoned = true; // Connect, still on the stack, ends the attempt itself
-    if (Connected) {
-        CloseConnection(TConnectionState::Disconnected);
-        return;
-    }
-    const bool pending = Attempt == TAttempt::Pending;
-    if (!pending && !Waiting)
-        return;
-    // An attempt on its way, or the waiting for a lost device, ends here.
-    if (pending) {
-        TIxPort::DisconnectAll();
-        Attempt = TAttempt::None;
-        LoopTimer->stop();
-    }
-    if (Waiting)
-        TIxPort::ShowWaiting(false);
-    else
-        StopStreams(); // as after a connect that failed
-    Waiting = false;
-    RetryTimer->stop();
-    if (View) {
-        View->ShowConnectionState(TConnectionState::Disconnected);
-        View->UpdateStatusFrames();
-    }
-}
-
-void TTerminal::CloseConnection(TConnectionState shown)
-{
-    // A sending instrument still holding a signal on gets its last word out first.
-    for (size_t i = 0; i < ElementList.size(); ++i)
-        ElementList[i]->ConnectionEnding();
-    TIxPort::DisconnectAll();
-    Connected = false;
-    LoopTimer->stop();
-    StopStreams();
-    AliveTick();
-    if (View) {
-        View->ShowConnectionState(shown);
-        View->UpdateStatusFrames();
-    }
-}
-
-void TTerminal::Send(std::string_view command)
-{
-    if (Connected)
-        TIxPort::SendAll(command);
-}
-
-void TTerminal::AliveTick()
-{
-    // By index: the list is not changed by a refresh, but never walk a stale iterator.
-    {
-        // Copy step, under the decoder lock: only the copies the readers must not disturb.
-        TDecoderLock lock(*this, this);
-        for (size_t i = 0; i < RefreshList.size(); ++i)
-            RefreshList[i]->TakeSnapshot();
-    }
-    // Show step, outside it: the readers decode while the instruments draw their copies.
-    for (size_t i = 0; i < RefreshList.size(); ++i)
-        RefreshList[i]->ShowSnapshot();
-    ToggleAlive();
-}
-
-void TTerminal::ToggleAlive()
-{
-    AliveState = !AliveState;
-    if (View)
-        View->ShowAlive(AliveState);
-}
-
-void TTerminal::StartStreams()
-{
-    AliveTimer->start();
-    for (size_t i = 0; i < ElementList.size(); ++i)
-        if (ElementList[i]->Streams)
-            ElementList[i]->StreamStart();
-}
-
-void TTerminal::StopStreams()
-{
-    AliveTimer->stop();
-    for (size_t i = 0; i < ElementList.size(); ++i)
-        if (ElementList[i]->Streams)
-            ElementList[i]->StreamStop();
 }

@@ -17,10 +17,10 @@
 #include "instruments/uIxRemoteLabel.h"
 #include "instruments/uIxStringSend.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uConnection.h"
+#include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
-#include "interfaces/uTcpClient.h"
-#include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
@@ -117,15 +117,6 @@ void CreateConsoleSheet()
     Cons->Clear();
 }
 
-// The interface classes' sections come before the instruments', as interfaces are saved first.
-void BuildInterfaceFileSets()
-{
-    TComPort::BuildFileSet();
-    TUDPRecv::BuildFileSet();
-    TUDPSend::BuildFileSet();
-    TTcpClient::BuildFileSet();
-}
-
 // A fresh program has exactly one interface: a serial one with its defaults, on the port
 // present that a new interface proposes.
 void CreateDefaultInterface()
@@ -152,10 +143,7 @@ void RemoveViewHooks()
     TIxPort::AfterFreeAll = nullptr;
     TIxPort::TerminalAddChar = nullptr;
     TComPort::ShowMessage = nullptr;
-    TComPort::ClassFileSet = nullptr;
-    TUDPRecv::ClassFileSet = nullptr;
-    TUDPSend::ClassFileSet = nullptr;
-    TTcpClient::ClassFileSet = nullptr;
+    ForgetPortSections();
     if (Terminal)
         Terminal->ConsoleInput = nullptr;
 }
@@ -165,6 +153,12 @@ void CreateFileHandling()
     FileHandling = new TFileHandling(RunSheet);
     FileHandling->RunSheetBox = RunSheet->Sheet();
     FileHandling->SelectEditSheet = [] { TabBar->SelectTab(TSheetSelect::TabEdit); };
+    FileHandling->CloseEditor = [] { TPropertyEditor::CloseEditor(); };
+    FileHandling->Disconnect = [] {
+        if (Connection)
+            Connection->Disconnect();
+    };
+    FileHandling->DeferSnapshots = [](bool deferred) { SnapshotsDeferred = deferred; };
     if (MainForm)
         new TProjectTitle(MainForm);
 }
@@ -229,7 +223,8 @@ void StartUp()
     CreateTerminalSheet();
     CreateConsoleSheet();
     InitFileLoader();
-    BuildInterfaceFileSets();
+    // The interfaces' sections come before the instruments', as interfaces are saved first.
+    DeclarePortSections();
     CreateDefaultInterface();
 
     ElementList.clear();
@@ -242,10 +237,11 @@ void StartUp()
 
     CreateEditPanel(RunSheet->Sheet());
     Terminal = new TTerminal;
-    Terminal->View = MainForm;
+    Connection = new TConnection;
+    Connection->View = MainForm;
     // Connecting from the console, terminal or interface page, or again after a lost device,
     // must not find the formulas of a project just opened or edited still uncompiled.
-    Terminal->BeforeConnect = &BuildDependencies;
+    Connection->BeforeConnect = &BuildDependencies;
     ConnectViews();
     CreateFileHandling();
 
@@ -273,8 +269,8 @@ void ShutDown()
 {
     // Interfaces first: once they are gone no reader thread decodes or writes to a view.
     TIxPort::FreeAll();
-    if (Terminal)
-        Terminal->Disconnect();
+    if (Connection)
+        Connection->Disconnect();
     RemoveViewHooks();
     DestroyAllElements();
     FreeEditPanel();
@@ -310,6 +306,8 @@ void ShutDown()
 
     delete SheetSelect;
     SheetSelect = nullptr;
+    delete Connection;
+    Connection = nullptr;
     delete Terminal;
     Terminal = nullptr;
     delete UPNStack;

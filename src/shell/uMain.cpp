@@ -22,17 +22,17 @@
 #include "editing/uPropertyEditor.h"
 #include "instruments/uAnim.h"
 #include "instruments/uIxElementBase.h"
-#include "instruments/uIxFileRec.h"
 #include "instruments/uIxKinds.h"
+#include "instruments/uIxRecorder.h"
 #include "instruments/uStretchPicture.h"
-#include "interfaces/uComPort.h"
+#include "interfaces/uInterfaceKinds.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
-#include "interfaces/uTcpClient.h"
-#include "interfaces/uUDPPort.h"
 #include "projects/uFileHandling.h"
+#include "protocol/uTerminal.h"
 #include "shell/IconButton.h"
 #include "shell/uAbout.h"
+#include "shell/uAddButtons.h"
 #include "shell/uFailureView.h"
 #include "shell/uFileDrop.h"
 #include "shell/uFill.h"
@@ -63,6 +63,11 @@ constexpr int HelpWidth = 480;
 constexpr int HelpLeastWidth = 200;
 // Room a button's frame takes around its caption.
 constexpr int ButtonTextPadding = 10;
+// The add buttons start right of the "Bearbeiten" group; their columns are at least this wide.
+constexpr int AddButtonsLeft = 104;
+constexpr int InstrumentColumnWidth = 154;
+constexpr int InterfaceColumnWidth = 96;
+constexpr QSize LetteredPicture(44, 12);
 
 constexpr uint32_t clSilver = 0xC0C0C0;
 constexpr uint32_t WaitingColor = 0x0080FF; // orange: not connected, but trying again
@@ -87,8 +92,14 @@ QFont SegoeUi(int pixelHeight)
     return font;
 }
 
+// Places a group's caption under the group, centred over the group's width.
+void PlaceGroupLabel(QLabel* label, int left, int width)
+{
+    label->setGeometry(left, GroupLabelTop, width, std::max(12, label->fontMetrics().height()));
+}
+
 // The small grey caption under a group of controls, centred over the group's width.
-void GroupLabel(QWidget* page, int left, int width, const QString& text)
+QLabel* GroupLabel(QWidget* page, int left, int width, const QString& text)
 {
     auto* label = new QLabel(text, page);
     label->setFont(SegoeUi(11));
@@ -96,7 +107,8 @@ void GroupLabel(QWidget* page, int left, int width, const QString& text)
     palette.setColor(QPalette::WindowText, ColorToQColor(6842472));
     label->setPalette(palette);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(left, GroupLabelTop, width, std::max(12, label->fontMetrics().height()));
+    PlaceGroupLabel(label, left, width);
+    return label;
 }
 
 // The width a button or check box needs for its caption in its font, at least the given one.
@@ -109,9 +121,11 @@ int WidthFor(const QAbstractButton* button, int least)
     return std::max(least, button->fontMetrics().horizontalAdvance(caption) + ButtonTextPadding);
 }
 
-void GroupSeparator(QWidget* page, int x)
+TShape* GroupSeparator(QWidget* page, int x)
 {
-    NewShape(page, clSilver, clSilver)->setGeometry(x, 4, 1, 82);
+    TShape* line = NewShape(page, clSilver, clSilver);
+    line->setGeometry(x, 4, 1, 82);
+    return line;
 }
 
 QPushButton* Button(QWidget* page, const QString& caption, const QRect& bounds)
@@ -217,8 +231,8 @@ TMainForm::TMainForm()
     PanelProperties = new QWidget(this);
     MakeFillHost(PanelProperties);
 
+    ArrangeAddButtons();
     ConnectHandlers();
-    resizeEvent(nullptr);
 }
 
 void TMainForm::BuildTopBar()
@@ -308,13 +322,11 @@ void TMainForm::BuildPageEdit()
     GroupLabel(PageEdit, 0, 96, QStringLiteral("Bearbeiten"));
     GroupSeparator(PageEdit, 96);
 
-    for (const TIxKind& kind : IxKinds) {
-        QPushButton*& button = AddButtons[kind.AddColumn][kind.AddRow];
-        button = Button(PageEdit, QString::fromUtf8(kind.AddCaption),
-                        QRect(104 + kind.AddColumn * 158, 3 + kind.AddRow * 23, 154, 22));
-    }
-    GroupLabel(PageEdit, 97, 481, QStringLiteral("Instrumente Hinzufügen"));
-    GroupSeparator(PageEdit, 578);
+    for (const TIxKind& kind : IxKinds)
+        AddButtons.push_back(Button(PageEdit, QString::fromUtf8(kind.AddCaption), QRect()));
+    // Placed with the interface page's add buttons (ArrangeAddButtons).
+    EditAddLabel = GroupLabel(PageEdit, 97, 0, QStringLiteral("Instrumente Hinzufügen"));
+    EditAddLine = GroupSeparator(PageEdit, 0);
 }
 
 void TMainForm::BuildPageConsole()
@@ -363,32 +375,46 @@ void TMainForm::BuildPageInterface()
     GroupLabel(PageInterface, 0, 96, QStringLiteral("Bearbeiten"));
     GroupSeparator(PageInterface, 96);
 
-    // The add buttons stand 96 pixels wide side by side, wider where a caption needs it.
-    const QSize lettered(44, 12);
-    BitBtnCom = PictureButton(PageInterface, QStringLiteral("Serielle"),
-                              QStringLiteral(":/44x12_COM"), QRect(104, 4, 96, 66));
-    BitBtnUdpRecv = PictureButton(PageInterface, QStringLiteral("UDP-Empfang"),
-                                  QStringLiteral(":/44x12_UDPRecv"), QRect(204, 4, 96, 66));
-    BitBtnUdpSend = PictureButton(PageInterface, QStringLiteral("UDP-Senden"),
-                                  QStringLiteral(":/44x12_UDPSend"), QRect(304, 4, 96, 66));
-    BitBtnTcp = PictureButton(PageInterface, QStringLiteral("TCP-Client"),
-                              QStringLiteral(":/44x12_TCP"), QRect(404, 4, 96, 66));
-    int x = 104;
-    for (QToolButton* button : {BitBtnCom, BitBtnUdpRecv, BitBtnUdpSend, BitBtnTcp}) {
-        button->setIconSize(lettered);
-        button->setGeometry(x, 4, WidthFor(button, 96), 66);
-        x += button->width() + 4;
+    // The kind's picture beside its caption, so that three fit in a column.
+    for (const TPortKind& kind : PortKinds) {
+        QToolButton* button =
+            PictureButton(PageInterface, QString::fromUtf8(kind.AddCaption),
+                          QStringLiteral(":/") + QString::fromUtf8(kind.Picture), QRect());
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(LetteredPicture);
+        PortAddButtons.push_back(button);
     }
-    GroupLabel(PageInterface, 97, x - 97, QStringLiteral("Schnittstelle Hinzufügen"));
-    GroupSeparator(PageInterface, x);
-
+    // Placed after the add buttons, as is the help (ArrangeAddButtons).
+    PortAddLabel = GroupLabel(PageInterface, 97, 0, QStringLiteral("Schnittstelle Hinzufügen"));
+    PortAddLine = GroupSeparator(PageInterface, 0);
     MemoInterfaceHelp = HelpText(
         PageInterface,
         {QStringLiteral("Es können mehrere Schnittstellen eingerichtet werden. Diese müssen "),
          QStringLiteral("allerdings auch verfügbar sein, sonst wird keine der Verbindungen "),
          QStringLiteral("aufgebaut.")},
-        QRect(x + 8, 4, HelpWidth, 68));
-    GroupLabel(PageInterface, x + 1, 490, QStringLiteral("Hilfe"));
+        QRect(0, 4, HelpWidth, 68));
+    InterfaceHelpLabel = GroupLabel(PageInterface, 0, 490, QStringLiteral("Hilfe"));
+}
+
+void TMainForm::ArrangeAddButtons()
+{
+    using uAddButtons::ArrangeInColumns;
+    const int editEnd = ArrangeInColumns({AddButtons.begin(), AddButtons.end()}, AddButtonsLeft,
+                                         InstrumentColumnWidth);
+    PlaceGroupLabel(EditAddLabel, 97, editEnd - 97);
+    EditAddLine->move(editEnd, EditAddLine->y());
+
+    const int portEnd = ArrangeInColumns({PortAddButtons.begin(), PortAddButtons.end()},
+                                         AddButtonsLeft, InterfaceColumnWidth);
+    PlaceGroupLabel(PortAddLabel, 97, portEnd - 97);
+    PortAddLine->move(portEnd, PortAddLine->y());
+    MemoInterfaceHelp->move(portEnd + 8, MemoInterfaceHelp->y());
+    PlaceGroupLabel(InterfaceHelpLabel, portEnd + 1, InterfaceHelpLabel->width());
+
+    // The help text may shrink to its least width; the add buttons stay whole.
+    LeastToolWidth = std::max(editEnd + 1, MemoInterfaceHelp->x() + HelpLeastWidth + 4);
+    KeepTabsVisible();
+    resizeEvent(nullptr);
 }
 
 void TMainForm::ConnectHandlers()
@@ -419,14 +445,14 @@ void TMainForm::ConnectHandlers()
         FormAbout->activateWindow();
     });
     for (QPushButton* button : {ButtonConnect, ButtonConnect1, ButtonConnect2})
-        connect(button, &QPushButton::clicked, this, [] { Terminal->Connect(); });
+        connect(button, &QPushButton::clicked, this, [] { Connection->Connect(); });
     for (QPushButton* button : {ButtonDisconnect, ButtonDisconnect1, ButtonDisconnect2})
-        connect(button, &QPushButton::clicked, this, [] { Terminal->Disconnect(); });
+        connect(button, &QPushButton::clicked, this, [] { Connection->Disconnect(); });
     // The button of a kind that is not built yet does nothing.
-    for (const TIxKind& kind : IxKinds)
-        if (kind.Built())
-            connect(AddButtons[kind.AddColumn][kind.AddRow], &QPushButton::clicked, this,
-                    [create = kind.CreateOnSheet] { create(); });
+    for (size_t i = 0; i < IxKinds.size(); ++i)
+        if (IxKinds[i].Built())
+            connect(AddButtons[i], &QPushButton::clicked, this,
+                    [create = IxKinds[i].CreateOnSheet] { create(); });
     connect(ButtonDelete, &QToolButton::clicked, this, [] { DeleteMarked(); });
     connect(ButtonValReset, &QPushButton::clicked, this, &TMainForm::ResetValues);
     connect(BitBtnRecvSimu, &QToolButton::clicked, this, &TMainForm::ManualReceive);
@@ -449,13 +475,14 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
     connect(CheckBoxTerminal, &QCheckBox::toggled, this, [](bool on) {
         Term->Active = on;
         Term->UpdateStatusFrame();
+        if (on)
+            Term->UpdateView(); // what arrived while it was off
         TIxPort::SelectTerminalPort(on ? 1 : 0);
     });
     connect(ButtonClear, &QPushButton::clicked, this, [] { Term->Clear(); });
-    connect(BitBtnCom, &QToolButton::clicked, this, [] { new TComPort(TComPort::ProposedPortName()); });
-    connect(BitBtnUdpRecv, &QToolButton::clicked, this, [] { new TUDPRecv; });
-    connect(BitBtnUdpSend, &QToolButton::clicked, this, [] { new TUDPSend; });
-    connect(BitBtnTcp, &QToolButton::clicked, this, [] { new TTcpClient; });
+    for (size_t i = 0; i < PortKinds.size(); ++i)
+        connect(PortAddButtons[i], &QToolButton::clicked, this,
+                [create = PortKinds[i].CreateNew] { create(); });
     connect(BitBtnEntf, &QToolButton::clicked, this, [] { uInterfaceSheet::DeleteMarked(); });
 }
 
@@ -477,7 +504,13 @@ void TMainForm::FinishEditing()
 QPushButton* TMainForm::AddButtonOf(int kindCode) const
 {
     const TIxKind* kind = FindIxKind(kindCode);
-    return kind ? AddButtons[kind->AddColumn][kind->AddRow] : nullptr;
+    return kind ? AddButtons[size_t(kind - IxKinds.data())] : nullptr;
+}
+
+QToolButton* TMainForm::PortAddButtonOf(const char* section) const
+{
+    const TPortKind* kind = FindPortKind(section);
+    return kind ? PortAddButtons[size_t(PortKindNumber(kind) - 1)] : nullptr;
 }
 
 void TMainForm::MakeSimuGlyphs()
@@ -500,13 +533,13 @@ void TMainForm::ManualReceive()
         TDecoderLock lock(this);
         Terminal->Decode(command);
     }
-    Terminal->AliveTick();
+    Connection->AliveTick();
     new TAnim(PanelRecvSimu, 6, PanelRecvSimu->width());
 }
 
 void TMainForm::ManualSend()
 {
-    Terminal->Send(EditSimulateSend->text().toStdString());
+    Connection->Send(EditSimulateSend->text().toStdString());
     new TAnim(PanelSendSimu, 6, PanelSendSimu->width());
 }
 
@@ -573,12 +606,6 @@ void TMainForm::ProcessPendingMessages()
     QCoreApplication::processEvents();
 }
 
-void TMainForm::RefreshTerminalView()
-{
-    if (Term && Term->Active)
-        Term->UpdateView();
-}
-
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     if (event)
@@ -608,7 +635,9 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 void TMainForm::KeepTabsVisible()
 {
     if (TabBar)
-        setMinimumSize(TabBarLeft + TabBar->NeededWidth() + 4 + TFailureView::LeastWidth + TabBarRightMargin,
+        setMinimumSize(std::max(TabBarLeft + TabBar->NeededWidth() + 4 + TFailureView::LeastWidth +
+                                    TabBarRightMargin,
+                                LeastToolWidth),
                        SheetTop + MinimumSheetHeight);
 }
 
@@ -623,17 +652,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     // Asked while still connected: after a No the recorders go on trying at every tick.
     if (!signalled && AskEndWithWaitingLines) {
-        const int64_t waiting = TIxFileRec::WriteAllHeld();
+        const int64_t waiting = TIxRecorder::WriteAllHeld();
         if (waiting > 0 && !AskEndWithWaitingLines(waiting)) {
             event->ignore();
             return;
         }
     }
-    if (Terminal)
-        Terminal->Disconnect();
+    if (Connection)
+        Connection->Disconnect();
     // Lines still waiting for room: after a close signal nobody could be asked, so they get a
     // few more tries; the user who answered has decided. What is given up is told.
-    for (const std::string& loss : TIxFileRec::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
+    for (const std::string& loss : TIxRecorder::WriteWaitingBeforeEnd(signalled ? CloseSignalWriteMs : 0)) {
         std::fprintf(stderr, "orvento: %s\n", loss.c_str());
         RecordingsLost = true;
     }

@@ -5,8 +5,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-#include "protocol/uTerminal.h"
+#include "interfaces/uConnection.h"
 
 class QCheckBox;
 class QLabel;
@@ -56,9 +57,9 @@ public:
     TShape* PanelSendSimu;
 
     QToolButton* ButtonDelete;
-    // The "Instrumente Hinzufügen" buttons in their 3 x 3 grid, [column][row]: one per
-    // instrument kind, at the place and with the caption the kind list gives it.
-    QPushButton* AddButtons[3][3] = {};
+    // The "Instrumente Hinzufügen" buttons: one per instrument kind, in the order and with the
+    // captions of the kind list, in columns of three (uAddButtons).
+    std::vector<QPushButton*> AddButtons;
     // The add button of the kind with the code (null for an unknown code).
     QPushButton* AddButtonOf(int kindCode) const;
 
@@ -76,10 +77,11 @@ public:
     QPushButton* ButtonDisconnect1;
 
     QToolButton* BitBtnEntf;
-    QToolButton* BitBtnCom;
-    QToolButton* BitBtnUdpRecv;
-    QToolButton* BitBtnUdpSend;
-    QToolButton* BitBtnTcp;
+    // The "Schnittstelle Hinzufügen" buttons: one per interface kind, in the order and with the
+    // captions and pictures of the interface kind list, in columns of three (uAddButtons).
+    std::vector<QToolButton*> PortAddButtons;
+    // The add button of the interface kind with the section key (null for an unknown key).
+    QToolButton* PortAddButtonOf(const char* section) const;
     QPlainTextEdit* MemoInterfaceHelp = nullptr;
 
     // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
@@ -91,14 +93,17 @@ public:
     // Manual receive: the "Eingang" text is decoded as if an interface had received it, all
     // instruments are refreshed once, and the strip above the field shows the animation.
     void ManualReceive();
-    // Manual send: the "Ausgang" text goes to Terminal->Send (out only while connected); the
+    // Manual send: the "Ausgang" text goes to Connection->Send (out only while connected); the
     // strip's animation plays in any case.
     void ManualSend();
     // "Werte löschen": every instrument forgets its shown value; channel values stay.
     void ResetValues();
     // The window cannot be made smaller than every tab and the status box need (once the
-    // tab bar is laid out).
+    // tab bar is laid out), nor than the tool pages need to show every control.
     void KeepTabsVisible();
+    // Places the add buttons of the edit and interface pages in their columns, and what
+    // follows them on the page, and lets the least window width follow the pages.
+    void ArrangeAddButtons();
     // A command of FileHandling (New, Open, Save as, Save, opening a dropped file), from an
     // icon button, a shortcut or a drop. A field still being edited writes first.
     static void RunProjectCommand(const std::function<void(TFileHandling&)>& command);
@@ -119,7 +124,6 @@ public:
     void SetStatusText(const QString& text);
     void UpdateStatusFrames() override;
     void ProcessPendingMessages() override;
-    void RefreshTerminalView() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +143,15 @@ private:
     void BuildPageInterface();
     void ConnectHandlers();
     void ConnectViewAndInterfaceHandlers();
+
+    // What moves with the add buttons.
+    QLabel* EditAddLabel = nullptr;
+    TShape* EditAddLine = nullptr;
+    QLabel* PortAddLabel = nullptr;
+    TShape* PortAddLine = nullptr;
+    QLabel* InterfaceHelpLabel = nullptr;
+    // The least width that shows every control of every tool page.
+    int LeastToolWidth = 0;
 };
 
 extern TMainForm* MainForm;

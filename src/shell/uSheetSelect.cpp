@@ -6,10 +6,9 @@
 
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
-#include "formula/UInterpreter.h"
 #include "instruments/uIxControls.h"
+#include "interfaces/uConnection.h"
 #include "interfaces/uInterfaceSheet.h"
-#include "protocol/uTerminal.h"
 #include "shell/uMain.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
@@ -75,7 +74,7 @@ void TSheetSelect::ShowRun()
 
 void TSheetSelect::ShowEdit()
 {
-    Terminal->Disconnect();
+    Connection->Disconnect();
     HideSheets({InterfaceSheet, TerminalSheet, ConsoleSheet});
     RunSheet->show();
     ShowHiddenInRunMode(true);

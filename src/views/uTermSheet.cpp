@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstring>
 
 #include "interfaces/uPorts.h"
@@ -31,7 +32,7 @@ TTerminalSheet::TTerminalSheet(QWidget* parent) : QWidget(parent)
     Memo1->setFont(FixedViewFont());
 }
 
-TTerm::TTerm(TTerminalSheet* sheet) : Sheet(sheet)
+TTerm::TTerm(TTerminalSheet* sheet) : Sheet(sheet), Updates(std::make_unique<QObject>())
 {
     for (auto& line : Lines)
         line.fill(' ');
@@ -50,6 +51,25 @@ void TTerm::AddChar(char c)
     Column = col;
     LineIndex = line;
     Changed = true;
+    if (!UpdateDue.load(std::memory_order_relaxed) && !UpdateDue.exchange(true))
+        QMetaObject::invokeMethod(Updates.get(), [this] { PlanUpdate(); }, Qt::QueuedConnection);
+}
+
+void TTerm::PlanUpdate()
+{
+    using namespace std::chrono;
+    const auto since = duration_cast<milliseconds>(steady_clock::now() - LastUpdate).count();
+    const int wait = since >= UpdateIntervalMs ? 0 : UpdateIntervalMs - static_cast<int>(since);
+    QTimer::singleShot(wait, Updates.get(), [this] { RunPlannedUpdate(); });
+}
+
+void TTerm::RunPlannedUpdate()
+{
+    // Cleared before the copy: a character written after it asks again.
+    UpdateDue = false;
+    LastUpdate = std::chrono::steady_clock::now();
+    if (Active)
+        UpdateView();
 }
 
 void TTerm::UpdateView()

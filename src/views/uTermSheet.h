@@ -1,12 +1,15 @@
 #pragma once
 // The terminal: the raw characters received on the first interface, commands and everything
 // between them, in a fixed-width view of 80 columns. The reader thread writes into the ring
-// of TTerm; the GUI thread copies the ring into the sheet's view.
+// of TTerm and lets the GUI thread know; the GUI thread copies the ring into the sheet's view,
+// at most 25 times a second however fast characters arrive.
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class QPlainTextEdit;
@@ -37,11 +40,15 @@ public:
     std::function<void(uint32_t)> ShowStatusColor;
 
     // Reader thread: writes one received character into the ring, starting the next line
-    // after 80 characters. Never allocates and holds the buffer lock only for the write.
+    // after 80 characters, and asks the GUI thread for a view update unless one is due. Never
+    // allocates and holds the buffer lock only for the write.
     void AddChar(char c);
 
     // GUI thread: when characters arrived, shows the lines from the first to the current one.
     void UpdateView();
+    // Any thread: an update asked for by AddChar has not run yet.
+    bool UpdatePending() const { return UpdateDue.load(); }
+    static constexpr int UpdateIntervalMs = 40; // at most 25 view updates a second
     // GUI thread: empties ring and view.
     void Clear();
     // GUI thread.
@@ -54,7 +61,16 @@ public:
     bool ChangedNow();
 
 private:
+    // GUI thread: runs the asked-for update once UpdateIntervalMs have passed since the last.
+    void PlanUpdate();
+    void RunPlannedUpdate();
+
     TTerminalSheet* Sheet;
+    // The target of the readers' queued calls; deleting it with the terminal drops those
+    // still pending.
+    std::unique_ptr<QObject> Updates;
+    std::atomic<bool> UpdateDue{false};
+    std::chrono::steady_clock::time_point LastUpdate; // GUI thread
 
     // The ring, shared between the reader and the GUI thread under BufferLock.
     std::mutex BufferLock;

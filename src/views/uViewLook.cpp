@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <optional>
 
-#include "protocol/uTerminal.h"
+#include "interfaces/uConnection.h"
 
 namespace {
 constexpr int ViewFontPixels = 17;
@@ -50,5 +50,5 @@ uint32_t ViewStatusColor(bool active)
 {
     if (!active)
         return StatusOffColor;
-    return (Terminal && Terminal->Connected) ? StatusConnectedColor : StatusActiveColor;
+    return (Connection && Connection->Connected) ? StatusConnectedColor : StatusActiveColor;
 }

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/uConvert.h"
 
@@ -238,4 +241,24 @@ TEST(ConvertTest, ShortDecimalsReadExactlyAsTheFullConversionReadsThem)
         ASSERT_TRUE(TextToReal(text, value)) << text;
         ASSERT_EQ(value, expected) << text;
     }
+}
+
+TEST(ExtractFolderTest, ReturnsTheFolderOnlyWhenTheLastPartHasAnExtension)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/anna/projekt.orvp", "/home/anna/"},
+        {"C:\\Daten\\projekt.orvp", "C:\\Daten\\"},
+        {"C:\\Daten/mixed\\p.orvp", "C:\\Daten/mixed\\"},
+        {"/home/an.na/projekt.orvp", "/home/an.na/"},
+        {"/home/an.na/projekt", ""},
+        {"/home/anna/projekt.", ""},
+        {"/home/anna/projekt..", "/home/anna/"},
+        {"/home/anna/p.tar.gz", "/home/anna/"},
+        {"/home/anna/.orvp", "/home/anna/"},
+        {"projekt.orvp", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(ExtractFolder(name), folder) << name;
 }

@@ -6,6 +6,7 @@
 
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
+#include "instruments/uIxElementBase.h"
 #include "protocol/uTerminal.h"
 
 struct TDecodeHost {

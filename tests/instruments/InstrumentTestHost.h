@@ -1,7 +1,7 @@
 #pragma once
-// What an instrument needs around it in a test: a fresh channel table and a sheet of 640 x 480
-// pixels that owns the instruments. Every instrument still there goes with the host, before the
-// table. Declare it before anything that points into it.
+// What an instrument needs around it in a test: a fresh channel table and connection control,
+// and a sheet of 640 x 480 pixels that owns the instruments. Every instrument still there goes
+// with the host, before the table. Declare it before anything that points into it.
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
@@ -13,12 +13,14 @@
 #include "instruments/uIxControls.h"
 #include "instruments/uIxKinds.h"
 #include "projects/uFileLoader.h"
+#include "interfaces/uConnection.h"
 #include "protocol/uTerminal.h"
 
 struct TInstrumentHost {
     TInstrumentHost()
     {
         Terminal = new TTerminal;
+        Connection = new TConnection;
         Sheet.resize(640, 480);
         InstrumentSheet = &Sheet;
     }
@@ -26,6 +28,8 @@ struct TInstrumentHost {
     {
         DestroyElements();
         InstrumentSheet = nullptr;
+        delete Connection;
+        Connection = nullptr;
         delete Terminal;
         Terminal = nullptr;
     }

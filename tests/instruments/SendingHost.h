@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        Terminal->Disconnect();
+        Connection->Disconnect();
         TInstrumentHost::DestroyElements();
         TIxPort::FreeAll();
         THostResolver::Lookup = &THostResolver::SystemLookup;
@@ -42,9 +42,9 @@ protected:
     void Connect()
     {
         BuildDependencies();
-        Terminal->Connect();
+        Connection->Connect();
         // The interfaces connect on their own threads.
-        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Connection->Connected; }, 20000));
     }
 
     // Up to count datagrams, waiting for each as long as timeoutMs.

@@ -207,7 +207,7 @@ TEST_F(SendingTest, AHeldOnOffButtonThatLosesItsReleaseSendsZeroOnce)
     } cases[] = {
         {"focus taken by another control", [&] { elsewhere.setFocus(); }},
         {"sheet hidden (another sheet selected)", [&] { Host.Sheet.hide(); }},
-        {"connection ended", [] { Terminal->Disconnect(); }},
+        {"connection ended", [] { Connection->Disconnect(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +226,7 @@ TEST_F(SendingTest, AHeldOnOffButtonThatLosesItsReleaseSendsZeroOnce)
         EXPECT_FALSE(button->PushButton->isDown());
         QTest::mouseRelease(button->PushButton, Qt::LeftButton); // the release comes late
         ExpectSent({"#5F1;", "#5F0;"});
-        Terminal->Disconnect();
+        Connection->Disconnect();
         button->Destroy();
     }
 }
@@ -241,7 +241,7 @@ TEST_F(SendingTest, AReleasedOrPlainButtonSendsNothingWhenTheConnectionEnds)
     Connect();
     auto* plain = static_cast<TIxButton*>(ElementList[0]);
     QTest::mousePress(plain->PushButton, Qt::LeftButton); // held, but not in "Ein-Aus-Signal"
-    Terminal->Disconnect();
+    Connection->Disconnect();
     ExpectSent({});
 }
 

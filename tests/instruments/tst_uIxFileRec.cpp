@@ -189,14 +189,14 @@ TEST_F(FileRecTest, TheAliveTickWritesItsBatchAfterReleasingTheDecoderLock)
     Recorder->SetNumbering(false);
     Recorder->StreamStart();
     Deliver({1, 2, 3});
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(Lines().size(), 1u) << "no file access while the tick holds the decoder lock";
     Deliver({4, 5});
-    Terminal->AliveTick(); // before the first batch was written: both go out in order
+    Connection->AliveTick(); // before the first batch was written: both go out in order
     QCoreApplication::processEvents();
     EXPECT_EQ(Lines(), (std::vector<std::string>{Lines()[0], "1", "2", "3", "4", "5"}));
     Deliver({6});
-    Terminal->AliveTick();
+    Connection->AliveTick();
     Recorder->StreamStop(); // writes at once what the tick took over
     EXPECT_EQ(Lines().back(), "6");
     EXPECT_EQ(Lines().size(), 7u);
@@ -263,11 +263,11 @@ int FailingClose(int fd)
 
 TEST_F(FileRecTest, AFailedCloseIsShownOnTheRecorderUntilTheFileStartsAnew)
 {
-    TIxFileRec::CloseFile = &FailingClose;
+    TRecordFile::CloseFile = &FailingClose;
     Recorder->StreamStart();
     Deliver({1});
     Recorder->StreamStop();
-    TIxFileRec::CloseFile = nullptr;
+    TRecordFile::CloseFile = nullptr;
     const std::string why = ProjectFolder + "record.dat: Fehler beim Schließen: " + SystemErrorText(EIO);
     EXPECT_EQ(Recorder->GetFailureReason(), why);
     EXPECT_EQ(TFailureList::ReasonOf(Recorder), "Rekorder \"Rekorder\": " + why);
@@ -437,10 +437,10 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
         FileHandling->OpenProject();
         SelectTab(TSheetSelect::TabRun);
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-        ASSERT_TRUE(Terminal->Connected);
+        ASSERT_TRUE(Connection->Connected);
         ReceiveManually(QString::fromLatin1(command));
         QTest::mouseClick(MainForm->ButtonDisconnect, Qt::LeftButton);
-        ASSERT_FALSE(Terminal->Connected);
+        ASSERT_FALSE(Connection->Connected);
     };
 
     recordOnce("#5F3;");
@@ -462,29 +462,6 @@ TEST_F(FileRecProgramTest, AProjectOpenedFromAFileStartsItsRecordingAnewOnTheFir
 // it did not take wait in memory and follow in order once there is room again.
 namespace {
 
-std::atomic<long> DiskRoom{-1}; // bytes the disk still takes; -1: no limit
-std::atomic<int> FullWrites{0};  // this many writes find the disk full before DiskRoom counts
-
-ssize_t FillingDisk(int fd, const void* data, size_t size)
-{
-    if (FullWrites > 0) {
-        --FullWrites;
-        errno = ENOSPC;
-        return -1;
-    }
-    const long room = DiskRoom.load();
-    if (room < 0)
-        return ::write(fd, data, size);
-    if (room == 0) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const ssize_t written = ::write(fd, data, std::min(size, static_cast<size_t>(room)));
-    if (written > 0)
-        DiskRoom -= written;
-    return written;
-}
-
 class FullDiskTest : public FileRecTest {
 protected:
     void SetUp() override
@@ -492,13 +469,13 @@ protected:
         FileRecTest::SetUp();
         DiskRoom = -1;
         FullWrites = 0;
-        TIxFileRec::WriteFile = &FillingDisk;
+        TRecordFile::WriteFile = &FillingDisk;
         Recorder->SetNumbering(true);
     }
     void TearDown() override
     {
-        TIxFileRec::WriteFile = nullptr;
-        TIxFileRec::MaxUnwritten = SavedBound;
+        TRecordFile::WriteFile = nullptr;
+        TRecordFile::MaxUnwritten = SavedBound;
         FileRecTest::TearDown();
     }
 
@@ -511,7 +488,7 @@ protected:
 
     std::string Raw() { return ::Raw(ProjectFolder + "record.dat"); }
 
-    const size_t SavedBound = TIxFileRec::MaxUnwritten;
+    const size_t SavedBound = TRecordFile::MaxUnwritten;
 };
 
 TEST_F(FullDiskTest, AFullDiskCutsNoLineAndTheWaitingValuesFollowInOrderWhenSpaceReturns)
@@ -609,7 +586,7 @@ TEST_F(FullDiskTest, AtTheEndWaitingLinesAreTriedAgainUntilTheTimeIsUpAndWhatIsG
 
 TEST_F(FullDiskTest, ValuesBeyondTheBoundAreCountedAsLostAndTheLossStaysShown)
 {
-    TIxFileRec::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
+    TRecordFile::MaxUnwritten = 8; // room for two waiting lines of "n n\n"
     Recorder->StreamStart();
     DiskRoom = 0;
     Deliver({1, 2, 3, 4});

@@ -1,32 +1,22 @@
 // The instrument kind list, and every built kind through it: its instances carry its code and
 // section, its listing is registered and shows an instance, and every entry of its section
 // survives save, load and save to identical bytes. A new kind is covered by its line in the list.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "common/uConvert.h"
 #include "editing/PropertyTestHost.h"
 #include "instruments/InstrumentTestHost.h"
+#include "instruments/KindParams.h"
 #include "instruments/uIxKinds.h"
+#include "projects/ChangedEntry.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
 namespace {
-
-std::vector<int> BuiltKindCodes()
-{
-    std::vector<int> codes;
-    for (const TIxKind& kind : IxKinds)
-        if (kind.Built())
-            codes.push_back(kind.Code);
-    return codes;
-}
-
-std::string KindName(const testing::TestParamInfo<int>& info)
-{
-    return FindIxKind(info.param)->Section;
-}
 
 std::vector<std::string> LinesOf(const std::string& bytes)
 {
@@ -35,50 +25,6 @@ std::vector<std::string> LinesOf(const std::string& bytes)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// Gives the entry's value on the object a value that differs from the one it has, through the
-// entry's own accessors, whatever the kind of entry.
-void ChangeValue(TFLEintrag* entry, TFileObject* object)
-{
-    if (auto* e = dynamic_cast<TFLEString*>(entry)) {
-        std::string v;
-        e->Getter(object, v);
-        e->Setter(object, v.empty() ? std::string("x") : v.substr(0, v.size() - 1) + "x");
-    } else if (auto* e = dynamic_cast<TFLEBool*>(entry)) {
-        bool v = false;
-        e->Getter(object, v);
-        e->Setter(object, !v);
-    } else if (auto* e = dynamic_cast<TFLEInteger*>(entry)) {
-        int32_t v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v + 3);
-    } else if (auto* e = dynamic_cast<TFLEReal*>(entry)) {
-        double v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v + 1.5);
-    } else if (auto* e = dynamic_cast<TFLEColor*>(entry)) {
-        uint32_t v = 0;
-        e->Getter(object, v);
-        e->Setter(object, v ^ 0x00123456);
-    } else if (auto* e = dynamic_cast<TFLEIntXY*>(entry)) {
-        int32_t x = 0, y = 0;
-        e->GetterX(object, x);
-        e->GetterY(object, y);
-        e->SetterX(object, x + 7);
-        e->SetterY(object, y + 5);
-    } else if (auto* e = dynamic_cast<TFLEFont*>(entry)) {
-        TFontValue v;
-        e->Getter(object, v);
-        v.Name = v.Name == "DejaVu Sans" ? "Liberation Sans" : "DejaVu Sans";
-        v.Size += 3;
-        v.Color ^= 0x00123456;
-        v.Bold = !v.Bold;
-        v.Underline = !v.Underline;
-        e->Setter(object, v);
-    } else {
-        ADD_FAILURE() << "no changed value for entry " << entry->Name;
-    }
 }
 
 class KindTest : public testing::TestWithParam<int> {
@@ -115,12 +61,14 @@ TEST_P(KindTest, EveryEntryChangedFromItsDefaultSurvivesSaveLoadSaveToIdenticalB
 
     TIxElement* element = Kind->CreateOnSheet();
     for (const auto& entry : element->FileSet->Entries)
-        ChangeValue(entry.get(), element);
+        ChangeEntryValue(entry.get(), element);
     const std::string first = Save("first.orvp");
     const std::vector<std::string> changed = LinesOf(first);
-    ASSERT_EQ(changed.size(), defaults.size());
+    // Changed, every entry is written (an optional one is left out only at its default).
+    ASSERT_EQ(changed.size(), element->FileSet->Entries.size() + 1);
     for (size_t i = 1; i < changed.size(); ++i)
-        EXPECT_NE(changed[i], defaults[i]) << "the entry is still at its default";
+        EXPECT_EQ(std::count(defaults.begin(), defaults.end(), changed[i]), 0)
+            << "the entry is still at its default: " << changed[i];
 
     CloseProject();
     bool ok = false;
@@ -148,21 +96,20 @@ TEST_P(KindTest, TheListingIsRegisteredUnderTheCodeAndShowsAnInstance)
 
 INSTANTIATE_TEST_SUITE_P(BuiltKinds, KindTest, testing::ValuesIn(BuiltKindCodes()), KindName);
 
-TEST(KindListTest, CodesSectionsAndAddButtonPlacesAreEachUsedOnce)
+TEST(KindListTest, CodesSectionsAndAddCaptionsAreEachUsedOnce)
 {
     std::set<int> codes;
     std::set<std::string> sections;
-    std::set<std::pair<int, int>> places;
+    std::set<std::string> captions;
     for (const TIxKind& kind : IxKinds) {
         SCOPED_TRACE(kind.Section);
         EXPECT_TRUE(codes.insert(kind.Code).second);
         EXPECT_TRUE(sections.insert(kind.Section).second);
         EXPECT_EQ(std::string(kind.Section).substr(0, 2), "IX");
-        EXPECT_TRUE(places.insert({kind.AddColumn, kind.AddRow}).second);
-        EXPECT_TRUE(kind.AddColumn >= 0 && kind.AddColumn < 3 && kind.AddRow >= 0 && kind.AddRow < 3);
+        EXPECT_TRUE(captions.insert(kind.AddCaption).second);
+        EXPECT_EQ(std::string(kind.AddCaption).substr(0, 2), "+ ");
         EXPECT_EQ(FindIxKind(kind.Code), &kind);
     }
-    EXPECT_EQ(places.size(), 9u);
     EXPECT_EQ(FindIxKind(7), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxNumericDisp.h"
 #include "protocol/uTerminal.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 

@@ -68,7 +68,7 @@ TEST_F(RemoteLabelTest, ShowsTheTextsOfItsFirstChannelAtTheNextTickAsReceived)
         const QString before = Shown();
         Formulas.Decode(c.Command);
         EXPECT_EQ(Shown(), before) << "shown only at the tick";
-        Terminal->AliveTick();
+        Connection->AliveTick();
         EXPECT_EQ(Shown(), QString::fromUtf8(c.Shown));
     }
     EXPECT_EQ(Label->ValueLabel->textFormat(), Qt::PlainText);
@@ -83,7 +83,7 @@ TEST_F(RemoteLabelTest, AFormulaWithoutAChannelOrThatDoesNotCompileLeavesLeer)
         Label->SetSource(source);
         Formulas.Build();
         Formulas.Decode("#5SEins;");
-        Terminal->AliveTick();
+        Connection->AliveTick();
         EXPECT_EQ(Shown(), "leer");
     }
 }
@@ -93,13 +93,13 @@ TEST_F(RemoteLabelTest, ResetShowsLeerAtOnceUntilTheNextText)
     Label->SetSource("#5");
     Formulas.Build();
     Formulas.Decode("#5SEins;");
-    Terminal->AliveTick();
+    Connection->AliveTick();
     ASSERT_EQ(Shown(), "Eins");
     Label->ResetValue();
     EXPECT_EQ(Shown(), "leer");
     EXPECT_EQ(Label->Text, "leer");
     Formulas.Decode("#5SZwei;");
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(Shown(), "Zwei");
 }
 
@@ -119,8 +119,8 @@ TEST_F(RemoteLabelTest, TheTextStaysInsetByTheFrameWidthAndWraps)
     EXPECT_GT(Label->ValueLabel->heightForWidth(180), metrics.height());
 
     Label->SetFrameWidth(-1000000000);
-    EXPECT_EQ(Label->GetFrameWidth(), -1000000000);
-    EXPECT_FALSE(Label->grab().isNull());
+    EXPECT_EQ(Label->GetFrameWidth(), 0);
+    EXPECT_EQ(Label->ValueLabel->geometry(), QRect(0, 0, 200, 120));
 }
 
 TEST(RemoteLabelFileSetTest, WritesItsSectionInOrderWithTheDefaults)

@@ -9,8 +9,8 @@
 
 #include "editing/uEditMode.h"
 #include "instruments/SendingHost.h"
-#include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxStringSend.h"
+#include "widgets/uTextMeasure.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(SendingTest, NothingIsSentWithoutTextChannelOrConnectionButTheAnimationRu
         QTest::mouseClick(send->SendButton, Qt::LeftButton);
         EXPECT_TRUE(send->Anim);
         ExpectSent({});
-        Terminal->Disconnect();
+        Connection->Disconnect();
         send->Destroy();
     }
 }

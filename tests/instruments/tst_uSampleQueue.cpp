@@ -43,4 +43,21 @@ TEST(SampleQueueTest, ATakeAfterAThousandPushesReturnsAllThousand)
     EXPECT_EQ(taken.back(), 999 * 0.5);
 }
 
+TEST(SampleQueueTest, TakingIntoAListNotYetWrittenKeepsItsSamplesInFront)
+{
+    TSampleQueue<int> queue;
+    std::vector<int> taken;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5; ++i)
+            queue.Push(round * 5 + i);
+        queue.TakeInto(taken); // the first round exchanges, the later ones append
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < 15; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(taken, expected);
+    queue.TakeInto(taken);
+    EXPECT_EQ(taken, expected) << "nothing pushed, nothing added";
+}
+
 } // namespace

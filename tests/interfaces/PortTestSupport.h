@@ -22,6 +22,7 @@
 
 #include "interfaces/uBlockSerial.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uConnection.h"
 #include "interfaces/uHostResolver.h"
 #include "interfaces/uPorts.h"
 #include "protocol/uTerminal.h"
@@ -394,6 +395,7 @@ protected:
     void SetUp() override
     {
         Terminal = new TTerminal();
+        Connection = new TConnection();
         Terminal->ConsoleInput = [this](std::string_view text) {
             std::lock_guard lock(Mutex);
             ConsoleLog.emplace_back(text);
@@ -416,6 +418,8 @@ protected:
     void TearDown() override
     {
         TIxPort::FreeAll();
+        delete Connection;
+        Connection = nullptr;
         delete Terminal;
         Terminal = nullptr;
         TIxPort::TerminalAddChar = nullptr;

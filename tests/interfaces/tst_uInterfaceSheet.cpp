@@ -2,28 +2,49 @@
 // by which they write into the interfaces, and the list of serial ports present.
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "PortTestSupport.h"
-#include "widgets/uWidgetLook.h"
-#include "widgets/uShape.h"
+#include "interfaces/InterfaceSheetHost.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uPortPage.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPBlockSocket.h"
 #include "interfaces/uUDPPort.h"
+#include "interfaces/uUDPPortPage.h"
+#include "widgets/uShape.h"
 #include "widgets/uWidgetLook.h"
 
 using namespace uInterfaceSheet;
 
 namespace {
+
+// A settings page with more rows than the settings area has room for.
+class TTallPage : public TPortPage {
+public:
+    TTallPage()
+    {
+        QFormLayout* form = SettingsPanel(QStringLiteral("Viele Zeilen"));
+        for (int i = 1; i <= 20; ++i) {
+            Rows.push_back(new QLineEdit(form->parentWidget()));
+            form->addRow(QStringLiteral("Zeile %1").arg(i), Rows.back());
+        }
+    }
+    void SettingUpdate() override {}
+    std::vector<QLineEdit*> Rows;
+};
 
 class InterfaceSheetTest : public ::testing::Test {
 protected:
@@ -31,26 +52,10 @@ protected:
 
     void SetUp() override
     {
-        Sheet = new TInterfaceSheet;
-        InterfaceSheet = Sheet;
-        InstallInterfaceSheetHooks();
-        Sheet->resize(906, 498);
-        Sheet->show();
-        QApplication::setActiveWindow(Sheet);
-        QCoreApplication::processEvents();
+        Sheet = OpenInterfaceSheet();
     }
 
-    void TearDown() override
-    {
-        TIxPort::FreeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete Sheet;
-        TIxPort::CreateBox = nullptr;
-        TIxPort::FreeBox = nullptr;
-        TIxPort::RefreshBox = nullptr;
-        TIxPort::BeforeFreeAll = nullptr;
-        TIxPort::AfterFreeAll = nullptr;
-    }
+    void TearDown() override { CloseInterfaceSheet(Sheet); }
 
     static void Click(QWidget* widget, QPoint at = QPoint())
     {
@@ -66,6 +71,10 @@ protected:
     }
 
     static uint32_t ColourOf(const QWidget* box) { return BackgroundOf(box); }
+
+    TComPortPage* ComPage() const { return Sheet->Page<TComPortPage>(); }
+    TUDPRecvPage* RecvPage() const { return Sheet->Page<TUDPRecvPage>(); }
+    TUDPSendPage* SendPage() const { return Sheet->Page<TUDPSendPage>(); }
 };
 
 TEST_F(InterfaceSheetTest, ThreeBoxesStackWithOnePixelLinesAndCloseUpWhenOneIsDeleted)
@@ -114,8 +123,8 @@ TEST_F(InterfaceSheetTest, BaudTextIsTakenOnlyWhenItIsDigitsAlone)
     Click(com->PortBox);
     ASSERT_TRUE(Sheet->Notebook1->isVisible());
     ASSERT_EQ(Sheet->Notebook1->currentIndex(), 0);
-    EXPECT_EQ(Sheet->ComboBoxBaudrate->currentText(), "115200");
-    QLineEdit* baud = Sheet->ComboBoxBaudrate->lineEdit();
+    EXPECT_EQ(ComPage()->ComboBoxBaudrate->currentText(), "115200");
+    QLineEdit* baud = ComPage()->ComboBoxBaudrate->lineEdit();
     struct Case {
         const char* Typed;
         int Baud;
@@ -125,12 +134,12 @@ TEST_F(InterfaceSheetTest, BaudTextIsTakenOnlyWhenItIsDigitsAlone)
         SCOPED_TRACE(c.Typed);
         Type(baud, c.Typed);
         EXPECT_EQ(com->Baud, c.Baud);
-        EXPECT_EQ(Sheet->ComboBoxBaudrate->currentText(), c.Typed); // stays as typed
+        EXPECT_EQ(ComPage()->ComboBoxBaudrate->currentText(), c.Typed); // stays as typed
         EXPECT_EQ(com->PortBox->InfoLabel->text(), QString("COM5 | %1 |").arg(c.Baud));
     }
-    EXPECT_EQ(Sheet->ComboBoxBaudrate->count(), 15); // typed texts are not added to the list
+    EXPECT_EQ(ComPage()->ComboBoxBaudrate->count(), 15); // typed texts are not added to the list
 
-    Type(Sheet->ComboBoxPort->lineEdit(), "ttyUSB0");
+    Type(ComPage()->ComboBoxPort->lineEdit(), "ttyUSB0");
     EXPECT_EQ(com->PortName, "ttyUSB0");
     EXPECT_EQ(com->PortBox->InfoLabel->text(), "ttyUSB0 | 1200 |");
 }
@@ -140,31 +149,31 @@ TEST_F(InterfaceSheetTest, ListChoicesStoreTheirCodesAndTheBoxLineShowsOnlyPortA
     auto* com = new TComPort();
     com->PortBox->UpdateText();
     Click(com->PortBox);
-    EXPECT_EQ(Sheet->ComboBoxParity->currentText(), "Keine");
-    EXPECT_EQ(Sheet->ComboBoxDatenbit->currentText(), "8");
-    EXPECT_EQ(Sheet->ComboBoxStoppbit->currentText(), "1");
+    EXPECT_EQ(ComPage()->ComboBoxParity->currentText(), "Keine");
+    EXPECT_EQ(ComPage()->ComboBoxDatenbit->currentText(), "8");
+    EXPECT_EQ(ComPage()->ComboBoxStoppbit->currentText(), "1");
 
     const char expectedParity[] = {'E', 'O', 'M', 'S'};
     for (char parity : expectedParity) {
-        QTest::keyClick(Sheet->ComboBoxParity, Qt::Key_Down);
+        QTest::keyClick(ComPage()->ComboBoxParity, Qt::Key_Down);
         EXPECT_EQ(com->Parity, parity);
     }
-    QTest::keyClick(Sheet->ComboBoxParity, Qt::Key_Up);
-    EXPECT_EQ(Sheet->ComboBoxParity->currentText(), "Markierung");
+    QTest::keyClick(ComPage()->ComboBoxParity, Qt::Key_Up);
+    EXPECT_EQ(ComPage()->ComboBoxParity->currentText(), "Markierung");
     EXPECT_EQ(com->Parity, 'M');
 
-    QTest::keyClick(Sheet->ComboBoxDatenbit, Qt::Key_Up);
+    QTest::keyClick(ComPage()->ComboBoxDatenbit, Qt::Key_Up);
     EXPECT_EQ(com->DataBits, 7);
-    QTest::keyClick(Sheet->ComboBoxStoppbit, Qt::Key_Down);
+    QTest::keyClick(ComPage()->ComboBoxStoppbit, Qt::Key_Down);
     EXPECT_EQ(com->StopBits, 2);
     EXPECT_EQ(com->PortBox->InfoLabel->text(), "COM5 | 115200 |");
 
     // Reopening the box shows what was stored.
     Sheet->BackgroundClick();
     Click(com->PortBox);
-    EXPECT_EQ(Sheet->ComboBoxParity->currentText(), "Markierung");
-    EXPECT_EQ(Sheet->ComboBoxDatenbit->currentText(), "7");
-    EXPECT_EQ(Sheet->ComboBoxStoppbit->currentText(), "2");
+    EXPECT_EQ(ComPage()->ComboBoxParity->currentText(), "Markierung");
+    EXPECT_EQ(ComPage()->ComboBoxDatenbit->currentText(), "7");
+    EXPECT_EQ(ComPage()->ComboBoxStoppbit->currentText(), "2");
 }
 
 TEST_F(InterfaceSheetTest, UnknownSettingsLeaveTheirFieldAndUnchosenFieldsLeaveTheSetting)
@@ -175,16 +184,16 @@ TEST_F(InterfaceSheetTest, UnknownSettingsLeaveTheirFieldAndUnchosenFieldsLeaveT
     second->Parity = 'X';
     second->StopBits = 1;
     Click(first->PortBox);
-    QTest::keyClick(Sheet->ComboBoxParity, Qt::Key_Down); // first: 'E'
+    QTest::keyClick(ComPage()->ComboBoxParity, Qt::Key_Down); // first: 'E'
     Click(second->PortBox);
-    EXPECT_EQ(Sheet->ComboBoxParity->currentText(), "Gerade");
-    EXPECT_EQ(Sheet->ComboBoxDatenbit->currentText(), "8");
+    EXPECT_EQ(ComPage()->ComboBoxParity->currentText(), "Gerade");
+    EXPECT_EQ(ComPage()->ComboBoxDatenbit->currentText(), "8");
 
     // Nothing chosen at all: a fresh sheet's list fields are empty and keep the settings.
-    Sheet->ComboBoxDatenbit->setCurrentIndex(-1);
-    Sheet->ComboBoxParity->setCurrentIndex(-1);
-    Sheet->ComboBoxStoppbit->setCurrentIndex(-1);
-    Type(Sheet->ComboBoxBaudrate->lineEdit(), "300");
+    ComPage()->ComboBoxDatenbit->setCurrentIndex(-1);
+    ComPage()->ComboBoxParity->setCurrentIndex(-1);
+    ComPage()->ComboBoxStoppbit->setCurrentIndex(-1);
+    Type(ComPage()->ComboBoxBaudrate->lineEdit(), "300");
     EXPECT_EQ(second->Baud, 300);
     EXPECT_EQ(second->DataBits, 5);
     EXPECT_EQ(second->Parity, 'X');
@@ -198,23 +207,23 @@ TEST_F(InterfaceSheetTest, ClickingAUdpSendBoxAfterASerialBoxSwitchesAndFillsThe
     send->IP = "127.0.0.1";
     send->UdpPort = "15007";
     Click(com->PortBox);
-    EXPECT_EQ(Sheet->Notebook1->currentWidget(), Sheet->PageComPort);
+    EXPECT_EQ(Sheet->Notebook1->currentWidget(), ComPage());
     EXPECT_EQ(ColourOf(com->PortBox), 0x00E1DEC4u);
 
     Click(send->PortBox);
     EXPECT_EQ(MarkedBox, send->PortBox);
     EXPECT_EQ(CurrentBox, send->PortBox);
-    EXPECT_EQ(Sheet->Notebook1->currentWidget(), Sheet->PageUDPSend);
+    EXPECT_EQ(Sheet->Notebook1->currentWidget(), SendPage());
     EXPECT_TRUE(Sheet->Notebook1->isVisible());
-    EXPECT_EQ(Sheet->ComboBoxUdpSendIP->currentText(), "127.0.0.1");
-    EXPECT_EQ(Sheet->EditUDPSendPort->text(), "15007");
+    EXPECT_EQ(SendPage()->ComboBoxUdpSendIP->currentText(), "127.0.0.1");
+    EXPECT_EQ(SendPage()->EditUDPSendPort->text(), "15007");
     EXPECT_EQ(ColourOf(com->PortBox), 0x00DEDEDEu);
     EXPECT_EQ(ColourOf(send->PortBox), 0x00E1DEC4u);
     EXPECT_TRUE(send->PortBox->hasFocus()); // so that the Delete key reaches it
 
     // Address and port are taken as typed, without any test.
-    Type(Sheet->EditUDPSendPort, "abc");
-    Type(Sheet->ComboBoxUdpSendIP->lineEdit(), "::1");
+    Type(SendPage()->EditUDPSendPort, "abc");
+    Type(SendPage()->ComboBoxUdpSendIP->lineEdit(), "::1");
     EXPECT_EQ(send->UdpPort, "abc");
     EXPECT_EQ(send->IP, "::1");
     EXPECT_EQ(send->PortBox->InfoLabel->text(), "::1 | abc |");
@@ -240,9 +249,9 @@ TEST_F(InterfaceSheetTest, ABadBaudRateOrPortIsMarkedWithItsReasonUntilCorrected
         const char* Bad;
         const char* Good;
     } cases[] = {
-        {"baud", com->PortBox, Sheet->ComboBoxBaudrate->lineEdit(), "96a0", "9600"},
-        {"port", send->PortBox, Sheet->EditUDPSendPort, "65536", "15007"},
-        {"port zero", send->PortBox, Sheet->EditUDPSendPort, "0", "1"},
+        {"baud", com->PortBox, ComPage()->ComboBoxBaudrate->lineEdit(), "96a0", "9600"},
+        {"port", send->PortBox, SendPage()->EditUDPSendPort, "65536", "15007"},
+        {"port zero", send->PortBox, SendPage()->EditUDPSendPort, "0", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -260,20 +269,20 @@ TEST_F(InterfaceSheetTest, ABadBaudRateOrPortIsMarkedWithItsReasonUntilCorrected
     EXPECT_EQ(send->UdpPort, "1");
 
     // Shown again, an interface whose stored port is out of range is marked at once.
-    Type(Sheet->EditUDPSendPort, "70000");
+    Type(SendPage()->EditUDPSendPort, "70000");
     Click(com->PortBox);
     Click(send->PortBox);
-    EXPECT_TRUE(redFrame(Sheet->EditUDPSendPort));
+    EXPECT_TRUE(redFrame(SendPage()->EditUDPSendPort));
 }
 
 TEST_F(InterfaceSheetTest, UdpReceivePageWritesItsInterface)
 {
     auto* recv = new TUDPRecv();
     Click(recv->PortBox);
-    EXPECT_EQ(Sheet->Notebook1->currentWidget(), Sheet->PageUDPRecv);
-    EXPECT_EQ(Sheet->ComboBoxUdpRecvIP->currentText(), "192.168.2.8");
-    Type(Sheet->ComboBoxUdpRecvIP->lineEdit(), "127.0.0.1");
-    Type(Sheet->EditUDPRecvPort, "15009");
+    EXPECT_EQ(Sheet->Notebook1->currentWidget(), RecvPage());
+    EXPECT_EQ(RecvPage()->ComboBoxUdpRecvIP->currentText(), "192.168.2.8");
+    Type(RecvPage()->ComboBoxUdpRecvIP->lineEdit(), "127.0.0.1");
+    Type(RecvPage()->EditUDPRecvPort, "15009");
     EXPECT_EQ(recv->IP, "127.0.0.1");
     EXPECT_EQ(recv->UdpPort, "15009");
     EXPECT_EQ(recv->PortBox->InfoLabel->text(), "127.0.0.1 | 15009 |");
@@ -381,7 +390,7 @@ TEST_F(InterfaceSheetTest, FreeAllHidesTheSettingsAndLeavesTheFrameLine)
 
 TEST_F(InterfaceSheetTest, ListsTheSerialPortsPresent)
 {
-    const auto saved = TInterfaceSheet::ListSerialPorts;
+    const auto saved = TComPortPage::ListSerialPorts;
     struct Case {
         QString Present;
         QStringList Shown;
@@ -397,18 +406,18 @@ TEST_F(InterfaceSheetTest, ListsTheSerialPortsPresent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Present.left(40).toStdString());
-        TInterfaceSheet::ListSerialPorts = [&c] { return c.Present; };
-        Click(Sheet->ButtonRefresh, Sheet->ButtonRefresh->rect().center());
-        EXPECT_EQ(Sheet->Memo1->toPlainText().split('\n'), c.Shown);
+        TComPortPage::ListSerialPorts = [&c] { return c.Present; };
+        Click(ComPage()->ButtonRefresh, ComPage()->ButtonRefresh->rect().center());
+        EXPECT_EQ(ComPage()->Memo1->toPlainText().split('\n'), c.Shown);
     }
-    TInterfaceSheet::ListSerialPorts = [] { return QString("ttyUSB0"); };
-    Sheet->ComboBoxPort->setEditText("COM7");
+    TComPortPage::ListSerialPorts = [] { return QString("ttyUSB0"); };
+    ComPage()->ComboBoxPort->setEditText("COM7");
     Sheet->UpdatePorts();
-    EXPECT_EQ(Sheet->ComboBoxPort->itemText(0), "COM1");
-    EXPECT_EQ(Sheet->ComboBoxPort->itemText(19), "COM20");
-    EXPECT_EQ(Sheet->ComboBoxPort->itemText(20), "ttyUSB0");
-    EXPECT_EQ(Sheet->ComboBoxPort->currentText(), "COM7");
-    TInterfaceSheet::ListSerialPorts = saved;
+    EXPECT_EQ(ComPage()->ComboBoxPort->itemText(0), "COM1");
+    EXPECT_EQ(ComPage()->ComboBoxPort->itemText(19), "COM20");
+    EXPECT_EQ(ComPage()->ComboBoxPort->itemText(20), "ttyUSB0");
+    EXPECT_EQ(ComPage()->ComboBoxPort->currentText(), "COM7");
+    TComPortPage::ListSerialPorts = saved;
 }
 
 TEST_F(InterfaceSheetTest, UpdateAllBoxesShowsSettingsChangedBehindTheSheet)
@@ -435,6 +444,37 @@ TEST_F(InterfaceSheetTest, SheetLayout)
     QCoreApplication::processEvents();
     EXPECT_EQ(Sheet->PanelPB->geometry(), QRect(16, 16, 352, 566));
     EXPECT_EQ(Sheet->Notebook1->geometry(), QRect(376, 16, 514, 320));
+}
+
+// The pages of the kinds fit the settings area; a page with more rows scrolls to its last row
+// and keeps its width.
+TEST_F(InterfaceSheetTest, ASettingsPageScrollsOnlyWhenItsRowsNeedMoreRoomThanTheArea)
+{
+    Sheet->Notebook1->show();
+    for (TPortPage* page : Sheet->Pages) {
+        SCOPED_TRACE(page->Content->findChild<QGroupBox*>()->title().toStdString());
+        Sheet->Notebook1->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->size(), Sheet->Notebook1->size());
+        EXPECT_FALSE(page->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible());
+    }
+
+    auto* tall = new TTallPage;
+    Sheet->Notebook1->addWidget(tall);
+    Sheet->Notebook1->setCurrentWidget(tall);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tall->size(), Sheet->Notebook1->size());
+    EXPECT_TRUE(tall->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(tall->horizontalScrollBar()->isVisible());
+    QLineEdit* last = tall->Rows.back();
+    const auto shown = [&] {
+        const QRect onViewport(last->mapTo(tall->viewport(), QPoint()), last->size());
+        return tall->viewport()->rect().contains(onViewport);
+    };
+    EXPECT_FALSE(shown());
+    tall->verticalScrollBar()->setValue(tall->verticalScrollBar()->maximum());
+    EXPECT_TRUE(shown());
 }
 
 } // namespace

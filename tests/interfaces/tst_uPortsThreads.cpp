@@ -127,7 +127,7 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     std::jthread sentReader([&] { expectedSent = pty.Read(200 * 6, 20000); });
 
     for (int i = 0; i < 200; ++i) {
-        Terminal->AliveTick();
+        Connection->AliveTick();
         TIxPort::SendAll("#7F1;\n");
     }
     ASSERT_TRUE(WaitUntil([&] { return ReceivedBy(serialProbe) == SerialCommands; },
@@ -135,7 +135,7 @@ TEST_F(PortsThreadsTest, FloodedReadersRefreshesAndSendsShareTheLocksCleanly)
     ASSERT_TRUE(WaitUntil([&] { return ReceivedBy(udpProbe) > 100; }));
     serialDevice.join();
     sentReader.join();
-    Terminal->AliveTick();
+    Connection->AliveTick();
 
     std::string sent;
     for (int i = 0; i < 200; ++i)
@@ -193,7 +193,7 @@ TEST_F(PortsThreadsTest, RepeatedConnectAndDisconnectUnderTrafficLeavesNoReaderB
         ASSERT_TRUE(TIxPort::ConnectAll());
         TIxPort::StartAll();
         EXPECT_TRUE(WaitUntil([&] { return ReceivedBy(probe) > before; }));
-        Terminal->AliveTick();
+        Connection->AliveTick();
         TIxPort::DisconnectAll();
         EXPECT_EQ(serial->Thread, nullptr);
         EXPECT_EQ(udp->Thread, nullptr);

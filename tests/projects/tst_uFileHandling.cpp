@@ -1,5 +1,5 @@
 // The project commands New, Open, Save as and Save, driven through the dialog seam with real
-// files, and the folder part of a file name.
+// files.
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
@@ -10,26 +10,6 @@
 #include "ProjectTestObjects.h"
 #include "editing/uPropertyEditor.h"
 #include "projects/uFileHandling.h"
-
-TEST(ExtractFolderTest, ReturnsTheFolderOnlyWhenTheLastPartHasAnExtension)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/home/anna/projekt.orvp", "/home/anna/"},
-        {"C:\\Daten\\projekt.orvp", "C:\\Daten\\"},
-        {"C:\\Daten/mixed\\p.orvp", "C:\\Daten/mixed\\"},
-        {"/home/an.na/projekt.orvp", "/home/an.na/"},
-        {"/home/an.na/projekt", ""},
-        {"/home/anna/projekt.", ""},
-        {"/home/anna/projekt..", "/home/anna/"},
-        {"/home/anna/p.tar.gz", "/home/anna/"},
-        {"/home/anna/.orvp", "/home/anna/"},
-        {"projekt.orvp", ""},
-        {"/", ""},
-        {"", ""},
-    };
-    for (const auto& [name, folder] : cases)
-        EXPECT_EQ(TFileHandling::ExtractFolder(name), folder) << name;
-}
 
 namespace {
 const QString OpenError = QStringLiteral("Fehler beim Öffnen der Datei.");
@@ -53,6 +33,7 @@ protected:
         };
         Handling->ShowMessage = [this](const QString& text) { Messages.push_back(text); };
         Handling->SelectEditSheet = [this] { ++EditSheetSelections; };
+        Handling->CloseEditor = [] { TPropertyEditor::CloseEditor(); };
         Handling->RunSheetBox = &Box;
         Box.show();
     }

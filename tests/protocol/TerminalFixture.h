@@ -1,6 +1,7 @@
 #pragma once
-// Test set-up shared by the channel-table tests: a fresh global Terminal and evaluation
-// stack per test, and an instrument that records what the decoder and the alive tick deliver.
+// Test set-up shared by the channel-table and connection tests: a fresh global Terminal,
+// Connection and evaluation stack per test, and an instrument that records what the decoder
+// and the alive tick deliver.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "common/uConvert.h"
 #include "formula/UInterpreter.h"
 #include "instruments/uIxElementBase.h"
+#include "interfaces/uConnection.h"
 #include "protocol/uTerminal.h"
 
 // Operator code of "+" in postfix lists.
@@ -81,12 +83,15 @@ protected:
     {
         SavedSeparator = DecimalSeparator;
         Terminal = new TTerminal();
+        Connection = new TConnection();
         UPNStack = new TUPNStack();
     }
     void TearDown() override
     {
-        Terminal->View = nullptr;
+        Connection->View = nullptr;
         Elements.clear(); // leave the channel table before it goes
+        delete Connection;
+        Connection = nullptr;
         delete Terminal;
         Terminal = nullptr;
         delete UPNStack;

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -13,7 +9,6 @@
 #include <thread>
 
 #include "formula/UDiagnostics.h"
-#include "interfaces/uPorts.h"
 #include "protocol/TerminalFixture.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -222,6 +217,35 @@ TEST_F(ChannelTableTest, DependantsAreCalledInRegistrationOrder)
     EXPECT_EQ(Log, (std::vector<std::string>{"t:Hi"}));
 }
 
+namespace {
+// A dependant that is no instrument: the table tells it what arrived, and it looks the value up.
+class TNoteTaker : public TChannelDependant {
+public:
+    explicit TNoteTaker(int channel) : Channel(channel) {}
+    void NumberArrived() override
+    {
+        Notes.push_back("F" + RealToText(Terminal->Kanal[Channel].Value));
+    }
+    void TextArrived() override { Notes.push_back("S" + Terminal->Kanal[Channel].Text); }
+    int Channel;
+    std::vector<std::string> Notes;
+};
+} // namespace
+
+TEST_F(ChannelTableTest, AnyChannelDependantIsToldWhatArrivedOnItsChannelsUntilRemoved)
+{
+    DecimalSeparator = ',';
+    TNoteTaker notes(7);
+    Terminal->AddDependant(7, &notes);
+    DecodeLocked("#7F2,5;");
+    DecodeLocked("#8F1;");
+    DecodeLocked("#7SHallo;");
+    DecodeLocked("#7F;"); // no number: nothing stored, nobody told
+    Terminal->RemoveDependant(&notes);
+    DecodeLocked("#7F3;");
+    EXPECT_EQ(notes.Notes, (std::vector<std::string>{"F2,5", "SHallo"}));
+}
+
 TEST_F(ChannelTableTest, FormulaOverTwoChannelsUsesTheValueStoredForTheOther)
 {
     // "#5+#6", registered on both channels.
@@ -330,320 +354,4 @@ TEST_F(ChannelTableTest, NumberCommandsAllocateNothing)
     Counting = false;
     EXPECT_EQ(Allocations, 0);
     EXPECT_EQ(Elements[1]->Value, -148.0);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Connection control
-
-namespace {
-// An interface whose opening can fail and whose connection can be lost, recording what it is
-// asked to do. Connecting, starting and sending follow the port base's contract.
-class TTestPort : public TIxPort {
-public:
-    explicit TTestPort(std::vector<std::string>* journal, std::string name = "port")
-        : Name(std::move(name)), Journal(journal) {}
-
-    void Connect() override
-    {
-        ++Connects;
-        Connected = !FailToConnect;
-    }
-    void Disconnect() override
-    {
-        if (Connected)
-            ++Disconnects;
-        Connected = false;
-    }
-    void Start() override
-    {
-        ++Starts;
-        if (WhenStarted)
-            WhenStarted();
-    }
-    bool ConnectionLost() override { return Connected && Lost; }
-    void Send(std::string_view command) override
-    {
-        if (Connected)
-            Journal->push_back(Name + " " + std::string(command));
-    }
-
-    std::string Name;
-    std::vector<std::string>* Journal;
-    std::function<void()> WhenStarted; // a reader delivering at once
-    bool FailToConnect = false;
-    bool Lost = false;
-    int Connects = 0;
-    int Disconnects = 0;
-    int Starts = 0;
-};
-
-// The main window's side of connection control, recording what it is shown.
-class TRecordingView : public TConnectionView {
-public:
-    void ShowConnectionState(TConnectionState state) override { States.push_back(state); }
-    void ShowAlive(bool on) override { Alive.push_back(on); }
-    void UpdateStatusFrames() override { ++StatusFrameUpdates; }
-    void ProcessPendingMessages() override
-    {
-        ++Processed;
-        if (DuringProcessing)
-            DuringProcessing();
-    }
-    void RefreshTerminalView() override { ++TerminalRefreshes; }
-
-    std::vector<TConnectionState> States;
-    std::vector<bool> Alive;
-    int StatusFrameUpdates = 0;
-    int Processed = 0;
-    int TerminalRefreshes = 0;
-    std::function<void()> DuringProcessing;
-};
-
-using S = TConnectionState;
-
-template <typename Condition> bool WaitFor(Condition condition, int milliseconds = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-// Lets the event loop run until a timer with the connection loop's 10 ms round has fired
-// count times: a loop still running would have had about as many rounds meanwhile, however
-// busy the machine is.
-void SitOutLoopRounds(int count)
-{
-    QTimer probe;
-    int fired = 0;
-    QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
-    probe.start(10);
-    EXPECT_TRUE(WaitFor([&fired, count] { return fired >= count; }));
-}
-} // namespace
-
-class ConnectionTest : public TerminalFixture {
-protected:
-    void SetUp() override
-    {
-        TerminalFixture::SetUp();
-        Terminal->View = &View;
-        Streaming = AddElement("stream");
-        Streaming->Streams = true;
-        Streaming->Refreshed = true;
-        Plain = AddElement("plain");
-        Plain->Refreshed = true;
-        Hidden = AddElement("hidden"); // not refreshed, not streaming
-        RebuildRefreshList();
-        Log.clear();
-    }
-    void TearDown() override
-    {
-        Terminal->View = nullptr;
-        Terminal->Disconnect();
-        Ports.clear();
-        TerminalFixture::TearDown();
-    }
-    TTestPort* AddPort(const std::string& name)
-    {
-        Ports.push_back(std::make_unique<TTestPort>(&Sent, name));
-        return Ports.back().get();
-    }
-
-    TRecordingView View;
-    TRecordingElement* Streaming = nullptr;
-    TRecordingElement* Plain = nullptr;
-    TRecordingElement* Hidden = nullptr;
-    std::vector<std::unique_ptr<TTestPort>> Ports;
-    std::vector<std::string> Sent;
-};
-
-TEST_F(ConnectionTest, ConnectWithNoInterfaceSucceedsAndTheHeartbeatBlinks)
-{
-    Terminal->Connect();
-    EXPECT_TRUE(Terminal->Connected);
-    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Connected}));
-    EXPECT_EQ(View.Processed, 1);
-    EXPECT_EQ(View.StatusFrameUpdates, 1);
-    EXPECT_TRUE(Terminal->AliveTimer->isActive());
-    EXPECT_EQ(Terminal->AliveTimer->interval(), 400);
-    EXPECT_EQ(Streaming->StreamStarts, 1);
-    EXPECT_EQ(Plain->StreamStarts, 0);
-
-    ASSERT_TRUE(WaitFor([&] { return View.Alive.size() >= 2; }));
-    EXPECT_NE(View.Alive[0], View.Alive[1]);
-    EXPECT_GE(Streaming->Refreshes, 2);
-    EXPECT_EQ(Hidden->Refreshes, 0);
-    EXPECT_EQ(Streaming->RefreshOwner, Terminal); // refreshed under the decoder lock
-    EXPECT_GT(View.TerminalRefreshes, 2);         // the 10 ms rounds run meanwhile
-}
-
-TEST_F(ConnectionTest, StreamsStartBeforeTheReadersDeliverTheFirstValue)
-{
-    TTestPort* port = AddPort("port");
-    int streamStartsSeenByReader = -1;
-    port->WhenStarted = [&] { streamStartsSeenByReader = Streaming->StreamStarts; };
-    Terminal->Connect();
-    EXPECT_EQ(port->Starts, 1);
-    EXPECT_EQ(streamStartsSeenByReader, 1);
-}
-
-TEST_F(ConnectionTest, InterfaceThatCannotBeOpenedReturnsToDisconnectedAndStopsStreams)
-{
-    TTestPort* good = AddPort("good");
-    TTestPort* bad = AddPort("bad");
-    bad->FailToConnect = true;
-
-    Terminal->Connect();
-
-    EXPECT_FALSE(Terminal->Connected);
-    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Disconnected}));
-    EXPECT_FALSE(good->Connected); // opened, then closed again with the others
-    EXPECT_EQ(good->Disconnects, 1);
-    EXPECT_EQ(good->Starts + bad->Starts, 0);
-    EXPECT_EQ(Streaming->StreamStops, 1);
-    EXPECT_EQ(Streaming->StreamStarts, 0);
-    EXPECT_FALSE(Terminal->AliveTimer->isActive());
-    const int rounds = View.TerminalRefreshes;
-    SitOutLoopRounds(5);
-    EXPECT_EQ(View.TerminalRefreshes, rounds); // no connection loop runs
-}
-
-TEST_F(ConnectionTest, ConnectWhileConnectedAndDisconnectWhileDisconnectedChangeNothing)
-{
-    TTestPort* port = AddPort("p");
-    Terminal->Disconnect();
-    EXPECT_TRUE(View.States.empty());
-    EXPECT_EQ(Streaming->StreamStops + Plain->Refreshes, 0);
-
-    Terminal->Connect();
-    Terminal->Connect();
-    EXPECT_EQ(port->Connects, 1);
-    EXPECT_EQ(port->Starts, 1);
-    EXPECT_EQ(Streaming->StreamStarts, 1);
-    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Connected}));
-}
-
-TEST_F(ConnectionTest, VerbindenClickedWhileConnectingOpensTheInterfacesOnce)
-{
-    TTestPort* port = AddPort("p");
-    View.DuringProcessing = [] { Terminal->Connect(); };
-    Terminal->Connect();
-    EXPECT_EQ(port->Connects, 1);
-    EXPECT_EQ(port->Starts, 1);
-    EXPECT_TRUE(Terminal->Connected);
-}
-
-TEST_F(ConnectionTest, DisconnectFromAHandlerRunWhileConnectingOpensNoInterface)
-{
-    TTestPort* port = AddPort("p");
-    View.DuringProcessing = [] { Terminal->Disconnect(); }; // "Trennen", a sheet switch, New, ...
-    Terminal->Connect();
-    EXPECT_FALSE(Terminal->Connected);
-    EXPECT_EQ(port->Connects, 0);
-    EXPECT_EQ(port->Starts, 0);
-    EXPECT_EQ(Streaming->StreamStarts, 0);
-    EXPECT_FALSE(Terminal->AliveTimer->isActive());
-    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Disconnected}));
-
-    View.DuringProcessing = nullptr; // the next "Verbinden" connects as usual
-    Terminal->Connect();
-    EXPECT_TRUE(Terminal->Connected);
-    EXPECT_EQ(port->Connects, 1);
-}
-
-TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedElementOnce)
-{
-    TTestPort* port = AddPort("p");
-    Terminal->Connect();
-    const int streamingBefore = Streaming->Refreshes;
-    const int plainBefore = Plain->Refreshes;
-    View.States.clear();
-
-    Terminal->Disconnect();
-
-    EXPECT_FALSE(Terminal->Connected);
-    EXPECT_FALSE(port->Connected);
-    EXPECT_EQ(Streaming->Refreshes, streamingBefore + 1);
-    EXPECT_EQ(Plain->Refreshes, plainBefore + 1);
-    EXPECT_EQ(Hidden->Refreshes, 0);
-    EXPECT_EQ(Streaming->StreamStops, 1);
-    EXPECT_FALSE(Terminal->AliveTimer->isActive());
-    EXPECT_EQ(View.States, (std::vector<S>{S::Disconnected})); // heartbeat hidden
-    EXPECT_EQ(View.StatusFrameUpdates, 2);
-    EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
-    const int rounds = View.TerminalRefreshes;
-    SitOutLoopRounds(5);
-    EXPECT_EQ(View.TerminalRefreshes, rounds); // the connection loop has ended
-}
-
-TEST_F(ConnectionTest, LostInterfaceEndsInDisconnectedWithoutUserAction)
-{
-    TTestPort* first = AddPort("a");
-    TTestPort* lost = AddPort("b");
-    Terminal->Connect();
-    ASSERT_TRUE(Terminal->Connected);
-
-    lost->Lost = true;
-    ASSERT_TRUE(WaitFor([] { return !Terminal->Connected; }));
-    EXPECT_FALSE(first->Connected);
-    EXPECT_FALSE(lost->Connected);
-    EXPECT_EQ(View.States.back(), S::Disconnected);
-    EXPECT_EQ(Streaming->StreamStops, 1);
-}
-
-TEST_F(ConnectionTest, SendReachesEveryInterfaceInListOrderOnlyWhileConnected)
-{
-    AddPort("a");
-    AddPort("b");
-    Terminal->Send("#13F1;");
-    EXPECT_TRUE(Sent.empty());
-
-    Terminal->Connect();
-    Terminal->Send("#13F1;");
-    Terminal->Send("#2SHallo; x");
-    EXPECT_EQ(Sent, (std::vector<std::string>{"a #13F1;", "b #13F1;", "a #2SHallo; x", "b #2SHallo; x"}));
-
-    Terminal->Disconnect();
-    Terminal->Send("#13F0;");
-    EXPECT_EQ(Sent.size(), 4u);
-}
-
-TEST_F(ConnectionTest, ChannelValuesSurviveDisconnectingAndConnectingAgain)
-{
-    TRecordingElement* sum = AddNumeric("s", 5, 0);
-    // Second operand: channel 6 instead of the constant.
-    sum->Tokens[1] = std::make_unique<TChannelToken>(6);
-    sum->Postfix[1] = sum->Tokens[1].get();
-    sum->Code.Build(sum->Postfix);
-    Terminal->AddDependant(6, sum);
-
-    Terminal->Connect();
-    DecodeLocked("#6F4;");
-    Terminal->Disconnect();
-    Terminal->Connect();
-    DecodeLocked("#5F1;");
-    EXPECT_EQ(sum->Value, 5.0);
-}
-
-TEST_F(ConnectionTest, BeforeConnectRunsAtEveryAttemptBeforeAnInterfaceOpensTheAutomaticOnesToo)
-{
-    TTestPort* port = AddPort("device");
-    port->Reconnect = true;
-    std::vector<int> opensSeen; // how often the port had been opened when the hook ran
-    Terminal->BeforeConnect = [&] { opensSeen.push_back(port->Connects); };
-
-    Terminal->Connect();
-    ASSERT_TRUE(Terminal->Connected);
-    EXPECT_EQ(opensSeen, std::vector<int>{0});
-
-    port->Lost = true;
-    ASSERT_TRUE(WaitFor([] { return Terminal->WaitingForDevice(); }));
-    port->Lost = false;
-    ASSERT_TRUE(WaitFor([] { return Terminal->Connected; }, TTerminal::ReconnectIntervalMs + 3000));
-    EXPECT_EQ(opensSeen, (std::vector<int>{0, 1}));
 }

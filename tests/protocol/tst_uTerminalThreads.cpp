@@ -134,12 +134,12 @@ TEST_F(DecoderThreadsTest, TwoReadersAndTheRefreshPassNeverOverlapAndLoseNoUpdat
     int passes = 0;
     go = true;
     do {
-        Terminal->AliveTick();
+        Connection->AliveTick();
         ++passes;
     } while (running.load() > 0);
     a.join();
     b.join();
-    Terminal->AliveTick();
+    Connection->AliveTick();
 
     RecordProperty("RefreshPasses", passes);
     EXPECT_EQ(Overlaps.load(), 0);
@@ -212,7 +212,7 @@ TEST_F(DecoderThreadsTest, AReaderDecodesWhileTheRefreshShowsAndTheSnapshotIsSho
         }
         slow.ReaderDone = true;
     });
-    Terminal->AliveTick(); // copies 1, then shows it while the reader decodes 2 to 100
+    Connection->AliveTick(); // copies 1, then shows it while the reader decodes 2 to 100
     reader.join();
 
     EXPECT_TRUE(slow.ReaderDecodedMeanwhile) << "the reader waited for the show step";
@@ -221,7 +221,7 @@ TEST_F(DecoderThreadsTest, AReaderDecodesWhileTheRefreshShowsAndTheSnapshotIsSho
         TDecoderLock lock(this);
         EXPECT_EQ(slow.Value, 100.0);
     }
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_EQ(slow.ShownValue, 100.0);
     EXPECT_EQ(Terminal->DecoderOwner.load(), nullptr);
 }

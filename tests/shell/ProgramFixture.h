@@ -31,7 +31,7 @@ struct ProgramFixture : ::testing::Test {
         QTest::mouseClick(connect, Qt::LeftButton);
         const bool ended = QTest::qWaitFor(
             [] { return MainForm->StatusLabel->text() != QStringLiteral("Verbinden..."); }, 20000);
-        return ended && Terminal->Connected;
+        return ended && Connection->Connected;
     }
 
     void TearDown() override

@@ -125,7 +125,7 @@ TEST_F(CommandLineApplyTest, ConnectShowsTheRunSheetAndPressesVerbinden)
     EXPECT_EQ(TabBar->ActiveTab, 0);
     EXPECT_FALSE(InEditMode());
     // The project has no interface, so connecting succeeds at once.
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(CommandLineApplyTest, NoFileKeepsTheStartingLayout)
     ApplyCommandLine(ParseCommandLine({QStringLiteral("orvento")}));
     EXPECT_EQ(ElementList.size(), before);
     EXPECT_TRUE(FileName.empty());
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
 }
 
 // --------------------------------------------------------------------------------------------

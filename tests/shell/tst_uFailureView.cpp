@@ -115,7 +115,7 @@ TEST_F(FailureViewTest, APulledAdapterLeavesItsReasonAfterTheConnectionEnds)
     Serial()->PortName = pty.SlavePath;
     ASSERT_TRUE(ClickConnect());
     pty.CloseMaster();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Terminal->Connected; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Connection->Connected; }, 20000));
     EXPECT_TRUE(View()->isVisible());
     EXPECT_EQ(View()->toolTip(),
               QString::fromStdString("Port " + pty.SlavePath + ": Verbindung verloren (Gerät getrennt?)"));

@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, StartsOnTheEditSheetDisconnectedWithTheHeartbeatHidden)
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_TRUE(MainForm->Alive->isHidden());
     EXPECT_TRUE(PanelProperties->isHidden());
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
 }
 
 TEST_F(MainWindowTest, LaysOutTheTopBarToolAreaAndSheetArea)
@@ -130,22 +130,25 @@ TEST_F(MainWindowTest, CarriesEveryControlWithItsCaption)
     } cases[] = {
         {MainForm->ButtonConnect, "Verbinden"},       {MainForm->ButtonDisconnect, "Trennen"},
         {MainForm->ButtonValReset, "Werte löschen"},  {MainForm->ButtonDelete, "Entfernen"},
-        // The add buttons, column by column of their grid.
-        {MainForm->AddButtons[0][0], "+ Analoganzeige"},
-        {MainForm->AddButtons[0][1], "+ Digitalanzeige"},
-        {MainForm->AddButtons[0][2], "+ Zeitdiagramm"},
-        {MainForm->AddButtons[1][0], "+ Mehrfachzeitdia"},
-        {MainForm->AddButtons[1][1], "+ Fernanzeige"},
-        {MainForm->AddButtons[1][2], "+ Zeichenausgabe"},
-        {MainForm->AddButtons[2][0], "+ Taster"},
-        {MainForm->AddButtons[2][1], "+ Leuchtdiode"},
-        {MainForm->AddButtons[2][2], "+ Dateischreiber"},
+        // The add buttons, column by column, each from top to bottom.
+        {MainForm->AddButtons[0], "+ Analoganzeige"},
+        {MainForm->AddButtons[1], "+ Digitalanzeige"},
+        {MainForm->AddButtons[2], "+ Zeitdiagramm"},
+        {MainForm->AddButtons[3], "+ Mehrfachzeitdia"},
+        {MainForm->AddButtons[4], "+ Fernanzeige"},
+        {MainForm->AddButtons[5], "+ Zeichenausgabe"},
+        {MainForm->AddButtons[6], "+ Taster"},
+        {MainForm->AddButtons[7], "+ Leuchtdiode"},
+        {MainForm->AddButtons[8], "+ Dateischreiber"},
         {MainForm->CheckBoxConsole, "Konsole aktiv"}, {MainForm->ButtonClear1, "Anzeige Löschen"},
         {MainForm->ButtonConnect2, "Verbinden"},      {MainForm->ButtonDisconnect2, "Trennen"},
         {MainForm->CheckBoxTerminal, "Terminal aktiv"}, {MainForm->ButtonClear, "Anzeige Löschen"},
         {MainForm->ButtonConnect1, "Verbinden"},      {MainForm->ButtonDisconnect1, "Trennen"},
-        {MainForm->BitBtnEntf, "Entfernen"},          {MainForm->BitBtnCom, "Serielle"},
-        {MainForm->BitBtnUdpRecv, "UDP-Empfang"},     {MainForm->BitBtnUdpSend, "UDP-Senden"},
+        {MainForm->BitBtnEntf, "Entfernen"},
+        {MainForm->PortAddButtonOf("IXCOMPORT"), "Serielle"},
+        {MainForm->PortAddButtonOf("IXUDPRECV"), "UDP-Empfang"},
+        {MainForm->PortAddButtonOf("IXUDPSEND"), "UDP-Senden"},
+        {MainForm->PortAddButtonOf("IXTCPCLIENT"), "TCP-Client"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -181,10 +184,10 @@ TEST_F(MainWindowTest, TheHelpTextsStayWithinTheWindowAndWrapWhereALineIsTooLong
 
 TEST_F(MainWindowTest, ManualReceiveDecodesRefreshesAndAnimatesAlsoWhileDisconnected)
 {
-    const bool aliveBefore = Terminal->AliveState;
+    const bool aliveBefore = Connection->AliveState;
     QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(Terminal->Kanal[1].Value, 10.0);
-    EXPECT_NE(Terminal->AliveState, aliveBefore); // one alive tick ran
+    EXPECT_NE(Connection->AliveState, aliveBefore); // one alive tick ran
     EXPECT_EQ(BarsOn(MainForm->PanelRecvSimu), 1);
     EXPECT_TRUE(QTest::qWaitFor([] { return BarsOn(MainForm->PanelRecvSimu) == 0; }, 20000));
 }
@@ -206,7 +209,7 @@ TEST_F(MainWindowTest, EnterInTheManualFieldsActsAndIsConsumed)
 
 TEST_F(MainWindowTest, SendAnimationPlaysWhileDisconnected)
 {
-    ASSERT_FALSE(Terminal->Connected);
+    ASSERT_FALSE(Connection->Connected);
     QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
     ASSERT_EQ(BarsOn(MainForm->PanelSendSimu), 1);
     TShape* bar = MainForm->PanelSendSimu->findChild<TShape*>();
@@ -218,17 +221,17 @@ TEST_F(MainWindowTest, StatusBoxFollowsConnectAndDisconnect)
 {
     TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Verbunden"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0x00FF00u);
     EXPECT_TRUE(MainForm->Alive->isVisible());
-    Terminal->ToggleAlive();
-    EXPECT_EQ(MainForm->Alive->BrushColor, Terminal->AliveState ? 0xFFFFFFu : 0x000000u);
-    Terminal->ToggleAlive();
-    EXPECT_EQ(MainForm->Alive->BrushColor, Terminal->AliveState ? 0xFFFFFFu : 0x000000u);
+    Connection->ToggleAlive();
+    EXPECT_EQ(MainForm->Alive->BrushColor, Connection->AliveState ? 0xFFFFFFu : 0x000000u);
+    Connection->ToggleAlive();
+    EXPECT_EQ(MainForm->Alive->BrushColor, Connection->AliveState ? 0xFFFFFFu : 0x000000u);
 
     QTest::mouseClick(MainForm->ButtonDisconnect1, Qt::LeftButton);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_TRUE(MainForm->Alive->isHidden());
@@ -258,9 +261,9 @@ TEST_F(MainWindowTest, ClosingTheWindowDisconnectsWithoutAsking)
 {
     TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     EXPECT_TRUE(MainForm->close());
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
 }
 
@@ -294,7 +297,7 @@ TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
     struct Restore {
         ~Restore()
         {
-            TIxFileRec::WriteFile = nullptr;
+            TRecordFile::WriteFile = nullptr;
             TMainForm::RecordingsLost = false;
             ProjectFolder.clear();
         }
@@ -302,9 +305,9 @@ TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
     TIxPort::FreeAll();
     TIxFileRec::CreateOnSheet()->SetSource("#1");
     TabBar->SelectTab(TSheetSelect::TabRun);
-    TIxFileRec::WriteFile = &DiskWithoutRoom;
+    TRecordFile::WriteFile = &DiskWithoutRoom;
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     MainForm->EditSimulateRecv->setText(QStringLiteral("#1F10;"));
     QTest::mouseClick(MainForm->BitBtnRecvSimu, Qt::LeftButton);
 
@@ -316,11 +319,11 @@ TEST_F(MainWindowTest, ClosingWhileRecordedLinesWaitForRoomAsksFirst)
     EXPECT_FALSE(MainForm->close());
     EXPECT_EQ(question, QStringLiteral("2 Zeilen konnten noch nicht geschrieben werden. Trotzdem beenden?"));
     EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
 
     AnswerNextBox(QMessageBox::Yes, &question);
     EXPECT_TRUE(MainForm->close());
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_TRUE(TMainForm::RecordingsLost) << "the lines given up are told";
 
     // Given up once, they are not asked about again.

@@ -21,9 +21,11 @@
 #include "instruments/uIxNumericDisp.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uTcpClient.h"
+#include "interfaces/uTcpClientPage.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "shell/IconButton.h"
@@ -42,7 +44,7 @@ protected:
         ProgramFixture::SetUp();
         ASSERT_TRUE(Folder.isValid());
         THostResolver::Lookup = &PortTest::OfflineLookup;
-        TTerminal::ReconnectIntervalMs = RetryMs;
+        TConnection::ReconnectIntervalMs = RetryMs;
         TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
             {
                 std::lock_guard lock(Mutex);
@@ -56,12 +58,12 @@ protected:
     {
         ProgramFixture::TearDown();
         THostResolver::Lookup = &THostResolver::SystemLookup;
-        TTerminal::ReconnectIntervalMs = SavedRetryMs;
+        TConnection::ReconnectIntervalMs = SavedRetryMs;
     }
 
     // The attempts while waiting for a device come this often here, so a test sees several.
     static constexpr int RetryMs = 50;
-    const int SavedRetryMs = TTerminal::ReconnectIntervalMs;
+    const int SavedRetryMs = TConnection::ReconnectIntervalMs;
 
     std::vector<std::string> Presented()
     {
@@ -89,7 +91,7 @@ protected:
         QTimer probe;
         int fired = 0;
         QObject::connect(&probe, &QTimer::timeout, [&fired] { ++fired; });
-        probe.start(TTerminal::ReconnectIntervalMs);
+        probe.start(TConnection::ReconnectIntervalMs);
         EXPECT_TRUE(ProcessUntil([&fired, count] { return fired >= count; }));
     }
     static QString Status() { return MainForm->StatusLabel->text(); }
@@ -113,7 +115,7 @@ protected:
     TTcpClient* AddTcpClient(const PortTest::TLoopbackTcpServer& server)
     {
         ClickTab(4);
-        Click(MainForm->BitBtnTcp);
+        Click(MainForm->PortAddButtonOf("IXTCPCLIENT"));
         auto* client = dynamic_cast<TTcpClient*>(PortList.back());
         EXPECT_NE(client, nullptr);
         PointAt(server);
@@ -124,9 +126,10 @@ protected:
     static void PointAt(const PortTest::TLoopbackTcpServer& server)
     {
         Click(BoxList.back());
-        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), InterfaceSheet->PageTcpClient);
-        Type(InterfaceSheet->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
-        Type(InterfaceSheet->EditTcpPort, QString::fromStdString(server.PortText()));
+        auto* page = InterfaceSheet->Page<TTcpClientPage>();
+        EXPECT_EQ(InterfaceSheet->Notebook1->currentWidget(), page);
+        Type(page->ComboBoxTcpIP->lineEdit(), QStringLiteral("127.0.0.1"));
+        Type(page->EditTcpPort, QString::fromStdString(server.PortText()));
     }
 
     // Opens a project file of the test's own through "Öffnen".
@@ -166,8 +169,8 @@ protected:
 // doing.
 class TAttemptCounter : public TConnectionView {
 public:
-    TAttemptCounter() : Shown(Terminal->View) { Terminal->View = this; }
-    ~TAttemptCounter() override { Terminal->View = Shown; }
+    TAttemptCounter() : Shown(Connection->View) { Connection->View = this; }
+    ~TAttemptCounter() override { Connection->View = Shown; }
     TAttemptCounter(const TAttemptCounter&) = delete;
     TAttemptCounter& operator=(const TAttemptCounter&) = delete;
 
@@ -179,7 +182,6 @@ public:
         Shown->UpdateStatusFrames();
     }
     void ProcessPendingMessages() override { Shown->ProcessPendingMessages(); }
-    void RefreshTerminalView() override { Shown->RefreshTerminalView(); }
 
     int Attempts = 0;
 
@@ -220,7 +222,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
     TIxPort::FreeAll();
     TLoopbackTcpServer server;
     ClickTab(4);
-    Click(MainForm->BitBtnTcp);
+    Click(MainForm->PortAddButtonOf("IXTCPCLIENT"));
     ASSERT_EQ(BoxList.size(), 1u);
     TPortBox* box = BoxList[0];
     EXPECT_EQ(box->BoxKind, 4);
@@ -234,7 +236,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; })) << client->GetFailureReason();
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; })) << client->GetFailureReason();
     ASSERT_TRUE(server.Accept());
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
 
@@ -251,7 +253,7 @@ TEST_F(ProgramConnectionsTest, ATcpDeviceSetUpOnTheInterfaceSheetSendsAndReceive
     EXPECT_EQ(server.Read(6), "#13F1;");
 
     server.CloseClient();
-    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }, 2000)) << "keep-alive would take seconds";
+    EXPECT_TRUE(ProcessUntil([] { return !Connection->Connected; }, 2000)) << "keep-alive would take seconds";
     EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
     EXPECT_EQ(client->Thread, nullptr);
     const std::string reason =
@@ -274,7 +276,7 @@ TEST_F(ProgramConnectionsTest, AConnectThatTakesItsTimeLeavesTheWindowUsableAndE
     bool timerRan = false;
     QTimer::singleShot(50, [&timerRan] { timerRan = true; });
     EXPECT_TRUE(ProcessUntil([&timerRan] { return timerRan; }, 2000)) << "the window's events wait";
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(Status(), QStringLiteral("Verbinden..."));
 
     EXPECT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Getrennt"); }, TTcpClient::ConnectTimeoutMs + 2000));
@@ -307,7 +309,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(com->Reconnect);
     ClickTab(4);
     Click(BoxList[0]);
-    EXPECT_TRUE(InterfaceSheet->CheckBoxComReconnect->isChecked());
+    EXPECT_TRUE(InterfaceSheet->Page<TComPortPage>()->CheckBoxComReconnect->isChecked());
 
     ClickTab(0);
     ASSERT_TRUE(ClickConnect()) << com->GetFailureReason();
@@ -318,7 +320,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
     EXPECT_LE(MainForm->StatusLabel->fontMetrics().horizontalAdvance(Status()), MainForm->ConnectStatus3->width() - 4)
         << "the status text fits its box";
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(com->GetFailureReason().find("Port " + adapter.Link + ": "), 0u) << com->GetFailureReason();
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
     EXPECT_TRUE(BoxList[0]->toolTip().endsWith(QString::fromUtf8(TIxPort::WaitingNote)));
@@ -331,7 +333,7 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
     EXPECT_TRUE(com->GetFailureReason().ends_with(TIxPort::WaitingNote)) << com->GetFailureReason();
 
     adapter.Plug();
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));
     EXPECT_EQ(com->GetFailureReason(), "");
     adapter.Device->Write("#5F4;#5F5;");
@@ -340,6 +342,55 @@ TEST_F(ProgramConnectionsTest, ARepluggedSerialAdapterIsPickedUpAgainAndTheRecor
 
     EXPECT_EQ(RecordedValues(recording), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(Presented(), std::vector<std::string>{});
+}
+
+// While a pulled adapter is waited for, the UDP source of the same project stays open: every
+// value it sends meanwhile reaches the recorder, and commands sent meanwhile still go out.
+TEST_F(ProgramConnectionsTest, WhileAPulledAdapterIsWaitedForTheOtherInterfacesKeepDelivering)
+{
+    TReplugAdapter adapter(Folder.path());
+    adapter.Plug();
+    int udpPort = 0;
+    {
+        PortTest::TLoopbackUdp free; // a free loopback port, given back for the interface
+        udpPort = free.Port;
+    }
+    const QString recording = Folder.filePath(QStringLiteral("udp.dat"));
+    OpenProject(QStringLiteral("IXCOMPORT\r\nport \"%1\"\r\nreconnect true\r\nIXUDPRECV\r\nip \"127.0.0.1\"\r\n"
+                               "port \"%2\"\r\nIXFILEREC\r\ndenom \"Rekorder\"\r\nsource \"#6\"\r\nfile \"%3\"\r\n"
+                               "ordinal false\r\ntimestamp false\r\ncsvfile false\r\n")
+                    .arg(QString::fromStdString(adapter.Link))
+                    .arg(udpPort)
+                    .arg(recording));
+    ASSERT_EQ(PortList.size(), 2u);
+    TIxPort* udp = PortList[1];
+    ClickTab(0);
+    ASSERT_TRUE(ClickConnect()) << PortList[0]->GetFailureReason() << udp->GetFailureReason();
+    PortTest::TLoopbackUdp device;
+    device.SendTo(udpPort, "#6F1;");
+    ASSERT_TRUE(ProcessUntil([] { return Channel(6) == 1; }));
+
+    adapter.Pull();
+    ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
+    EXPECT_TRUE(udp->Connected);
+    EXPECT_EQ(udp->GetFailureReason(), "");
+    QStringList expected{"1"};
+    for (int i = 2; i <= 200; ++i) {
+        device.SendTo(udpPort, "#6F" + std::to_string(i) + ";");
+        expected << QString::number(i);
+        if (i % 20 == 0) // at the pace of a device, not a flood
+            ASSERT_TRUE(ProcessUntil([i] { return Channel(6) == i; }));
+    }
+    EXPECT_EQ(Status(), QStringLiteral("Warte auf Gerät"));
+
+    adapter.Plug();
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
+    EXPECT_TRUE(udp->Connected);
+    device.SendTo(udpPort, "#6F201;");
+    expected << QStringLiteral("201");
+    ASSERT_TRUE(ProcessUntil([] { return Channel(6) == 201; }));
+    Click(MainForm->ButtonDisconnect);
+    EXPECT_EQ(RecordedValues(recording), expected);
 }
 
 // A project just opened shows "Bearbeiten", where no formula is compiled yet. Connecting from
@@ -403,7 +454,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         com->PortName = adapter.Link;
         ClickTab(4);
         Click(BoxList[0]);
-        Click(InterfaceSheet->CheckBoxComReconnect);
+        Click(InterfaceSheet->Page<TComPortPage>()->CheckBoxComReconnect);
         EXPECT_TRUE(com->Reconnect);
 
         ClickTab(0);
@@ -419,7 +470,7 @@ TEST_F(ProgramConnectionsTest, TrennenBearbeitenOrNeuWhileWaitingForTheDeviceSto
         adapter.Plug();
         SitOutAttemptIntervals(5);
         EXPECT_EQ(counter.Attempts, 0);
-        EXPECT_FALSE(Terminal->Connected);
+        EXPECT_FALSE(Connection->Connected);
         EXPECT_EQ(Status(), QStringLiteral("Getrennt"));
         for (TIxPort* port : PortList)
             EXPECT_FALSE(port->Connected);
@@ -431,12 +482,12 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     TIxPort::FreeAll();
     TLoopbackTcpServer server;
     TTcpClient* client = AddTcpClient(server);
-    Click(InterfaceSheet->CheckBoxTcpReconnect);
+    Click(InterfaceSheet->Page<TTcpClientPage>()->CheckBoxTcpReconnect);
     EXPECT_TRUE(client->Reconnect);
 
     ClickTab(0);
     Click(MainForm->ButtonConnect);
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     ASSERT_TRUE(server.Accept());
     server.GoDown();
     ASSERT_TRUE(ProcessUntil([] { return Status() == QStringLiteral("Warte auf Gerät"); }));
@@ -453,7 +504,7 @@ TEST_F(ProgramConnectionsTest, ARestartedTcpDeviceIsPickedUpAgain)
     server.Restart();
     ASSERT_TRUE(ProcessUntil([&server] { return server.Knocking(); }));
     ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(ProcessUntil([] { return Terminal->Connected; }));
+    ASSERT_TRUE(ProcessUntil([] { return Connection->Connected; }));
     server.Write("#5F42;");
     EXPECT_TRUE(ProcessUntil([] { return Channel(5) == 42; }));
     EXPECT_EQ(Status(), QStringLiteral("Verbunden"));

@@ -19,9 +19,11 @@
 #include "instruments/uIxNumericDisp.h"
 #include "interfaces/PortTestSupport.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
+#include "interfaces/uUDPPortPage.h"
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 #include "shell/IconButton.h"
@@ -80,7 +82,7 @@ protected:
         return nullptr;
     }
 
-    // Keeps the GUI thread's event loop (and with it the connection loop) running until the
+    // Keeps the GUI thread's event loop (and with it the connection control) running until the
     // condition holds or the time is up.
     static bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
@@ -125,10 +127,10 @@ TEST_F(ProgramInterfacesTest, TheAddButtonsAddAnInterfaceOfTheirKindBelowTheOthe
         QToolButton* button;
         int kind;
         const char* info;
-    } cases[] = {{MainForm->BitBtnCom, 1, "ttyUSB0 | 115200 |"},
-                 {MainForm->BitBtnUdpRecv, 2, "192.168.2.8 | 15005 |"},
-                 {MainForm->BitBtnUdpSend, 3, "192.168.2.7 | 15005 |"},
-                 {MainForm->BitBtnTcp, 4, "127.0.0.1 | 15005 |"}};
+    } cases[] = {{MainForm->PortAddButtonOf("IXCOMPORT"), 1, "ttyUSB0 | 115200 |"},
+                 {MainForm->PortAddButtonOf("IXUDPRECV"), 2, "192.168.2.8 | 15005 |"},
+                 {MainForm->PortAddButtonOf("IXUDPSEND"), 3, "192.168.2.7 | 15005 |"},
+                 {MainForm->PortAddButtonOf("IXTCPCLIENT"), 4, "127.0.0.1 | 15005 |"}};
     size_t count = PortList.size();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -162,21 +164,22 @@ TEST_F(ProgramInterfacesTest, EachTabShowsExactlyItsOwnSheet)
 
 TEST_F(ProgramInterfacesTest, ShowingTheInterfaceSheetRefreshesTheBoxesAndThePortList)
 {
-    const auto saved = TInterfaceSheet::ListSerialPorts;
-    TInterfaceSheet::ListSerialPorts = [] { return QStringLiteral("ttyS0,ttyUSB0"); };
+    const auto saved = TComPortPage::ListSerialPorts;
+    TComPortPage::ListSerialPorts = [] { return QStringLiteral("ttyS0,ttyUSB0"); };
     auto* com = static_cast<TComPort*>(PortList[0]);
     com->PortName = "ttyUSB0";
     com->Baud = 9600;
     ClickTab(4);
-    TInterfaceSheet::ListSerialPorts = saved;
+    TComPortPage::ListSerialPorts = saved;
     EXPECT_EQ(InfoOf(BoxList[0]), QStringLiteral("ttyUSB0 | 9600 |"));
-    EXPECT_EQ(InterfaceSheet->Memo1->toPlainText(), QStringLiteral("ttyS0\nttyUSB0"));
+    EXPECT_EQ(InterfaceSheet->Page<TComPortPage>()->Memo1->toPlainText(),
+              QStringLiteral("ttyS0\nttyUSB0"));
 }
 
 TEST_F(ProgramInterfacesTest, RemoveDeletesTheMarkedInterfaceAndClosesUpTheColumn)
 {
     ClickTab(4);
-    Click(MainForm->BitBtnUdpSend);
+    Click(MainForm->PortAddButtonOf("IXUDPSEND"));
     ASSERT_EQ(PortList.size(), 2u);
     TIxPort* send = PortList[1];
     Click(MainForm->BitBtnEntf); // nothing marked: nothing happens
@@ -195,8 +198,8 @@ TEST_F(ProgramInterfacesTest, SavingWritesTheInterfaceSectionsInCreationOrderBef
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    Click(MainForm->BitBtnCom);
-    Click(MainForm->BitBtnUdpSend);
+    Click(MainForm->PortAddButtonOf("IXCOMPORT"));
+    Click(MainForm->PortAddButtonOf("IXUDPSEND"));
     auto* second = static_cast<TComPort*>(PortList[1]);
     second->PortName = "ttyUSB1";
     second->Baud = 9600;
@@ -282,7 +285,7 @@ TEST_F(ProgramInterfacesTest, TheSerialButtonProposesThePortPresentAndAFileKeeps
 {
     const auto saved = TComPort::ListPorts;
     TComPort::ListPorts = [] { return std::vector<std::string>{"ttyACM0", "ttyS0"}; };
-    Click(MainForm->BitBtnCom);
+    Click(MainForm->PortAddButtonOf("IXCOMPORT"));
     ASSERT_EQ(PortList.size(), 2u);
     EXPECT_EQ(static_cast<TComPort*>(PortList[1])->PortName, "ttyACM0");
     EXPECT_EQ(InfoOf(BoxList[1]), QStringLiteral("ttyACM0 | 115200 |"));
@@ -341,13 +344,15 @@ TEST_F(ProgramInterfacesTest, StatusFramesShowActiveAndConnectedAndTheClearButto
     EXPECT_EQ(MainForm->StatusFrame1->BrushColor, StatusActiveColor);
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, StatusOffColor);
 
-    // The terminal view follows the ring only while the terminal is switched on.
+    // The terminal view follows the ring only while the terminal is switched on, and shows what
+    // arrived meanwhile when it is switched on.
     Term->AddChar('x');
-    MainForm->RefreshTerminalView();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Term->UpdatePending(); }, 20000));
     EXPECT_EQ(TerminalSheet->Memo1->toPlainText(), QString());
     MainForm->CheckBoxTerminal->setChecked(true);
-    MainForm->RefreshTerminalView();
     EXPECT_EQ(TerminalSheet->Memo1->toPlainText(), QStringLiteral("x"));
+    Term->AddChar('y');
+    EXPECT_TRUE(QTest::qWaitFor([] { return TerminalSheet->Memo1->toPlainText() == QStringLiteral("xy"); }, 20000));
     Click(MainForm->ButtonClear);
     EXPECT_EQ(TerminalSheet->Memo1->toPlainText(), QString());
 
@@ -370,16 +375,18 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     ClickTab(4);
     Click(BoxList[0]);
     ASSERT_EQ(InterfaceSheet->Notebook1->currentIndex(), 0);
-    Type(InterfaceSheet->ComboBoxPort->lineEdit(), QString::fromStdString(pty.SlavePath));
+    Type(InterfaceSheet->Page<TComPortPage>()->ComboBoxPort->lineEdit(),
+         QString::fromStdString(pty.SlavePath));
     auto* com = static_cast<TComPort*>(PortList[0]);
     EXPECT_EQ(com->PortName, pty.SlavePath);
     EXPECT_EQ(InfoOf(BoxList[0]), QString::fromStdString(pty.SlavePath + " | 115200 |"));
 
-    Click(MainForm->BitBtnUdpRecv);
+    Click(MainForm->PortAddButtonOf("IXUDPRECV"));
     Click(BoxList[1]);
     ASSERT_EQ(InterfaceSheet->Notebook1->currentIndex(), 1);
-    Type(InterfaceSheet->ComboBoxUdpRecvIP->lineEdit(), QStringLiteral("127.0.0.1"));
-    Type(InterfaceSheet->EditUDPRecvPort, QString::number(udpPort));
+    auto* recvPage = InterfaceSheet->Page<TUDPRecvPage>();
+    Type(recvPage->ComboBoxUdpRecvIP->lineEdit(), QStringLiteral("127.0.0.1"));
+    Type(recvPage->EditUDPRecvPort, QString::number(udpPort));
     auto* recv = static_cast<TUDPRecv*>(PortList[1]);
     ASSERT_EQ(recv->IP, "127.0.0.1");
     ASSERT_EQ(recv->UdpPort, std::to_string(udpPort));
@@ -413,7 +420,7 @@ TEST_F(ProgramInterfacesTest, ASessionWithASerialAndAUdpDeviceEndsWhenTheCableIs
     EXPECT_EQ(pty.Read(1, 100), ""); // nothing more than the command
 
     pty.CloseMaster();
-    EXPECT_TRUE(ProcessUntil([] { return !Terminal->Connected; }));
+    EXPECT_TRUE(ProcessUntil([] { return !Connection->Connected; }));
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
     EXPECT_EQ(MainForm->ConnectStatus3->BrushColor, 0xC0C0C0u);
     EXPECT_EQ(MainForm->StatusFrame->BrushColor, StatusActiveColor);
@@ -429,7 +436,7 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
     PortTest::TLoopbackUdp device;
     const int udpPort = PortTest::FreeUdpPort();
     static_cast<TComPort*>(PortList[0])->PortName = pty.SlavePath;
-    Click(MainForm->BitBtnUdpRecv);
+    Click(MainForm->PortAddButtonOf("IXUDPRECV"));
     auto* recv = static_cast<TUDPRecv*>(PortList[1]);
     recv->IP = "127.0.0.1";
     recv->UdpPort = std::to_string(udpPort);
@@ -456,14 +463,14 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
     EXPECT_EQ(poll(&hangUp, 1, 1000), 1);
     EXPECT_TRUE(hangUp.revents & POLLHUP);
 
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
     ClickTab(0);
     device.SendTo(udpPort, "#5F7;");
     EXPECT_TRUE(ProcessUntil([display] { return display->ValueLabel->text() == QStringLiteral("7"); }));
-    EXPECT_TRUE(Terminal->Connected);
+    EXPECT_TRUE(Connection->Connected);
     EXPECT_TRUE(Presented().empty());
     Click(MainForm->ButtonDisconnect);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(recv->Thread, nullptr);
 }
 

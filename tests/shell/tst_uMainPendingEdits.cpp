@@ -13,9 +13,11 @@
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxNumericDisp.h"
 #include "interfaces/uComPort.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "interfaces/uUDPPort.h"
+#include "interfaces/uUDPPortPage.h"
 #include "shell/IconButton.h"
 #include "shell/uTabBar.h"
 
@@ -65,7 +67,9 @@ QLineEdit* UdpPortField(TUDPRecv*& port)
     port = new TUDPRecv;
     ClickTab(4);
     QTest::mouseClick(port->PortBox, Qt::LeftButton);
-    return InterfaceSheet->Notebook1->isVisible() ? InterfaceSheet->EditUDPRecvPort : nullptr;
+    return InterfaceSheet->Notebook1->isVisible()
+               ? InterfaceSheet->Page<TUDPRecvPage>()->EditUDPRecvPort
+               : nullptr;
 }
 
 // The default serial interface marked on the interface sheet; the text field of "Baudrate".
@@ -76,8 +80,9 @@ QLineEdit* BaudField(TComPort*& port)
         return nullptr;
     ClickTab(4);
     QTest::mouseClick(port->PortBox, Qt::LeftButton);
-    return InterfaceSheet->Notebook1->isVisible() ? InterfaceSheet->ComboBoxBaudrate->lineEdit()
-                                                  : nullptr;
+    return InterfaceSheet->Notebook1->isVisible()
+               ? InterfaceSheet->Page<TComPortPage>()->ComboBoxBaudrate->lineEdit()
+               : nullptr;
 }
 
 // One kind of field: how to reach it, what to type, and whether the typed value arrived.

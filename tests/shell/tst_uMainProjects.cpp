@@ -297,12 +297,12 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
         ClickConnect();
 
-        EXPECT_EQ(Terminal->Connected, c.ConnectedAfter);
+        EXPECT_EQ(Connection->Connected, c.ConnectedAfter);
         for (TIxPort* p : PortList)
             EXPECT_EQ(p->Connected, c.ConnectedAfter);
         EXPECT_EQ(MainForm->StatusLabel->text(),
                   c.ConnectedAfter ? QStringLiteral("Verbunden") : QStringLiteral("Getrennt"));
-        Terminal->Disconnect();
+        Connection->Disconnect();
     }
     EXPECT_EQ(ElementList.size(), 1u); // the opened project's display
 }
@@ -348,7 +348,7 @@ TEST_F(MainProjectsTest, NewAndOpenWhileConnectedKeepEveryReceivedValueInTheReco
         NextChoice = other;
         Click(MainForm->*command.button);
 
-        EXPECT_FALSE(Terminal->Connected);
+        EXPECT_FALSE(Connection->Connected);
         std::string expected;
         for (int i = 1; i <= Count; ++i)
             expected += std::to_string(i) + " " + std::to_string(i) + "\n";

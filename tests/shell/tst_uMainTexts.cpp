@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ProgramFixture.h"
 #include "editing/uPropertyEditor.h"
@@ -141,6 +143,64 @@ TEST_F(MainTextsGerman, EveryPropertyListingShowsItsTextsWhole)
         QTest::qWait(1);
         ASSERT_TRUE(PanelProperties->isVisible()) << kind.Section;
         ExpectTextsWhole(PanelProperties, nullptr, std::string("listing ") + kind.Section);
+    }
+}
+
+// The add buttons of both pages in the smallest window, with the instrument kinds to come
+// beside those of the kind list (twelve at least): every caption whole, every button inside
+// the window's tool area, three to a column from top to bottom, then the next column.
+TEST_F(MainTextsGerman, EveryAddButtonIsWholeAndInsideTheSmallestWindowAlsoWithTwelveKinds)
+{
+    for (const char* coming : {"+ Tabellenrekorder", "+ XY-Diagramm", "+ Spektrum"}) {
+        const QString caption = QString::fromUtf8(coming);
+        const bool listed = std::any_of(MainForm->AddButtons.begin(), MainForm->AddButtons.end(),
+                                        [&](QPushButton* b) { return b->text() == caption; });
+        if (listed)
+            continue;
+        auto* button = new QPushButton(caption, MainForm->PageEdit);
+        button->show(); // the window is shown already
+        MainForm->AddButtons.push_back(button);
+    }
+    ASSERT_GE(MainForm->AddButtons.size(), 12u);
+    MainForm->ArrangeAddButtons();
+    MainForm->resize(200, 100);
+    QTest::qWait(1);
+    ASSERT_GT(MainForm->width(), 200); // held at the least width
+
+    const struct {
+        int Tab;
+        std::vector<QAbstractButton*> Buttons;
+    } pages[] = {
+        {1, {MainForm->AddButtons.begin(), MainForm->AddButtons.end()}},
+        {4, {MainForm->PortAddButtons.begin(), MainForm->PortAddButtons.end()}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Tab);
+        TabBar->SelectTab(page.Tab);
+        QTest::qWait(1);
+        const QRect toolArea = MainForm->Notebook1->geometry().intersected(MainForm->rect());
+        for (size_t i = 0; i < page.Buttons.size(); ++i) {
+            QAbstractButton* button = page.Buttons[i];
+            SCOPED_TRACE(button->text().toStdString());
+            ASSERT_TRUE(button->isVisible());
+            const QRect onWindow(button->mapTo(MainForm, QPoint()), button->size());
+            EXPECT_TRUE(toolArea.contains(onWindow));
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            const int pictureRoom = tool ? tool->iconSize().width() : 0;
+            const int textWidth = button->fontMetrics().horizontalAdvance(Shown(button->text()));
+            EXPECT_LE(textWidth + pictureRoom + 6, button->width());
+            EXPECT_LE(button->fontMetrics().height(), button->height());
+            if (i == 0)
+                continue;
+            const QRect previous = page.Buttons[i - 1]->geometry();
+            if (i % 3 != 0) { // below the one before, in the same column
+                EXPECT_EQ(button->x(), previous.x());
+                EXPECT_GT(button->y(), previous.bottom());
+            } else { // at the top of the next column
+                EXPECT_GT(button->x(), previous.right());
+                EXPECT_EQ(button->y(), page.Buttons[0]->y());
+            }
+        }
     }
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "editing/uPropertyRows.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxNumericDisp.h"
+#include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
 #include "shell/uTabBar.h"
@@ -113,12 +114,13 @@ TEST_F(ProjectTitleTest, EveryKindOfUserChangeMarksTheTitle)
                      QTest::keyClick(name->Edit, Qt::Key_Return);
                  }
          }},
-        {"adding an interface", [] { QTest::mouseClick(MainForm->BitBtnUdpRecv, Qt::LeftButton); }},
+        {"adding an interface",
+         [] { QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPRECV"), Qt::LeftButton); }},
         {"editing an interface",
          [] {
              TabBar->SelectTab(4);
              QTest::mouseClick(BoxList.at(0), Qt::LeftButton);
-             QLineEdit* port = InterfaceSheet->ComboBoxPort->lineEdit();
+             QLineEdit* port = InterfaceSheet->Page<TComPortPage>()->ComboBoxPort->lineEdit();
              port->selectAll();
              QTest::keyClicks(port, QStringLiteral("ttyUSB7"));
              QTest::keyClick(port, Qt::Key_Return);
@@ -143,13 +145,13 @@ TEST_F(ProjectTitleTest, WithAFileTheTitleNamesItAndSavingClearsTheMark)
     FileHandling->SaveProjectAs();
     Settle();
     EXPECT_EQ(ShownTitle(), QStringLiteral("werkbank.orvp - Orvento"));
-    QTest::mouseClick(MainForm->BitBtnUdpSend, Qt::LeftButton);
+    QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPSEND"), Qt::LeftButton);
     Settle();
     EXPECT_EQ(ShownTitle(), QStringLiteral("werkbank.orvp* - Orvento"));
     FileHandling->SaveProject();
     EXPECT_EQ(ShownTitle(), QStringLiteral("werkbank.orvp - Orvento"));
 
-    QTest::mouseClick(MainForm->BitBtnUdpSend, Qt::LeftButton);
+    QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPSEND"), Qt::LeftButton);
     FileHandling->NewProject(); // the answer: cancel
     EXPECT_EQ(Questions, 1);
     Answer = TSaveAnswer::Discard;

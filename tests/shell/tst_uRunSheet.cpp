@@ -99,7 +99,7 @@ TEST_F(RunSheetSendingTest, SwitchingToTheEditSheetWhileTheButtonIsHeldSendsItsZ
 {
     QTest::mousePress(Button->PushButton, Qt::LeftButton);
     TabBar->SelectTab(TSheetSelect::TabEdit);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     QTest::mouseRelease(Button->PushButton, Qt::LeftButton);
     ExpectSent({"#13F1;", "#13F0;"});
     EXPECT_EQ(Button->PushButton->focusPolicy(), Qt::NoFocus);

@@ -75,14 +75,14 @@ TEST_F(SheetSwitchTest, OnlyBearbeitenDisconnects)
     TIxPort::FreeAll(); // no interface that cannot be opened: connecting succeeds
     ClickTab(0);
     QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
-    ASSERT_TRUE(Terminal->Connected);
+    ASSERT_TRUE(Connection->Connected);
     for (int tab : {2, 3, 4, 0}) {
         SCOPED_TRACE(tab);
         ClickTab(tab);
-        EXPECT_TRUE(Terminal->Connected);
+        EXPECT_TRUE(Connection->Connected);
     }
     ClickTab(1);
-    EXPECT_FALSE(Terminal->Connected);
+    EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(MainForm->StatusLabel->text(), QStringLiteral("Getrennt"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(SheetSwitchTest, StartingLayoutHasItsFiveInstrumentsInOrderOnTheirChannel
     ClickTab(0);
     Receive(QStringLiteral("#5F12,3;"));
     Receive(QStringLiteral("#7SHallo;"));
-    Terminal->AliveTick();
+    Connection->AliveTick();
     EXPECT_DOUBLE_EQ(gauge->Gauge->NeedleValue, 12.3);
     EXPECT_EQ(display->ValueLabel->text(), QStringLiteral("12,3"));
     EXPECT_EQ(label->ValueLabel->text(), QStringLiteral("Hallo"));

@@ -210,7 +210,7 @@ protected:
     }
     void TearDown() override
     {
-        Terminal->Disconnect();
+        Connection->Disconnect();
         ProgramFixture::TearDown();
         TComPort::ShowMessage = nullptr;
     }
@@ -224,7 +224,7 @@ protected:
         QTest::mouseClick(TabBar->Tabs[0], Qt::LeftButton, {}, QPoint(30, 12));
         QTest::mouseClick(MainForm->ButtonConnect, Qt::LeftButton);
         // A TCP connect ends on the interface's thread, after the click has returned.
-        ASSERT_TRUE(QTest::qWaitFor([] { return Terminal->Connected; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Connection->Connected; }, 10000));
 
         MainForm->EditSimulateSend->setText(QString::fromStdString(command));
         QTest::mouseClick(MainForm->BitBtnSendSimu, Qt::LeftButton);
@@ -267,8 +267,8 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverUdpArrivesAtTheSimulatorWhichAnswer
                                 10000));
     // Only the two UDP interfaces: the starting serial interface goes.
     PortList[0]->Destroy();
-    QTest::mouseClick(MainForm->BitBtnUdpRecv, Qt::LeftButton);
-    QTest::mouseClick(MainForm->BitBtnUdpSend, Qt::LeftButton);
+    QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPRECV"), Qt::LeftButton);
+    QTest::mouseClick(MainForm->PortAddButtonOf("IXUDPSEND"), Qt::LeftButton);
     ASSERT_EQ(PortList.size(), 2u);
     auto* recv = static_cast<TUDPRecv*>(PortList[0]);
     auto* send = static_cast<TUDPSend*>(PortList[1]);
@@ -287,7 +287,7 @@ TEST_F(SimAndMainWindowTest, ACommandSentOverTcpArrivesAtTheSimulatorWhichAnswer
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.Lines().empty(); }, 10000));
     // Only the TCP client interface: the starting serial interface goes.
     PortList[0]->Destroy();
-    QTest::mouseClick(MainForm->BitBtnTcp, Qt::LeftButton);
+    QTest::mouseClick(MainForm->PortAddButtonOf("IXTCPCLIENT"), Qt::LeftButton);
     ASSERT_EQ(PortList.size(), 1u);
     auto* client = static_cast<TTcpClient*>(PortList[0]);
     client->IP = "127.0.0.1";

@@ -5,7 +5,7 @@
 
 #include "ViewTestSupport.h"
 
-#include "protocol/uTerminal.h"
+#include "interfaces/uConnection.h"
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
 #include "views/uViewLook.h"
@@ -17,9 +17,9 @@ template <class View, class Sheet>
 void ExpectStatusColoursOf(const char* name)
 {
     SCOPED_TRACE(name);
-    TTerminal table;
-    TTerminal* const saved = Terminal;
-    Terminal = &table;
+    TConnection connection;
+    TConnection* const saved = Connection;
+    Connection = &connection;
     Sheet sheet;
     View view(&sheet);
     uint32_t painted = 0;
@@ -32,12 +32,12 @@ void ExpectStatusColoursOf(const char* name)
                           Case{false, true, 0x00828282}, Case{false, false, 0x00828282}}) {
         SCOPED_TRACE(testing::Message() << "active " << c.Active << " connected " << c.Connected);
         view.Active = c.Active;
-        table.Connected = c.Connected;
+        connection.Connected = c.Connected;
         painted = 1;
         view.UpdateStatusFrame();
         EXPECT_EQ(painted, c.Color);
     }
-    Terminal = saved;
+    Connection = saved;
 }
 
 TEST(ViewStatusFrameTest, FrameColourFollowsActiveAndConnected)
