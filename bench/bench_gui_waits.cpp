@@ -33,6 +33,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +88,14 @@ bool RunEventsUntil(F done, int milliseconds)
         RunEventsFor(2);
     }
     return true;
+}
+
+// The calling thread's CPU time.
+long long ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
 long long MicrosecondsSince(TClock::time_point start)
@@ -154,10 +163,12 @@ void CompareLine(const char* what, double figure, const char* unit, double goal)
 // Times "Verbinden" and waits until the connection stands.
 bool ConnectTimed(benchmark::State& state, long long& connectUs)
 {
+    const long long cpuStart = ThreadCpuNs();
     const auto start = TClock::now();
     Connection->Connect();
     connectUs = MicrosecondsSince(start);
     state.counters["connect_max_us"] = static_cast<double>(connectUs);
+    state.counters["connect_cpu_us"] = (ThreadCpuNs() - cpuStart) / 1000.0;
     return RunEventsUntil([] { return Connection->Connected; }, 30000);
 }
 
@@ -195,24 +206,37 @@ void BM_SendToStalledSerial(benchmark::State& state)
             state.SkipWithError(("connect failed: " + port->GetFailureReason()).c_str());
             return;
         }
-        long long sendMaxUs = 0;
+        std::vector<long long> sendUs;
+        long long sendCpuMaxNs = 0;
+        sendUs.reserve(StalledCommands);
         char command[32];
         for (int sent = 0; sent < StalledCommands;) {
             for (int i = 0; i < CommandsPerTurn && sent < StalledCommands; ++i, ++sent) {
                 std::snprintf(command, sizeof command, "#1F%08d;", sent);
+                const long long cpuStart = ThreadCpuNs();
                 const auto start = TClock::now();
                 Connection->Send(command);
-                sendMaxUs = std::max(sendMaxUs, MicrosecondsSince(start));
+                sendUs.push_back(MicrosecondsSince(start));
+                sendCpuMaxNs = std::max(sendCpuMaxNs, ThreadCpuNs() - cpuStart);
             }
             RunEventsFor(1);
         }
+        std::sort(sendUs.begin(), sendUs.end());
+        const long long sendMaxUs = sendUs.back();
         RunEventsFor(100);
         probe.Report(state, "while 10 000 commands go to a serial device that reads nothing");
         state.counters["send_max_us"] = static_cast<double>(sendMaxUs);
+        state.counters["send_p999_us"] = static_cast<double>(sendUs[sendUs.size() * 999 / 1000]);
+        state.counters["send_cpu_max_us"] = sendCpuMaxNs / 1000.0;
         state.counters["dropped"] = static_cast<double>(port->GetDroppedCommands());
         state.counters["load"] = LoadAverage();
         CompareLine("GUI thread inside Verbinden, serial", connectUs / 1000.0, "ms", 1.0);
-        CompareLine("GUI thread inside a send to a serial device that reads nothing", sendMaxUs / 1000.0, "ms", 1.0);
+        CompareLine("GUI thread inside a send to a serial device that reads nothing, longest", sendMaxUs / 1000.0,
+                    "ms", 1.0);
+        std::printf("compare the same sends: 99.9th percentile %.3f ms, longest on the thread's CPU clock %.3f ms "
+                    "(reported; a longest wall time far above the CPU time is the thread put off by the "
+                    "machine's load)\n",
+                    sendUs[sendUs.size() * 999 / 1000] / 1000.0, sendCpuMaxNs / 1e6);
         if (port->GetDroppedCommands() == 0)
             state.SkipWithError("the device took every command: nothing stalled");
     }

@@ -25,8 +25,7 @@ TConnection::~TConnection()
 
 void TConnection::Connect()
 {
-    // The status painting below lets pending events through; a second "Verbinden" handled
-    // there, or one while an interface is still connecting, must not open the interfaces again.
+    // A second "Verbinden" while the interfaces are still opening must not open them again.
     if (Connected || Attempt != TAttempt::None)
         return;
     if (Waiting)
@@ -37,18 +36,9 @@ void TConnection::Connect()
 
 void TConnection::StartAttempt()
 {
-    ConnectAbandoned = false;
-    if (View) {
-        Attempt = TAttempt::Painting;
+    // The event loop paints "Verbinden..." while the interfaces open on their threads.
+    if (View)
         View->ShowConnectionState(TConnectionState::Connecting);
-        View->ProcessPendingMessages();
-    }
-    // A handler run just now may have disconnected (a sheet switch, New, Open, closing the
-    // window): then no interface is opened.
-    if (ConnectAbandoned) {
-        FinishAttempt(false);
-        return;
-    }
     if (BeforeConnect)
         BeforeConnect();
     Attempt = TAttempt::Pending;
@@ -168,8 +158,6 @@ void TConnection::EndWaiting()
 
 void TConnection::Disconnect()
 {
-    if (Attempt == TAttempt::Painting)
-        ConnectAbandoned = true; // Connect, still on the stack, ends the attempt itself
     if (Connected || Waiting) {
         CloseConnection();
         return;

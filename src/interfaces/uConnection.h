@@ -24,8 +24,6 @@ public:
     virtual void ShowAlive(bool on) = 0;
     // Recolours the console's and the terminal's status frames.
     virtual void UpdateStatusFrames() = 0;
-    // Lets pending paint events through, so "Verbinden..." shows before the interfaces open.
-    virtual void ProcessPendingMessages() = 0;
 };
 
 // What connection control does to the instruments. Implemented by the instrument base over
@@ -65,13 +63,12 @@ public:
     // instruments unregistered and is lost. May be null. GUI thread, no decoder lock held.
     std::function<void()> BeforeConnect;
 
-    // Connect returns once connected, or once the interfaces are on their way (each opens on a
-    // thread of its own): the outcome arrives as an event from the interfaces' threads, so the
-    // GUI thread never waits and sleeps while nothing happens. Connect lets pending events
-    // through once before it opens the interfaces; a Disconnect from a handler run there
-    // ("Trennen", a sheet switch, New, Open, closing the window) abandons the connect, and a
-    // second Connect returns at once, as it does while a connect is on its way. Connecting is
-    // all or nothing: one interface that fails closes the others.
+    // Connect shows "Verbinden..." and returns once the interfaces are on their way (each opens
+    // on a thread of its own); the event loop paints the status meanwhile, and the outcome
+    // arrives as an event from the interfaces' threads, so the GUI thread never waits and
+    // sleeps while nothing happens. A second Connect while a connect is on its way returns at
+    // once; a Disconnect then closes what is opening. Connecting is all or nothing: one
+    // interface that fails closes the others.
     // A lost interface ends the connection, unless every lost one has Reconnect set: then the
     // connection waits, with the other interfaces open, delivering, recording and taking what
     // is sent; the lost ones are tried again every ReconnectIntervalMs (a Connect meanwhile
@@ -91,14 +88,12 @@ public:
     void StopStreams();
 
 private:
-    // Where a connect attempt stands: letting the status paint (Connect is on the stack),
-    // waiting for interfaces that open on their threads, or reopening the lost interfaces
-    // while waiting for their devices.
-    enum class TAttempt { None, Painting, Pending, Retrying };
+    // Where a connect attempt stands: waiting for interfaces that open on their threads, or
+    // reopening the lost interfaces while waiting for their devices.
+    enum class TAttempt { None, Pending, Retrying };
 
     QTimer* RetryTimer = nullptr; // the attempts while waiting for a lost device
     TAttempt Attempt = TAttempt::None;
-    bool ConnectAbandoned = false; // a Disconnect came while Connect let pending events through
     bool Waiting = false;
     void StartAttempt();
     void FinishAttempt(bool connected);

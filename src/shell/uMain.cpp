@@ -601,11 +601,6 @@ void TMainForm::UpdateStatusFrames()
         Term->UpdateStatusFrame();
 }
 
-void TMainForm::ProcessPendingMessages()
-{
-    QCoreApplication::processEvents();
-}
-
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     if (event)

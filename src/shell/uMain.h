@@ -123,7 +123,6 @@ public:
     // Shows a connection state's text in the status box, fitted into it.
     void SetStatusText(const QString& text);
     void UpdateStatusFrames() override;
-    void ProcessPendingMessages() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

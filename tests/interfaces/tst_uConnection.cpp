@@ -27,13 +27,23 @@ public:
     void Connect() override
     {
         ++Connects;
+        Opening = Slow;
+        Connected = !Slow && !FailToConnect;
+    }
+    bool ConnectPending() override { return Opening; }
+    // A slow port's thread has opened it (or failed to) and announces it.
+    void FinishOpening()
+    {
+        Opening = false;
         Connected = !FailToConnect;
+        TIxPort::AnnounceStateChange();
     }
     void Disconnect() override
     {
         if (Connected)
             ++Disconnects;
         Connected = false;
+        Opening = false;
     }
     void Start() override
     {
@@ -58,6 +68,8 @@ public:
     std::vector<std::string>* Journal;
     std::function<void()> WhenStarted; // a reader delivering at once
     bool FailToConnect = false;
+    bool Slow = false;    // Connect leaves it opening until FinishOpening
+    bool Opening = false;
     bool Lost = false;
     int Connects = 0;
     int Disconnects = 0;
@@ -70,18 +82,10 @@ public:
     void ShowConnectionState(TConnectionState state) override { States.push_back(state); }
     void ShowAlive(bool on) override { Alive.push_back(on); }
     void UpdateStatusFrames() override { ++StatusFrameUpdates; }
-    void ProcessPendingMessages() override
-    {
-        ++Processed;
-        if (DuringProcessing)
-            DuringProcessing();
-    }
 
     std::vector<TConnectionState> States;
     std::vector<bool> Alive;
     int StatusFrameUpdates = 0;
-    int Processed = 0;
-    std::function<void()> DuringProcessing;
 };
 
 using S = TConnectionState;
@@ -143,7 +147,6 @@ TEST_F(ConnectionTest, ConnectWithNoInterfaceSucceedsAndTheHeartbeatBlinks)
     Connection->Connect();
     EXPECT_TRUE(Connection->Connected);
     EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Connected}));
-    EXPECT_EQ(View.Processed, 1);
     EXPECT_EQ(View.StatusFrameUpdates, 1);
     EXPECT_TRUE(Connection->AliveTimer->isActive());
     EXPECT_EQ(Connection->AliveTimer->interval(), 400);
@@ -200,32 +203,49 @@ TEST_F(ConnectionTest, ConnectWhileConnectedAndDisconnectWhileDisconnectedChange
     EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Connected}));
 }
 
-TEST_F(ConnectionTest, VerbindenClickedWhileConnectingOpensTheInterfacesOnce)
+// Connect returns while an interface opens; a second "Verbinden" meanwhile opens nothing again,
+// and the interface's announcement completes the connect.
+TEST_F(ConnectionTest, VerbindenWhileAnInterfaceOpensOpensItOnceAndItsAnnouncementConnects)
 {
-    TTestPort* port = AddPort("p");
-    View.DuringProcessing = [] { Connection->Connect(); };
-    Connection->Connect();
-    EXPECT_EQ(port->Connects, 1);
-    EXPECT_EQ(port->Starts, 1);
-    EXPECT_TRUE(Connection->Connected);
-}
-
-TEST_F(ConnectionTest, DisconnectFromAHandlerRunWhileConnectingOpensNoInterface)
-{
-    TTestPort* port = AddPort("p");
-    View.DuringProcessing = [] { Connection->Disconnect(); }; // "Trennen", a sheet switch, New, ...
+    TTestPort* fast = AddPort("fast");
+    TTestPort* slow = AddPort("slow");
+    slow->Slow = true;
     Connection->Connect();
     EXPECT_FALSE(Connection->Connected);
-    EXPECT_EQ(port->Connects, 0);
-    EXPECT_EQ(port->Starts, 0);
-    EXPECT_EQ(Streaming->StreamStarts, 0);
-    EXPECT_FALSE(Connection->AliveTimer->isActive());
+    EXPECT_EQ(View.States, std::vector<S>{S::Connecting});
+    Connection->Connect();
+    EXPECT_EQ(fast->Connects + slow->Connects, 2);
+
+    slow->FinishOpening();
+    ASSERT_TRUE(WaitFor([] { return Connection->Connected; }));
+    EXPECT_EQ(fast->Starts + slow->Starts, 2);
+    EXPECT_EQ(Streaming->StreamStarts, 1);
+    EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Connected}));
+}
+
+// "Trennen" (or a sheet switch, New, Open, closing the window) while an interface opens closes
+// every interface; the announcement of the abandoned open changes nothing.
+TEST_F(ConnectionTest, DisconnectWhileAnInterfaceOpensClosesEveryInterface)
+{
+    TTestPort* fast = AddPort("fast");
+    TTestPort* slow = AddPort("slow");
+    slow->Slow = true;
+    Connection->Connect();
+    Connection->Disconnect();
+    EXPECT_FALSE(fast->Connected);
+    EXPECT_FALSE(slow->Opening);
     EXPECT_EQ(View.States, (std::vector<S>{S::Connecting, S::Disconnected}));
 
-    View.DuringProcessing = nullptr; // the next "Verbinden" connects as usual
-    Connection->Connect();
-    EXPECT_TRUE(Connection->Connected);
-    EXPECT_EQ(port->Connects, 1);
+    TIxPort::AnnounceStateChange();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Connection->Connected);
+    EXPECT_EQ(fast->Starts + slow->Starts, 0);
+    EXPECT_EQ(Streaming->StreamStarts, 0);
+    EXPECT_FALSE(Connection->AliveTimer->isActive());
+
+    Connection->Connect(); // the next "Verbinden" connects as usual
+    slow->FinishOpening();
+    EXPECT_TRUE(WaitFor([] { return Connection->Connected; }));
 }
 
 TEST_F(ConnectionTest, DisconnectClosesInterfacesAndRefreshesEveryRefreshedElementOnce)

@@ -181,7 +181,6 @@ public:
         ++Attempts;
         Shown->UpdateStatusFrames();
     }
-    void ProcessPendingMessages() override { Shown->ProcessPendingMessages(); }
 
     int Attempts = 0;
 
