@@ -43,6 +43,7 @@ void TChoiceRow::FitTexts()
     const int textEnd =
         CaptionLabel->x() + CaptionLabel->fontMetrics().horizontalAdvance(CaptionLabel->text());
     const int left = std::max(Choice->x(), textEnd + FieldGap);
-    const int width = std::min(std::max(Choice->width(), Choice->sizeHint().width()), RowRight - left);
+    const int wanted = std::max(Choice->width(), Choice->sizeHint().width());
+    const int width = std::min(wanted, RowRight - left);
     Choice->setGeometry(left, Choice->y(), width, Choice->height());
 }

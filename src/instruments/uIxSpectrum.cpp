@@ -26,8 +26,13 @@ std::string NumberText(double value)
 {
     const double magnitude = std::abs(value);
     int decimals = 1;
-    if (magnitude > 0 && std::isfinite(magnitude))
+    if (magnitude > 0 && std::isfinite(magnitude)) {
         decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 1, 12);
+        // 0,99996 rounds to 1,00 and then has three significant digits with one decimal less.
+        const double scale = std::pow(10.0, decimals);
+        if (decimals > 1 && std::round(magnitude * scale) / scale >= 1000 / scale)
+            --decimals;
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string result(text);
@@ -252,6 +257,8 @@ void TIxSpectrum::ResetValue()
     Analysis.Clear();
     Points.clear();
     Series->data()->clear();
+    if (!Timer->Enabled()) // no samples of the old period are left
+        RecordingPeriod = SamplePeriod;
     ShowView();
     BuildCaption();
     Chart->replot(QCustomPlot::rpQueuedReplot);

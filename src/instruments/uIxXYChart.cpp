@@ -6,6 +6,7 @@
 
 #include "common/uConvert.h"
 #include "instruments/uChartPlot.h"
+#include "protocol/uTerminal.h"
 
 namespace {
 struct TStyleWord {
@@ -61,22 +62,37 @@ TIxXYChart::TIxXYChart(QWidget* owner)
 void TIxXYChart::SetValue(double value)
 {
     TIxChartFrame::SetValue(value);
-    PendingX = value;
-    HaveX = true;
-    if (HaveY) {
-        Queue.Push({PendingX, PendingY});
-        HaveX = HaveY = false;
-    }
+    Deliver(PendingX, HaveX, value);
 }
 
 void TIxXYChart::PairY(double value)
 {
-    PendingY = value;
-    HaveY = true;
-    if (HaveX) {
-        Queue.Push({PendingX, PendingY});
-        HaveX = HaveY = false;
-    }
+    Deliver(PendingY, HaveY, value);
+}
+
+// A complete pair waits until its command is over: the same command may still bring the other
+// input's value too, which then replaces the one that completed the pair.
+void TIxXYChart::Deliver(double& pending, bool& have, double value)
+{
+    const uint64_t command = Terminal ? Terminal->NumberCommands : 0;
+    if (HaveX && HaveY && command != PairCommand)
+        MakePoint();
+    pending = value;
+    have = true;
+    PairCommand = command;
+}
+
+void TIxXYChart::MakePoint()
+{
+    Queue.Push({PendingX, PendingY});
+    HaveX = HaveY = false;
+}
+
+void TIxXYChart::TakeSnapshot()
+{
+    TIxChartFrame::TakeSnapshot();
+    if (HaveX && HaveY)
+        MakePoint();
 }
 
 void TIxXYChart::ShowSnapshot()

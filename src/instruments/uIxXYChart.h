@@ -3,8 +3,9 @@
 // current-voltage curve, a position in a plane). The chart's own formula is "X-Eingang"; a
 // hidden sub-element holds "Y-Eingang". A point is made once both inputs have a value newer
 // than the last point: a second value on one input before its partner replaces the first, and
-// one command that feeds both inputs makes one point. The pairing runs on the decoding thread
-// under the decoder lock; the points reach the GUI through the lossless hand-over
+// one command that feeds both inputs makes one point (a complete pair waits until the next
+// command or the refresh, so the command can bring both values). The pairing runs on the
+// decoding thread under the decoder lock; the points reach the GUI through the lossless hand-over
 // (TSampleQueue) and are kept, up to "Punkte behalten", in a ring (TXYPoints) that the curve
 // (TXYPlot) draws from. Each axis has a fixed range or fits the kept points ("automatisch").
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
     void SetValue(double value) override;
     void PairY(double value);
 
+    // Refresh, copy step (under the decoder lock): a complete pair becomes a point.
+    void TakeSnapshot() override;
     // Refresh, show step (GUI thread): the points made since the last refresh join the kept
     // ones, the fitted axes follow, a replot is queued.
     void ShowSnapshot() override;
@@ -92,6 +95,9 @@ protected:
 private:
     class TYInput;
 
+    // Decoding thread, under the decoder lock.
+    void Deliver(double& pending, bool& have, double value);
+    void MakePoint();
     void SetAxisEnd(TAxis& axis, double value, bool low);
     void SetAxisAuto(TAxis& axis, bool fit);
     void SettingChanged();
@@ -106,6 +112,7 @@ private:
     // Decoding thread, under the decoder lock: the pair being made.
     double PendingX = 0.0, PendingY = 0.0;
     bool HaveX = false, HaveY = false;
+    uint64_t PairCommand = 0; // the command that delivered the pair's last value
 
     TSampleQueue<TXYPoint> Queue;
     std::vector<TXYPoint> Taken;

@@ -84,13 +84,14 @@ TEST_F(SpectrumTest, APeakShowsTheSinesFrequencyAndAmplitudeWithEveryWindowInBot
         {1024, 0.01, 12.5, 1.41, true},                   // bin 128
         {1024, 0.01, 12.5 + 0.5 * 100.0 / 1024, 1.41, false}, // half way to bin 129
         {256, 0.05, 2.5, 5.0, true},                      // bin 32
-        {4096, 0.001, 101.0, 0.02, false},                // between bins 413 and 414
+        {4096, 0.01, 31.7, 0.02, false},                  // between bins 1298 and 1299
         {64, 0.1, 1.5625, 250.0, true},                   // bin 10
     };
     for (const auto& w : windows)
         for (const auto& s : sines)
             for (const char* scale : {"linear", "db"}) {
-                SCOPED_TRACE(std::string(w.Window) + " " + scale + " " + std::to_string(s.Frequency));
+                SCOPED_TRACE(std::string(w.Window) + " " + scale + " " +
+                             std::to_string(s.Frequency));
                 Spectrum->SetWindowName(w.Window);
                 Spectrum->SetScaleName(scale);
                 Spectrum->SetSamplePeriod(s.Period);
@@ -147,7 +148,8 @@ TEST_F(SpectrumTest, AConstantOffsetStaysAtZeroHertzAndIsNotThePeak)
         ASSERT_TRUE(Spectrum->Peak(frequency, amplitude));
         EXPECT_DOUBLE_EQ(frequency, 12.5);
         EXPECT_NEAR(amplitude, c.Amplitude, c.Amplitude * 1e-6);
-        EXPECT_NEAR(Spectrum->Analysis.Amplitudes()[0], std::abs(c.Offset), std::abs(c.Offset) * 1e-12);
+        const double mean = std::abs(c.Offset);
+        EXPECT_NEAR(Spectrum->Analysis.Amplitudes()[0], mean, mean * 1e-12);
     }
 }
 

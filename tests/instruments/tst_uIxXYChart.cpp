@@ -19,6 +19,7 @@
 #include "instruments/uIxXYChart.h"
 
 namespace {
+using Pairs = std::vector<std::pair<double, double>>;
 
 class XYChartTest : public ::testing::Test {
 protected:
@@ -43,9 +44,9 @@ protected:
             TDecodeHost::Decode(command);
         Chart->Refresh();
     }
-    std::vector<std::pair<double, double>> KeptPoints() const
+    Pairs KeptPoints() const
     {
-        std::vector<std::pair<double, double>> points;
+        Pairs points;
         for (size_t i = 0; i < Chart->Kept.Size(); ++i)
             points.emplace_back(Chart->Kept.At(i).X, Chart->Kept.At(i).Y);
         return points;
@@ -84,12 +85,11 @@ TEST_F(XYChartTest, StartsWithItsDefaults)
 
 TEST_F(XYChartTest, PointsPairWhateverTheOrderOfTheTwoChannels)
 {
-    using P = std::vector<std::pair<double, double>>;
     const struct {
         const char* Name;
         std::string X, Y;
         std::vector<std::string> Commands;
-        P Points;
+        Pairs Points;
     } cases[] = {
         {"X then Y", "#1", "#2", {"#1F1;", "#2F2;"}, {{1, 2}}},
         {"Y then X", "#1", "#2", {"#2F2;", "#1F1;"}, {{1, 2}}},
@@ -125,7 +125,7 @@ TEST_F(XYChartTest, WerteLoeschenDropsTheKeptPointsAndAHalfMadePair)
     Run({"#2F8;"}); // the X before "Werte löschen" no longer waits for a partner
     EXPECT_EQ(Chart->Kept.Size(), 0u);
     Run({"#1F9;"});
-    EXPECT_EQ(KeptPoints(), (std::vector<std::pair<double, double>>{{9, 8}}));
+    EXPECT_EQ(KeptPoints(), (Pairs{{9, 8}}));
 }
 
 TEST_F(XYChartTest, KeepsAtMostTheBoundAndDropsTheOldest)
@@ -149,9 +149,9 @@ TEST_F(XYChartTest, KeepsAtMostTheBoundAndDropsTheOldest)
     }
     Run(commands);
     EXPECT_EQ(KeptPoints(),
-              (std::vector<std::pair<double, double>>{{7, 70}, {8, 80}, {9, 90}, {10, 100}, {11, 110}}));
+              (Pairs{{7, 70}, {8, 80}, {9, 90}, {10, 100}, {11, 110}}));
     Chart->SetKeep(3); // a smaller bound keeps the newest
-    EXPECT_EQ(KeptPoints(), (std::vector<std::pair<double, double>>{{9, 90}, {10, 100}, {11, 110}}));
+    EXPECT_EQ(KeptPoints(), (Pairs{{9, 90}, {10, 100}, {11, 110}}));
 }
 
 TEST_F(XYChartTest, AutomaticAxesFitTheKeptPointsAndFixedOnesStay)
@@ -210,8 +210,8 @@ TEST_F(XYChartTest, ARefreshDrawsOnlyTheNewPointsAndAChangeOfViewDrawsAll)
     const QImage withLine = Chart->Chart->grab().toImage();
     const QPoint centre = Chart->Chart->axisRect()->rect().center();
     // Only the diagonal passes the middle of the circle.
-    EXPECT_GT(PixelsNear(withLine.copy(centre.x() - 4, centre.y() - 4, 9, 9), Chart->GetCurveColor()),
-              0);
+    const QImage middle = withLine.copy(centre.x() - 4, centre.y() - 4, 9, 9);
+    EXPECT_GT(PixelsNear(middle, Chart->GetCurveColor()), 0);
 
     const struct {
         const char* Name;

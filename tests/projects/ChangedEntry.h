@@ -31,7 +31,8 @@ inline void ChangeEntryValue(TFLEintrag* entry, TFileObject* object)
     } else if (auto* e = dynamic_cast<TFLEInteger*>(entry)) {
         int32_t v = 0;
         e->Getter(object, v);
-        if (const auto number = OtherEntryIntegers.find(e->Name); number != OtherEntryIntegers.end())
+        const auto number = OtherEntryIntegers.find(e->Name);
+        if (number != OtherEntryIntegers.end())
             e->Setter(object, number->second);
         else
             e->Setter(object, v + 3);
