@@ -184,6 +184,8 @@ bool TIxSpectrum::Peak(double& frequency, double& amplitude) const
 
 void TIxSpectrum::ShowView()
 {
+    // The fitted amplitude axis writes its labels at rounded steps, as a zoomed one does.
+    Plot->YTicker->Rounded = true;
     if (Zoomed)
         return;
     Chart->xAxis->setRange(0, 0.5 / RecordingPeriod);

@@ -3,27 +3,54 @@
 #include <algorithm>
 #include <cmath>
 #include <fftw3.h>
+#include <map>
 #include <numbers>
 
-// One length's plan with the buffers it was made for (FFTW's aligned memory).
+namespace {
+// The plans of the program, one per length, made on first use and shared by every spectrum:
+// a plan runs on any buffers of FFTW's alignment (fftw_execute_dft_r2c).
+class TPlanCache {
+public:
+    ~TPlanCache()
+    {
+        for (auto& [length, plan] : Plans)
+            fftw_destroy_plan(plan);
+    }
+    fftw_plan For(int length, double* in, fftw_complex* out)
+    {
+        fftw_plan& plan = Plans[length];
+        if (!plan)
+            plan = fftw_plan_dft_r2c_1d(length, in, out, FFTW_ESTIMATE);
+        return plan;
+    }
+
+private:
+    std::map<int, fftw_plan> Plans;
+};
+
+TPlanCache& Plans()
+{
+    static TPlanCache cache;
+    return cache;
+}
+} // namespace
+
+// The buffers of one length (FFTW's aligned memory) and the shared plan for it.
 struct TSpectrum::TPlan {
     explicit TPlan(int length)
-        : Length(length)
-        , In(fftw_alloc_real(static_cast<size_t>(length)))
+        : In(fftw_alloc_real(static_cast<size_t>(length)))
         , Out(fftw_alloc_complex(static_cast<size_t>(length / 2 + 1)))
-        , Plan(fftw_plan_dft_r2c_1d(length, In, Out, FFTW_ESTIMATE))
+        , Plan(Plans().For(length, In, Out))
     {
     }
     ~TPlan()
     {
-        fftw_destroy_plan(Plan);
         fftw_free(Out);
         fftw_free(In);
     }
     TPlan(const TPlan&) = delete;
     TPlan& operator=(const TPlan&) = delete;
 
-    int Length;
     double* In;
     fftw_complex* Out;
     fftw_plan Plan;
@@ -70,10 +97,11 @@ void TSpectrum::Clear()
 
 TSpectrum::TPlan& TSpectrum::PlanFor(int length)
 {
-    std::unique_ptr<TPlan>& plan = Plans[length];
-    if (!plan)
-        plan = std::make_unique<TPlan>(length);
-    return *plan;
+    if (!Buffers || BuffersLength != length) {
+        Buffers = std::make_unique<TPlan>(length);
+        BuffersLength = length;
+    }
+    return *Buffers;
 }
 
 // The periodic (DFT-even) forms, which put a sine on a bin exactly at the coherent gain.
@@ -123,7 +151,7 @@ void TSpectrum::Add(const double* first, int firstCount, const double* second, i
         plan.In[i] = (first[i] - mean) * w[i];
     for (int i = 0; i < secondCount; ++i)
         plan.In[firstCount + i] = (second[i] - mean) * w[firstCount + i];
-    fftw_execute(plan.Plan);
+    fftw_execute_dft_r2c(plan.Plan, plan.In, plan.Out);
 
     const size_t bins = static_cast<size_t>(n / 2 + 1);
     // A full history gives its oldest spectrum's storage to the new one.

@@ -6,10 +6,9 @@
 // The spectra of the last "Mittelung" blocks are averaged linearly (a running sum, summed anew
 // each time the history turns over so that rounding cannot pile up).
 //
-// GUI thread only: FFTW's planner is not thread-safe, and the plans are made here, once per
-// length, with FFTW_ESTIMATE.
+// GUI thread only: FFTW's planner is not thread-safe. The plans are made here with
+// FFTW_ESTIMATE, once per length for the whole program, and kept until it ends.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,7 +56,8 @@ private:
     int LengthValue = 1024;
     TSpectrumWindow WindowValue = TSpectrumWindow::Hann;
     int AveragingValue = 1;
-    std::map<int, std::unique_ptr<TPlan>> Plans;
+    std::unique_ptr<TPlan> Buffers; // for the current length
+    int BuffersLength = 0;
     std::vector<double> WindowCoefficients;
     double Gain = 1.0;
     std::vector<std::vector<double>> History; // the last spectra, a ring from Oldest

@@ -138,9 +138,9 @@ void RecordCharts()
 }
 
 // An XY chart and a spectrum alone on the run sheet, fed as the device simulator's demo feeds
-// channels 1 and 3 (sines of 0,2 Hz and 0,6 Hz with amplitudes 10 and 5, 20 values a second)
-// for 13 seconds of its time: the XY chart draws their Lissajous figure, the spectrum shows the
-// peak of the sine on channel 3. The spectrum samples on a clock that follows the device's time,
+// channels 2 and 3 (sines of 0,2 Hz and 0,6 Hz with amplitudes 10 and 5, the first 90° ahead,
+// 20 values a second) for 13 seconds of its time: the XY chart draws their Lissajous figure,
+// the spectrum shows the peak of the sine on channel 3. The spectrum samples on a clock that follows the device's time,
 // so the picture needs no 13 seconds of waiting.
 void RecordXYAndSpectrum()
 {
@@ -155,7 +155,7 @@ void RecordXYAndSpectrum()
     xy->SetElemName("Lissajous");
     xy->SetShowName(true);
     xy->SetShowSource(true);
-    xy->SetSource("#1");
+    xy->SetSource("#2");
     xy->SetYSource("#3");
     xy->SetXMin(-12);
     xy->SetXMax(12);
@@ -168,8 +168,8 @@ void RecordXYAndSpectrum()
     spectrum->SetElemName("Sinus #3");
     spectrum->SetShowName(true);
     spectrum->SetSource("#3");
-    spectrum->SetSamplePeriod(0.05);
-    spectrum->SetLength(256);
+    spectrum->SetSamplePeriod(0.1);
+    spectrum->SetLength(128);
     int64_t deviceMs = 0;
     spectrum->UseTimer(std::make_unique<TCompareTimer>([&deviceMs] { return deviceMs; }, false));
     TabBar->SelectTab(TSheetSelect::TabRun); // builds the formulas
@@ -177,9 +177,10 @@ void RecordXYAndSpectrum()
     for (int step = 1; step <= 260; ++step) {
         deviceMs += 50;
         const double t = deviceMs / 1000.0;
-        const double channel1 = 10 * std::sin(2 * std::numbers::pi * 0.2 * t);
+        const double phase = 2 * std::numbers::pi * 0.2 * t;
+        const double channel2 = 10 * std::sin(phase + std::numbers::pi / 2);
         const double channel3 = 5 * std::sin(2 * std::numbers::pi * 0.6 * t);
-        Receive(QStringLiteral("#1F%1;").arg(channel1, 0, 'f', 3));
+        Receive(QStringLiteral("#2F%1;").arg(channel2, 0, 'f', 3));
         Receive(QStringLiteral("#3F%1;").arg(channel3, 0, 'f', 3));
         spectrum->Timer->RunDue();
     }
