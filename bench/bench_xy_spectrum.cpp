@@ -36,9 +36,11 @@ constexpr size_t XYNewPerRefresh = 40;
 std::map<std::string, double> Measured; // benchmark name -> ms per iteration
 double XYBytesPerPoint = 0;
 
+// Bytes in use, from the heap and from the large blocks malloc maps on its own.
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 std::vector<double> Noise(size_t count)
@@ -134,13 +136,9 @@ struct TBenchXY : TSheet {
         Chart->SetYMin(-6);
         Chart->SetYMax(6);
         Chart->SetKeep(static_cast<int>(XYKept));
-        std::vector<TXYPoint> points;
-        points.reserve(XYKept);
-        for (uint64_t i = 0; i < XYKept; ++i)
-            points.push_back(Lissajous(Next++));
-        Chart->AddPoints(points.data(), points.size());
+        while (Chart->Kept.Size() < XYKept) // as refreshes hand them over
+            AddNew();
         Chart->Chart->replot();
-        points = {};
         BytesPerPoint = static_cast<double>(HeapInUse() - before) / XYKept;
     }
     ~TBenchXY() { Chart->Destroy(); }
