@@ -56,7 +56,7 @@ void TIxSpectrum::BuildEditorListing()
                        &ScaleIndex, &SetScaleIndex);
     TEEEIntFeld::Add<T>(QStringLiteral("Mittelung"), &T::GetAveraging, &T::SetAveraging);
     TEEELinie::Add();
-    AddChartGridRow(QStringLiteral("Frequenz"), QStringLiteral("Amplit."));
+    AddChartGridRow(QStringLiteral("Frequenz"), QStringLiteral("Amplitude"));
     TEEELinie::Add();
     AddChartBackgroundRows();
     TEEEFarbe::Add<T>(QStringLiteral("Farbe Messkurve"), &T::GetCurveColor, &T::SetCurveColor);

@@ -59,6 +59,11 @@ TIxXYChart::TIxXYChart(QWidget* owner)
     Refreshed = true;
 }
 
+TIxXYChart::~TIxXYChart()
+{
+    YInput->Detach();
+}
+
 void TIxXYChart::SetValue(double value)
 {
     TIxChartFrame::SetValue(value);

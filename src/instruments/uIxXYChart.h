@@ -23,6 +23,8 @@ class TIxXYChart : public TIxChartFrame {
     Q_OBJECT
 public:
     explicit TIxXYChart(QWidget* owner);
+    // Y-Eingang hands its values to this chart: no reader may reach it once the chart goes.
+    ~TIxXYChart() override;
 
     static constexpr int KindCode = 12;
     static constexpr int MinKeep = 2;
