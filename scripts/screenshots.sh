@@ -4,7 +4,9 @@
 # with a received value, the edit sheet with two marked instruments, the run sheet with a
 # gauge, two LEDs and a remote label fed by the device, the run sheet while a text and a
 # button press are being sent, the run sheet with a time chart and a multi time chart after a
-# few seconds of recording, and the interface page with a TCP client's settings; then
+# few seconds of recording, the run sheet with an XY chart drawing the Lissajous figure of the
+# simulator's two sines and a spectrum showing the peak of one of them, and the interface page
+# with a TCP client's settings; then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqcustomplot-dev
+          libfftw3-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           # fonts that stand in for the Windows fonts a project names ("Segoe UI", "Lucida
           # Console"), and Qt's German texts for its own dialogs

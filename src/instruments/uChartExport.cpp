@@ -68,20 +68,14 @@ bool PlatformOverwriteQuestion(const QString& path, QWidget* parent)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-void AppendField(std::string& out, double value)
-{
-    if (std::isfinite(value))
-        AppendReal(out, value, DecimalSeparator);
-}
-
 // One export on its way: a chunk of lines per turn of the event loop.
 class TCsvExport : public QObject {
 public:
-    TCsvExport(QWidget* parent, std::vector<TCurveData> curves, const QString& path)
+    TCsvExport(QWidget* parent, TCsvTable table, const QString& path)
         : QObject(parent)
-        , Curves(std::move(curves))
+        , Table(std::move(table))
         , File(path)
-        , Total(Curves.empty() ? 0 : Curves.front()->size())
+        , Total(Table.RowCount())
     {
         Progress = new QProgressDialog(QStringLiteral("Daten werden exportiert …"),
                                        QStringLiteral("Abbrechen"), 0, std::max(Total, 1), parent);
@@ -100,7 +94,7 @@ public:
             return;
         }
         // The header goes out with the first chunk, through the same checked write.
-        Chunk = CsvHeader(Curves.size());
+        Chunk = Table.Header + "\r\n";
         QTimer::singleShot(0, this, &TCsvExport::WriteChunk);
     }
 
@@ -112,13 +106,12 @@ private:
             return;
         }
         // "Werte löschen" during the export leaves less than there was: nothing to finish.
-        for (const TCurveData& curve : Curves)
-            if (curve->size() < Total) {
-                Finish(false);
-                return;
-            }
+        if (Table.RowCount() < Total) {
+            Finish(false);
+            return;
+        }
         const int to = std::min(Total, Next + RowsPerChunk);
-        AppendCsvRows(Chunk, Curves, Next, to);
+        Table.AppendRows(Chunk, Next, to);
         if (File.write(Chunk.data(), static_cast<qint64>(Chunk.size())) !=
             static_cast<qint64>(Chunk.size())) {
             Finish(false);
@@ -146,7 +139,7 @@ private:
         deleteLater();
     }
 
-    std::vector<TCurveData> Curves;
+    TCsvTable Table;
     QFile File;
     int Total = 0;
     int Next = 0;
@@ -201,6 +194,12 @@ char CsvFieldSeparator()
     return DecimalSeparator == ',' ? ';' : ',';
 }
 
+void AppendCsvField(std::string& out, double value)
+{
+    if (std::isfinite(value))
+        AppendReal(out, value, DecimalSeparator);
+}
+
 std::string CsvHeader(size_t curveCount)
 {
     const char sep = CsvFieldSeparator();
@@ -216,34 +215,56 @@ void AppendCsvRows(std::string& out, const std::vector<TCurveData>& curves, int 
         return;
     const char sep = CsvFieldSeparator();
     for (int row = from; row < to; ++row) {
-        AppendField(out, curves.front()->at(row)->key);
+        AppendCsvField(out, curves.front()->at(row)->key);
         for (const TCurveData& curve : curves) {
             out += sep;
-            AppendField(out, curve->at(row)->value);
+            AppendCsvField(out, curve->at(row)->value);
         }
         out += "\r\n";
     }
 }
 
-bool ExportCsv(const std::vector<TCurveData>& curves, const QString& path)
+TCsvTable CurveTable(std::vector<TCurveData> curves)
+{
+    std::string header = CsvHeader(curves.size());
+    header.resize(header.size() - 2); // without its line end
+    // The curves of a time chart grow together: the shortest holds every complete line.
+    auto rows = [curves] {
+        int count = curves.empty() ? 0 : curves.front()->size();
+        for (const TCurveData& curve : curves)
+            count = std::min(count, curve->size());
+        return count;
+    };
+    auto append = [curves](std::string& out, int from, int to) {
+        AppendCsvRows(out, curves, from, to);
+    };
+    return {std::move(header), rows, append};
+}
+
+bool ExportCsv(const TCsvTable& table, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    std::string text = CsvHeader(curves.size());
-    const int total = curves.empty() ? 0 : curves.front()->size();
-    for (int curve = 1; curve < static_cast<int>(curves.size()); ++curve)
-        if (curves[static_cast<size_t>(curve)]->size() < total)
-            return false;
-    AppendCsvRows(text, curves, 0, total);
+    std::string text = table.Header + "\r\n";
+    table.AppendRows(text, 0, table.RowCount());
     return file.write(text.data(), static_cast<qint64>(text.size())) ==
                static_cast<qint64>(text.size()) &&
            file.flush();
 }
 
-void StartCsvExport(QWidget* parent, std::vector<TCurveData> curves, const QString& path)
+bool ExportCsv(const std::vector<TCurveData>& curves, const QString& path)
 {
-    auto* exporter = new TCsvExport(parent, std::move(curves), path);
+    const int total = curves.empty() ? 0 : curves.front()->size();
+    for (const TCurveData& curve : curves)
+        if (curve->size() < total)
+            return false;
+    return ExportCsv(CurveTable(curves), path);
+}
+
+void StartCsvExport(QWidget* parent, TCsvTable table, const QString& path)
+{
+    auto* exporter = new TCsvExport(parent, std::move(table), path);
     exporter->Start();
 }
 

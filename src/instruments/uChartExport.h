@@ -1,7 +1,8 @@
 #pragma once
-// The time charts' data export: every recorded point as a CSV line (time, then one column per
-// curve) with the program's decimal separator, ";" between fields when that separator is ","
-// (else ","). A value that is not a finite number is an empty field. Millions of points are
+// The charts' data export: a CSV table with the program's decimal separator, ";" between
+// fields when that separator is "," (else ","), a header line, then one line per point (the
+// time charts: time, then one column per curve; the XY chart: X and Y; the spectrum: frequency
+// and amplitude). A value that is not a finite number is an empty field. Millions of lines are
 // written in chunks from the event loop behind a progress dialog that can cancel, so the
 // window stays responsive. GUI thread.
 #include <QSharedPointer>
@@ -54,13 +55,27 @@ std::optional<TExportTarget> ChooseExportTarget(const QString& title,
 
 // The field separator for the current DecimalSeparator.
 char CsvFieldSeparator();
+// A finite value in the program's number form; nothing for any other value (an empty field).
+void AppendCsvField(std::string& out, double value);
+
+// What an export writes: its header line and its lines, read from the chart while the export
+// runs. A table that has fewer lines than when the export started ("Werte löschen") ends it.
+struct TCsvTable {
+    std::string Header; // without line end
+    std::function<int()> RowCount;
+    // The lines [from, to), each ending in "\r\n".
+    std::function<void(std::string& out, int from, int to)> AppendRows;
+};
+// The table of time curves: "Zeit/s", then "Kurve 1" ... for each curve.
+TCsvTable CurveTable(std::vector<TCurveData> curves);
 // The header line and the lines of points [from, to) of the curves, each ending in "\r\n".
 std::string CsvHeader(size_t curveCount);
 void AppendCsvRows(std::string& out, const std::vector<TCurveData>& curves, int from, int to);
-// Writes every point to path at once; false when the file cannot be written.
+// Writes every line to path at once; false when the file cannot be written.
+bool ExportCsv(const TCsvTable& table, const QString& path);
 bool ExportCsv(const std::vector<TCurveData>& curves, const QString& path);
-// Starts the export of every point recorded so far to path in chunks behind a progress
+// Starts the export of every line there is so far to path in chunks behind a progress
 // dialog; returns at once. A cancelled or failed export removes its file; a failure is told.
-void StartCsvExport(QWidget* parent, std::vector<TCurveData> curves, const QString& path);
+void StartCsvExport(QWidget* parent, TCsvTable table, const QString& path);
 // "Fehler beim Speichern: Datei kann nicht geöffnet werden." for path, modal.
 void ShowExportFailure(QWidget* parent, const QString& path);

@@ -1,10 +1,9 @@
 #pragma once
-// What the time chart and the multi time chart share: a framed chart with a caption line, one
-// curve per formula, the sampling timer that takes the curves' latest values at the sampling
-// period on its own thread, the hand-over of the samples to the GUI at each refresh, the live
-// time window that moves right by one window width when the recording passes its right edge,
-// the user's zoom, and the chart's context menu (zoom reset, picture and data export).
-#include <QMouseEvent>
+// The time line that the time chart and the multi time chart share on the plot frame
+// (uIxChartFrame): one curve per formula, the sampling timer that takes the curves' latest
+// values at the sampling period on its own thread, the hand-over of the samples to the GUI at
+// each refresh, and the live time window that moves right by one window width when the
+// recording passes its right edge (held while the user has zoomed).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -12,13 +11,8 @@
 #include <vector>
 
 #include "instruments/uCompareTimer.h"
-#include "instruments/uIxFramed.h"
+#include "instruments/uIxChartFrame.h"
 #include "instruments/uSampleQueue.h"
-
-class QCustomPlot;
-class QCPGraph;
-class QLabel;
-class TChartPlot;
 
 // One sample of every curve at one moment of the time line.
 struct TChartSample {
@@ -38,7 +32,7 @@ public:
     std::atomic<double> Latest{0.0};
 };
 
-class TIxChartBase : public TIxFramed {
+class TIxChartBase : public TIxChartFrame {
     Q_OBJECT
 public:
     // curveCount 1 to 4 curves with the given colours (0x00BBGGRR). The sampling thread starts
@@ -47,9 +41,7 @@ public:
     // Ends the sampling thread before anything it reads goes.
     ~TIxChartBase() override;
 
-    QCustomPlot* Chart = nullptr;
     std::vector<QCPGraph*> Series;
-    QLabel* NameLabel = nullptr;
     std::unique_ptr<TCompareTimer> Timer;
 
     double SamplePeriod = 0.2; // seconds, 0.01 ... 60
@@ -58,11 +50,8 @@ public:
     double YMin = 0.0, YMax = 10.0, YSpan = 10.0; // the configured value range
     double ViewXMin = 0.0, ViewXMax = 20.0;       // the live time window
     double ScrollPending = 0.0; // window movement withheld while the user has zoomed
-    bool Zoomed = false;
     std::string UnitText; // at most 10 characters
     bool ShowUnit = false;
-    int CaptionHeight = 0;
-    int XIntervals = 5, YIntervals = 5;
 
     // Decoding thread, under the decoder lock: also keeps the number for the sampling thread.
     void SetValue(double value) override;
@@ -78,16 +67,7 @@ public:
     // Connect and disconnect: sampling at the current period on and off. GUI thread.
     void StreamStart() override;
     void StreamStop() override;
-    void UpdateCaption() override;
-    void SourceChanged() override;
 
-    // The caption line: name, " in " unit and " =" formula as their show flags say.
-    void BuildCaption();
-    void LayoutChart();
-    // Back to the live window; the withheld movement follows at the next refresh. GUI thread.
-    void ResetZoom();
-    // Zooms into the given ranges as a dragged rectangle does. GUI thread.
-    void ZoomTo(double x1, double x2, double y1, double y2);
     // Replaces the sampling timer (tests drive one on their own clock). Not while connected.
     void UseTimer(std::unique_ptr<TCompareTimer> timer);
     // The number of recorded points of each curve (all curves hold the same number).
@@ -108,33 +88,24 @@ public:
     void SetYMin(double value);
     double GetYMax() const { return YMax; }
     void SetYMax(double value);
-    int GetXIntervals() const { return XIntervals; }
-    void SetXIntervals(int count);
-    int GetYIntervals() const { return YIntervals; }
-    void SetYIntervals(int count);
-    // The chart around the plot shows the frame's background colour too.
-    void SetBackgroundColor(uint32_t color) override;
-    uint32_t GetCurveBackColor() const { return CurveBackColor; }
-    void SetCurveBackColor(uint32_t color);
     uint32_t GetCurveColor(int curve) const;
     void SetCurveColor(int curve, uint32_t color);
 
 protected:
     // Curves 2 ... n sample this element's number. Constructor only, before any connect.
     void AddCurveInput(TSampledElement* input);
-    void LayoutContents() override { LayoutChart(); }
+    // The caption line: name, " in " unit and " =" formula as their show flags say.
+    TCaptionLine CaptionLine() const override;
+    // The live window (back from a zoom, the withheld movement follows at the next refresh).
+    void ShowView() override;
+    // Time, then one column per curve.
+    TCsvTable ExportTable() override;
 
 private:
-    void SetupAxes();
     void Sample(int64_t elapsedMs);
     void AppendSamples();
     void Scroll();
-    void ShowLiveWindow();
-    void SetZoomed(bool zoomed);
     void ScaleChanged();
-    void ShowContextMenu(const QPoint& pos);
-    void SavePicture();
-    void ExportData();
 
     std::vector<const std::atomic<double>*> Inputs; // read by the sampling thread
     TSampleQueue<TChartSample> Queue;
@@ -142,16 +113,11 @@ private:
     double RecordingPeriod = 0.2; // the period the current recording samples at
     double SampleTimeAtConnect = 0.0;
     int64_t SamplesSinceConnect = 0;
-    uint32_t CurveBackColor = 0xFFFFFF;
     std::vector<uint32_t> CurveColors;
-    TChartPlot* Plot = nullptr; // Chart, with its tickers
 };
 
-// The rows and entries both chart kinds share (uIxChartRows): from "Abtastperiode/Sek" to
-// "Kurvenhintergrund" ("dutycycle" to "curveBackColor"), and "Rahmenfarbe" and "Rahmenbreite"
-// ("frameColor", "framewidth"); the curve rows stand between them. Start-up, GUI thread.
-class TFLSet;
+// The rows and entries both time chart kinds share (uIxChartRows): from "Abtastperiode/Sek" to
+// "Kurvenhintergrund" ("dutycycle" to "curveBackColor"); the curve rows and then the frame's
+// (AddChartFrameRows, AddChartFrameEntries) follow. Start-up, GUI thread.
 void AddChartScaleRows();
-void AddChartFrameRows();
 void AddChartScaleEntries(TFLSet& section);
-void AddChartFrameEntries(TFLSet& section);

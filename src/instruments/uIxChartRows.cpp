@@ -1,4 +1,5 @@
-// The property rows and file entries that the time chart and the multi time chart share.
+// The property rows and file entries of the plot frame that every chart kind shares, and those
+// of the time line that the time chart and the multi time chart share.
 #include <QLineEdit>
 
 #include "editing/uPropertyEditor.h"
@@ -49,10 +50,21 @@ void AddChartScaleRows()
                         QStringLiteral("Max"));
     yScale->Bind<T>(&T::GetYMin, &T::SetYMin, &T::GetYMax, &T::SetYMax);
     TEEELinie::Add();
-    TEEEIntPaar::Add<T>(QStringLiteral("Skalenteilung"), QStringLiteral("Zeit X"),
-                        QStringLiteral("Wert Y"), &T::GetXIntervals, &T::SetXIntervals,
-                        &T::GetYIntervals, &T::SetYIntervals);
+    AddChartGridRow(QStringLiteral("Zeit X"), QStringLiteral("Wert Y"));
     TEEELinie::Add();
+    AddChartBackgroundRows();
+}
+
+void AddChartGridRow(const QString& xLabel, const QString& yLabel)
+{
+    using T = TIxChartFrame;
+    TEEEIntPaar::Add<T>(QStringLiteral("Skalenteilung"), xLabel, yLabel, &T::GetXIntervals,
+                        &T::SetXIntervals, &T::GetYIntervals, &T::SetYIntervals);
+}
+
+void AddChartBackgroundRows()
+{
+    using T = TIxChartFrame;
     TEEEFarbe::Add<T>(QStringLiteral("Hintergrundfarbe"), &T::GetBackgroundColor,
                       &T::SetBackgroundColor);
     TEEEFarbe::Add<T>(QStringLiteral("Kurvenhintergrund"), &T::GetCurveBackColor,
@@ -61,7 +73,7 @@ void AddChartScaleRows()
 
 void AddChartFrameRows()
 {
-    using T = TIxChartBase;
+    using T = TIxChartFrame;
     TEEEFarbe::Add<T>(QStringLiteral("Rahmenfarbe"), &T::GetFrameColor, &T::SetFrameColor);
     TEEEIntFeld::Add<T>(QStringLiteral("Rahmenbreite"), &T::GetFrameWidth, &T::SetFrameWidth);
 }
@@ -73,16 +85,28 @@ void AddChartScaleEntries(TFLSet& section)
         .Real<T>("scaleTMin", &T::GetXMin, &T::SetXMin)
         .Real<T>("scaleTMax", &T::GetXMax, &T::SetXMax)
         .Real<T>("scaleYMin", &T::GetYMin, &T::SetYMin)
-        .Real<T>("scaleYMax", &T::GetYMax, &T::SetYMax)
-        .IntXY<T>("spacing", &T::GetXIntervals, &T::SetXIntervals, &T::GetYIntervals,
-                  &T::SetYIntervals)
-        .Color<T>("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor)
+        .Real<T>("scaleYMax", &T::GetYMax, &T::SetYMax);
+    AddChartGridEntry(section);
+    AddChartBackgroundEntries(section);
+}
+
+void AddChartGridEntry(TFLSet& section)
+{
+    using T = TIxChartFrame;
+    section.IntXY<T>("spacing", &T::GetXIntervals, &T::SetXIntervals, &T::GetYIntervals,
+                     &T::SetYIntervals);
+}
+
+void AddChartBackgroundEntries(TFLSet& section)
+{
+    using T = TIxChartFrame;
+    section.Color<T>("bckGndColor", &T::GetBackgroundColor, &T::SetBackgroundColor)
         .Color<T>("curveBackColor", &T::GetCurveBackColor, &T::SetCurveBackColor);
 }
 
 void AddChartFrameEntries(TFLSet& section)
 {
-    using T = TIxChartBase;
+    using T = TIxChartFrame;
     section.Color<T>("frameColor", &T::GetFrameColor, &T::SetFrameColor)
         .Integer<T>("framewidth", &T::GetFrameWidth, &T::SetFrameWidth);
 }

@@ -6,9 +6,11 @@
 #include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxSpectrum.h"
 #include "instruments/uIxStringSend.h"
 #include "instruments/uIxTableRec.h"
 #include "instruments/uIxTimeChart.h"
+#include "instruments/uIxXYChart.h"
 #include "instruments/uIxled.h"
 #include "projects/uFileLoader.h"
 
@@ -24,6 +26,8 @@ const std::vector<TIxKind> IxKinds = {
     KindOf<TIxled>("IXLED", "+ Leuchtdiode"),
     KindOf<TIxFileRec>("IXFILEREC", "+ Dateischreiber"),
     KindOf<TIxTableRec>("IXTABLEREC", "+ Tabellenrekorder"),
+    KindOf<TIxXYChart>("IXXYCHART", "+ XY-Diagramm"),
+    KindOf<TIxSpectrum>("IXSPECTRUM", "+ Spektrum"),
 };
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <cstdio>
 
 #include "editing/uEditMode.h"
@@ -16,8 +17,10 @@
 #include "instruments/uIxMultiTimeChart.h"
 #include "instruments/uIxNumericDisp.h"
 #include "instruments/uIxRemoteLabel.h"
+#include "instruments/uIxSpectrum.h"
 #include "instruments/uIxStringSend.h"
 #include "instruments/uIxTimeChart.h"
+#include "instruments/uIxXYChart.h"
 #include "instruments/uIxled.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uTcpClient.h"
@@ -134,6 +137,59 @@ void RecordCharts()
     WaitFor(nullptr, 50);
 }
 
+// An XY chart and a spectrum alone on the run sheet, fed as the device simulator's demo feeds
+// channels 2 and 3 (sines of 0,2 Hz and 0,6 Hz with amplitudes 10 and 5, the first 90° ahead,
+// 20 values a second) for 13 seconds of its time: the XY chart draws their Lissajous figure,
+// the spectrum shows the peak of the sine on channel 3. The spectrum samples on a clock that follows the device's time,
+// so the picture needs no 13 seconds of waiting.
+void RecordXYAndSpectrum()
+{
+    for (size_t i = ElementList.size(); i > 0;) { // sub-elements go with their owners
+        --i;
+        if (!ElementList[i]->IsSubElement)
+            ElementList[i]->Destroy();
+        i = std::min(i, ElementList.size());
+    }
+    auto* xy = TIxXYChart::CreateOnSheet();
+    xy->setGeometry(20, 10, 300, 300);
+    xy->SetElemName("Lissajous");
+    xy->SetShowName(true);
+    xy->SetShowSource(true);
+    xy->SetSource("#2");
+    xy->SetYSource("#3");
+    xy->SetXMin(-12);
+    xy->SetXMax(12);
+    xy->SetYMin(-6);
+    xy->SetYMax(6);
+    xy->SetXIntervals(4);
+    xy->SetYIntervals(4);
+    auto* spectrum = TIxSpectrum::CreateOnSheet();
+    spectrum->setGeometry(340, 10, 400, 250);
+    spectrum->SetElemName("Sinus #3");
+    spectrum->SetShowName(true);
+    spectrum->SetSource("#3");
+    spectrum->SetSamplePeriod(0.1);
+    spectrum->SetLength(128);
+    int64_t deviceMs = 0;
+    spectrum->UseTimer(std::make_unique<TCompareTimer>([&deviceMs] { return deviceMs; }, false));
+    TabBar->SelectTab(TSheetSelect::TabRun); // builds the formulas
+    spectrum->StreamStart();
+    for (int step = 1; step <= 260; ++step) {
+        deviceMs += 50;
+        const double t = deviceMs / 1000.0;
+        const double phase = 2 * std::numbers::pi * 0.2 * t;
+        const double channel2 = 10 * std::sin(phase + std::numbers::pi / 2);
+        const double channel3 = 5 * std::sin(2 * std::numbers::pi * 0.6 * t);
+        Receive(QStringLiteral("#2F%1;").arg(channel2, 0, 'f', 3));
+        Receive(QStringLiteral("#3F%1;").arg(channel3, 0, 'f', 3));
+        spectrum->Timer->RunDue();
+    }
+    spectrum->StreamStop();
+    spectrum->Refresh();
+    xy->Refresh();
+    WaitFor(nullptr, 50);
+}
+
 bool Save(const QString& folder, const QString& name)
 {
     const QString path = QDir(folder).filePath(name);
@@ -220,6 +276,8 @@ bool TakeScreenshots(const QString& folder)
 
     RecordCharts();
     ok = Save(folder, QStringLiteral("6_run_charts.png")) && ok;
+    RecordXYAndSpectrum();
+    ok = Save(folder, QStringLiteral("8_run_xy_spectrum.png")) && ok;
     ok = SaveInterfaces(folder) && ok;
     return ok;
 }

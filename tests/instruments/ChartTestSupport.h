@@ -3,6 +3,8 @@
 // replaced by one without a thread, and Record advances the clock one sampling period at a
 // time, firing each sample, with a refresh every 400 ms as the alive tick does.
 #include <QImage>
+#include <QMenu>
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -69,4 +71,17 @@ inline int PixelsNear(const QImage& image, uint32_t color)
                 ++count;
         }
     return count;
+}
+
+// Chooses the menu entry of the chart's context menu.
+inline void TriggerMenuEntry(TIxChartFrame* chart, const QString& text)
+{
+    emit chart->Chart->customContextMenuRequested(QPoint(50, 50));
+    QMenu* menu = chart->findChildren<QMenu*>().value(0);
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            action->trigger();
+    menu->close();
+    delete menu;
 }

@@ -43,7 +43,7 @@ protected:
 TEST_F(ChartExportTest, EventsAreHandledWhileManyPointsAreWritten)
 {
     bool handledDuringExport = false;
-    StartCsvExport(&Window, Curves, Path);
+    StartCsvExport(&Window, CurveTable(Curves), Path);
     QTimer::singleShot(0, &Window, [&] { handledDuringExport = !Finished(); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 60000));
     EXPECT_TRUE(handledDuringExport);
@@ -56,7 +56,7 @@ TEST_F(ChartExportTest, EventsAreHandledWhileManyPointsAreWritten)
 
 TEST_F(ChartExportTest, ACancelledExportLeavesNoFile)
 {
-    StartCsvExport(&Window, Curves, Path);
+    StartCsvExport(&Window, CurveTable(Curves), Path);
     QProgressDialog* progress = Window.findChild<QProgressDialog*>();
     ASSERT_NE(progress, nullptr);
     progress->cancel();
@@ -98,7 +98,7 @@ TEST_F(ChartExportTest, AFailedWriteIsToldAndLeavesNoFile)
         {
             TNoRoom noRoom;
             EXPECT_FALSE(ExportCsv(c.Curves, Path));
-            StartCsvExport(&Window, c.Curves, Path);
+            StartCsvExport(&Window, CurveTable(c.Curves), Path);
             ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 60000));
         }
         EXPECT_FALSE(QFile::exists(Path));

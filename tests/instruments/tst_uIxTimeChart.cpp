@@ -321,19 +321,6 @@ TEST_F(TimeChartTest, CsvHasTimeAndValuesWithTheSeparatorAndEmptyFieldsForNonNum
     EXPECT_EQ(ReadFile(path), "Zeit/s,Kurve 1\r\n0.2,1.5\r\n0.4,\r\n0.6,\r\n");
 }
 
-// Chooses the menu entry of the chart's context menu.
-void TriggerMenuEntry(TIxChartBase* chart, const QString& text)
-{
-    emit chart->Chart->customContextMenuRequested(QPoint(50, 50));
-    QMenu* menu = chart->findChildren<QMenu*>().value(0);
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            action->trigger();
-    menu->close();
-    delete menu;
-}
-
 TEST_F(TimeChartTest, TheContextMenuExportsAPictureAndTheData)
 {
     Connect();

@@ -72,7 +72,7 @@ TEST_F(PackageTest, CarriesTheVersionTheProgramsShowAndDependsOnTheLibrariesThey
               QStringLiteral("orvento-sim %1\n").arg(Version).toUtf8());
     // Found by dpkg-shlibdeps in the program itself.
     const QString depends = Field(QStringLiteral("Depends"));
-    for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6widgets6"})
+    for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6widgets6", "libfftw3-double3"})
         EXPECT_TRUE(depends.contains(QLatin1String(library))) << library << " in " << qPrintable(depends);
 }
 

@@ -8,7 +8,10 @@
 #include "projects/uFileLoader.h"
 
 // The text entries that take only certain words, with a word other than their default.
-inline const std::map<std::string, std::string> OtherEntryWords = {{"separator", "comma"}};
+inline const std::map<std::string, std::string> OtherEntryWords = {
+    {"separator", "comma"}, {"style", "line"}, {"window", "hamming"}, {"scale", "db"}};
+// The integer entries that take only certain numbers, with one other than their default.
+inline const std::map<std::string, int32_t> OtherEntryIntegers = {{"length", 2048}};
 
 // Gives the entry's value on the object a value that differs from the one it has, through the
 // entry's own accessors, whatever the kind of entry.
@@ -28,7 +31,11 @@ inline void ChangeEntryValue(TFLEintrag* entry, TFileObject* object)
     } else if (auto* e = dynamic_cast<TFLEInteger*>(entry)) {
         int32_t v = 0;
         e->Getter(object, v);
-        e->Setter(object, v + 3);
+        const auto number = OtherEntryIntegers.find(e->Name);
+        if (number != OtherEntryIntegers.end())
+            e->Setter(object, number->second);
+        else
+            e->Setter(object, v + 3);
     } else if (auto* e = dynamic_cast<TFLEReal*>(entry)) {
         double v = 0;
         e->Getter(object, v);
