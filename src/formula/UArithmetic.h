@@ -12,6 +12,10 @@ constexpr double FormulaPi = 3.141592653589793;
 // pow, so that a device value cannot keep the decoding thread multiplying for long.
 constexpr double MaxMultipliedExponent = 1024.0;
 
+// A comparison's result, 1 or 0, computed without a branch: a comparison of values that
+// change at random costs no misprediction.
+inline double Truth(bool holds) { return static_cast<double>(holds); }
+
 // Reports "Runtime error: Divide by zero" and gives the quotient's NaN. Out of line and cold:
 // the division itself stays small. Decoding thread, under the decoder lock.
 [[gnu::noinline, gnu::cold]] double DivideByZero();
@@ -76,12 +80,12 @@ inline bool ApplyOperator(int operatorId, double a, double b, double& result)
     case opTimes: result = a * b; return true;
     case opDivide: result = FormulaDivide(a, b); return true;
     case opPower: result = FormulaPower(a, b); return true;
-    case opEqual: result = a == b ? 1.0 : 0.0; return true;
-    case opNotEqual: result = a != b ? 1.0 : 0.0; return true;
-    case opLessEqual: result = a <= b ? 1.0 : 0.0; return true;
-    case opLess: result = a < b ? 1.0 : 0.0; return true;
-    case opGreaterEqual: result = a >= b ? 1.0 : 0.0; return true;
-    case opGreater: result = a > b ? 1.0 : 0.0; return true;
+    case opEqual: result = Truth(a == b); return true;
+    case opNotEqual: result = Truth(a != b); return true;
+    case opLessEqual: result = Truth(a <= b); return true;
+    case opLess: result = Truth(a < b); return true;
+    case opGreaterEqual: result = Truth(a >= b); return true;
+    case opGreater: result = Truth(a > b); return true;
     default: return false;
     }
 }

@@ -515,8 +515,6 @@ void TFormulaCode::Build(const TPostfixList& postfix)
     }
     First = code.front();
     Rest.assign(code.begin() + 1, code.end());
-    if (!Rest.empty())
-        Rest.push_back(Instruction(Return));
 }
 
 double TFormulaCode::Evaluate() const
@@ -552,13 +550,14 @@ double TFormulaCode::Evaluate() const
     }
     if (Rest.empty())
         return top;
-    return Run(Rest.data(), top, UPNStack->Items); // in use from index 1, as TUPNStack does
+    // the stack in use from index 1, as TUPNStack does
+    return Run(Rest.data(), Rest.data() + Rest.size(), top, UPNStack->Items);
 }
 
-double TFormulaCode::Run(const TInstruction* ip, double top, double* sp)
+double TFormulaCode::Run(const TInstruction* ip, const TInstruction* end, double top, double* sp)
 {
     const TKanal* kanal = Terminal->Kanal.data();
-    for (;; ++ip) {
+    for (; ip != end; ++ip) {
         switch (ip->Op) {
         case PushConst: *++sp = top; top = ip->Constant; break;
         case PushChannel: *++sp = top; top = kanal[ip->Number].Value; break;
@@ -576,21 +575,21 @@ double TFormulaCode::Run(const TInstruction* ip, double top, double* sp)
         case MulChannel: top = top * kanal[ip->Number].Value; break;
         case DivS:
             if (top == 0.0) [[unlikely]]
-                return Slow(ip, top, sp);
+                return Slow(ip, end, top, sp);
             top = *sp-- / top;
             break;
         case DivConst: top = top / ip->Constant; break;
         case DivChannel: {
             const double divisor = kanal[ip->Number].Value;
             if (divisor == 0.0) [[unlikely]]
-                return Slow(ip, top, sp);
+                return Slow(ip, end, top, sp);
             top = top / divisor;
             break;
         }
         case RDivConst:
         case RDivChannel:
             if (top == 0.0) [[unlikely]]
-                return Slow(ip, top, sp);
+                return Slow(ip, end, top, sp);
             top = (ip->Op == RDivConst ? ip->Constant : kanal[ip->Number].Value) / top;
             break;
 
@@ -609,24 +608,24 @@ double TFormulaCode::Run(const TInstruction* ip, double top, double* sp)
         case Cube: top = FormulaCube(top); break;
         case Fourth: top = FormulaFourth(top); break;
 
-        case EqualS: top = *sp-- == top ? 1.0 : 0.0; break;
-        case NotEqualS: top = *sp-- != top ? 1.0 : 0.0; break;
-        case LessEqualS: top = *sp-- <= top ? 1.0 : 0.0; break;
-        case LessS: top = *sp-- < top ? 1.0 : 0.0; break;
-        case GreaterEqualS: top = *sp-- >= top ? 1.0 : 0.0; break;
-        case GreaterS: top = *sp-- > top ? 1.0 : 0.0; break;
-        case EqualConst: top = top == ip->Constant ? 1.0 : 0.0; break;
-        case NotEqualConst: top = top != ip->Constant ? 1.0 : 0.0; break;
-        case LessEqualConst: top = top <= ip->Constant ? 1.0 : 0.0; break;
-        case LessConst: top = top < ip->Constant ? 1.0 : 0.0; break;
-        case GreaterEqualConst: top = top >= ip->Constant ? 1.0 : 0.0; break;
-        case GreaterConst: top = top > ip->Constant ? 1.0 : 0.0; break;
-        case EqualChannel: top = top == kanal[ip->Number].Value ? 1.0 : 0.0; break;
-        case NotEqualChannel: top = top != kanal[ip->Number].Value ? 1.0 : 0.0; break;
-        case LessEqualChannel: top = top <= kanal[ip->Number].Value ? 1.0 : 0.0; break;
-        case LessChannel: top = top < kanal[ip->Number].Value ? 1.0 : 0.0; break;
-        case GreaterEqualChannel: top = top >= kanal[ip->Number].Value ? 1.0 : 0.0; break;
-        case GreaterChannel: top = top > kanal[ip->Number].Value ? 1.0 : 0.0; break;
+        case EqualS: top = Truth(*sp-- == top); break;
+        case NotEqualS: top = Truth(*sp-- != top); break;
+        case LessEqualS: top = Truth(*sp-- <= top); break;
+        case LessS: top = Truth(*sp-- < top); break;
+        case GreaterEqualS: top = Truth(*sp-- >= top); break;
+        case GreaterS: top = Truth(*sp-- > top); break;
+        case EqualConst: top = Truth(top == ip->Constant); break;
+        case NotEqualConst: top = Truth(top != ip->Constant); break;
+        case LessEqualConst: top = Truth(top <= ip->Constant); break;
+        case LessConst: top = Truth(top < ip->Constant); break;
+        case GreaterEqualConst: top = Truth(top >= ip->Constant); break;
+        case GreaterConst: top = Truth(top > ip->Constant); break;
+        case EqualChannel: top = Truth(top == kanal[ip->Number].Value); break;
+        case NotEqualChannel: top = Truth(top != kanal[ip->Number].Value); break;
+        case LessEqualChannel: top = Truth(top <= kanal[ip->Number].Value); break;
+        case LessChannel: top = Truth(top < kanal[ip->Number].Value); break;
+        case GreaterEqualChannel: top = Truth(top >= kanal[ip->Number].Value); break;
+        case GreaterChannel: top = Truth(top > kanal[ip->Number].Value); break;
 
         case MinS:
             for (int i = 1; i < ip->Number; ++i)
@@ -637,13 +636,17 @@ double TFormulaCode::Run(const TInstruction* ip, double top, double* sp)
                 top = MaxStep(top, *sp--);
             break;
 
-        case Return: return top;
-        default: return Slow(ip, top, sp); // DivZero and the powers through the maths library
+        case DivZero:
+        case PowS:
+        case PowConst:
+        case PowChannel: return Slow(ip, end, top, sp);
+        default: __builtin_unreachable(); // the first instruction's forms never come here
         }
     }
+    return top;
 }
 
-double TFormulaCode::Slow(const TInstruction* ip, double top, double* sp)
+double TFormulaCode::Slow(const TInstruction* ip, const TInstruction* end, double top, double* sp)
 {
     const TKanal* kanal = Terminal->Kanal.data();
     switch (ip->Op) {
@@ -655,7 +658,7 @@ double TFormulaCode::Slow(const TInstruction* ip, double top, double* sp)
     case PowS: top = FormulaPower(*sp--, top); break;
     case PowConst: top = FormulaPower(top, ip->Constant); break;
     case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
-    default: return top; // Return; Run hands over no other instruction
+    default: break; // Run hands over no other instruction
     }
-    return Run(ip + 1, top, sp);
+    return Run(ip + 1, end, top, sp);
 }

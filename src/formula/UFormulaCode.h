@@ -33,7 +33,7 @@ public:
     double Evaluate() const;
 
     // Number of instructions, the final return not counted.
-    size_t Size() const { return Rest.empty() ? 1 : Rest.size(); }
+    size_t Size() const { return 1 + Rest.size(); }
 
     enum TOpCode : uint8_t {
         // The first instruction: loads the formula's leftmost operand into the top register,
@@ -71,7 +71,7 @@ public:
         EqualChannel, NotEqualChannel, LessEqualChannel, LessChannel, GreaterEqualChannel, GreaterChannel,
         // min/max of Number arguments: the top and Number-1 popped values
         MinS, MaxS,
-        Return,
+        Return, // no instruction: the value of an empty instruction
     };
 
     struct TInstruction {
@@ -90,13 +90,13 @@ public:
 
 private:
     TInstruction First;             // held here, so a formula of one instruction reads only this
-    std::vector<TInstruction> Rest; // the instructions after First and Return; empty if none
+    std::vector<TInstruction> Rest; // the instructions after First; empty if none
 
-    // The instructions from ip on, with the results so far in top and on the stack up to and
-    // including sp. Calls nothing but the out-of-line Slow for the steps that may report or
-    // need the maths library, so it keeps all its state in registers without saving any.
-    [[gnu::noinline]] static double Run(const TInstruction* ip, double top, double* sp);
+    // The instructions from ip up to end, with the results so far in top and on the stack up
+    // to and including sp. Calls nothing but the out-of-line Slow for the steps that may report
+    // or need the maths library, so it keeps all its state in registers without saving any.
+    [[gnu::noinline]] static double Run(const TInstruction* ip, const TInstruction* end, double top, double* sp);
     // The instruction at ip that Run leaves out (powers through the maths library, divisions by
     // zero), then Run again from the next one.
-    [[gnu::noinline]] static double Slow(const TInstruction* ip, double top, double* sp);
+    [[gnu::noinline]] static double Slow(const TInstruction* ip, const TInstruction* end, double top, double* sp);
 };
