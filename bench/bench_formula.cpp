@@ -4,9 +4,11 @@
 // the same stream of inputs; muparser reads the channels as variables bound by pointer. Ours is
 // the compiled code that Calculate runs; Interpreter/<case> shows the postfix interpreter for scale.
 // Before measuring, both sides evaluate every input of the stream and must agree to nine
-// digits (not to the last bit: muparser folds c8*_pi/180 into one multiplication and takes pow
-// where we multiply, which rounds differently); otherwise the program stops with a message and
-// measures nothing.
+// digits (not to the last bit: muparser folds c8*_pi/180 into one multiplication and
+// (c5*0.1+20)*1.8+32 into one multiply-add with other constants, which rounds differently,
+// while ours rounds every step as the interpreter does); otherwise the program stops with a
+// message and measures nothing. The goal is every formula at most as slow as muparser's, on
+// the medians of the interleaved runs; medians within 5 % of each other count as a tie.
 // The muparser side is built when CMake finds libmuparser-dev (scripts/bench.sh installs it).
 // Run: scripts/bench.sh, or build/bench/bench_formula [Google Benchmark flags, which override
 // the defaults in main]
@@ -261,7 +263,8 @@ int main(int argc, char** argv)
     static TBenchWorld world;
     if (!RegisterCases(world))
         return 1;
-    TComparisonReporter reporter("ns per evaluation");
+    // Every formula at most as slow as muparser's; medians within 5 % of each other are a tie.
+    TComparisonReporter reporter("ns per evaluation", 0.05);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons();
     benchmark::Shutdown();

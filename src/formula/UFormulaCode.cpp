@@ -488,6 +488,16 @@ private:
 };
 
 const TPostfixList EmptyList;
+
+// The instructions from ip up to end, with the results so far in top and on the stack up to
+// and including sp. Calls nothing but the out-of-line Slow for the steps that may report or
+// need the maths library, so it keeps all its state in registers without saving any.
+[[gnu::noinline]] double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top,
+                             double* sp);
+// The instruction at ip that Run leaves out (powers through the maths library, divisions by
+// zero), then Run again from the next one.
+[[gnu::noinline]] double Slow(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top,
+                              double* sp);
 } // namespace
 
 TFormulaCode::TFormulaCode()
@@ -551,12 +561,12 @@ double TFormulaCode::Evaluate() const
     if (Rest.empty())
         return top;
     // the stack in use from index 1, as TUPNStack does
-    return Run(Rest.data(), Rest.data() + Rest.size(), top, UPNStack->Items);
+    return Run(Rest.data(), Rest.data() + Rest.size(), kanal, top, UPNStack->Items);
 }
 
-double TFormulaCode::Run(const TInstruction* ip, const TInstruction* end, double top, double* sp)
+namespace {
+double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top, double* sp)
 {
-    const TKanal* kanal = Terminal->Kanal.data();
     for (; ip != end; ++ip) {
         switch (ip->Op) {
         case PushConst: *++sp = top; top = ip->Constant; break;
@@ -575,21 +585,21 @@ double TFormulaCode::Run(const TInstruction* ip, const TInstruction* end, double
         case MulChannel: top = top * kanal[ip->Number].Value; break;
         case DivS:
             if (top == 0.0) [[unlikely]]
-                return Slow(ip, end, top, sp);
+                return Slow(ip, end, kanal, top, sp);
             top = *sp-- / top;
             break;
         case DivConst: top = top / ip->Constant; break;
         case DivChannel: {
             const double divisor = kanal[ip->Number].Value;
             if (divisor == 0.0) [[unlikely]]
-                return Slow(ip, end, top, sp);
+                return Slow(ip, end, kanal, top, sp);
             top = top / divisor;
             break;
         }
         case RDivConst:
         case RDivChannel:
             if (top == 0.0) [[unlikely]]
-                return Slow(ip, end, top, sp);
+                return Slow(ip, end, kanal, top, sp);
             top = (ip->Op == RDivConst ? ip->Constant : kanal[ip->Number].Value) / top;
             break;
 
@@ -639,16 +649,15 @@ double TFormulaCode::Run(const TInstruction* ip, const TInstruction* end, double
         case DivZero:
         case PowS:
         case PowConst:
-        case PowChannel: return Slow(ip, end, top, sp);
+        case PowChannel: return Slow(ip, end, kanal, top, sp);
         default: __builtin_unreachable(); // the first instruction's forms never come here
         }
     }
     return top;
 }
 
-double TFormulaCode::Slow(const TInstruction* ip, const TInstruction* end, double top, double* sp)
+double Slow(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top, double* sp)
 {
-    const TKanal* kanal = Terminal->Kanal.data();
     switch (ip->Op) {
     case DivS: top = FormulaDivide(*sp--, top); break;
     case DivChannel: top = FormulaDivide(top, kanal[ip->Number].Value); break;
@@ -660,5 +669,6 @@ double TFormulaCode::Slow(const TInstruction* ip, const TInstruction* end, doubl
     case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
     default: break; // Run hands over no other instruction
     }
-    return Run(ip + 1, end, top, sp);
+    return Run(ip + 1, end, kanal, top, sp);
 }
+} // namespace

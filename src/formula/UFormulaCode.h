@@ -91,12 +91,4 @@ public:
 private:
     TInstruction First;             // held here, so a formula of one instruction reads only this
     std::vector<TInstruction> Rest; // the instructions after First; empty if none
-
-    // The instructions from ip up to end, with the results so far in top and on the stack up
-    // to and including sp. Calls nothing but the out-of-line Slow for the steps that may report
-    // or need the maths library, so it keeps all its state in registers without saving any.
-    [[gnu::noinline]] static double Run(const TInstruction* ip, const TInstruction* end, double top, double* sp);
-    // The instruction at ip that Run leaves out (powers through the maths library, divisions by
-    // zero), then Run again from the next one.
-    [[gnu::noinline]] static double Slow(const TInstruction* ip, const TInstruction* end, double top, double* sp);
 };
