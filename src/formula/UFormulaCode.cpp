@@ -565,9 +565,10 @@ double TFormulaCode::Evaluate() const
 }
 
 namespace {
+// ip < end: Evaluate runs no empty list, and Slow no list past its end.
 double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top, double* sp)
 {
-    for (; ip != end; ++ip) {
+    do {
         switch (ip->Op) {
         case PushConst: *++sp = top; top = ip->Constant; break;
         case PushChannel: *++sp = top; top = kanal[ip->Number].Value; break;
@@ -652,7 +653,7 @@ double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal,
         case PowChannel: return Slow(ip, end, kanal, top, sp);
         default: __builtin_unreachable(); // the first instruction's forms never come here
         }
-    }
+    } while (++ip != end);
     return top;
 }
 
@@ -669,6 +670,6 @@ double Slow(const TInstruction* ip, const TInstruction* end, const TKanal* kanal
     case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
     default: break; // Run hands over no other instruction
     }
-    return Run(ip + 1, end, kanal, top, sp);
+    return ip + 1 == end ? top : Run(ip + 1, end, kanal, top, sp);
 }
 } // namespace
