@@ -33,8 +33,8 @@ inline double PowerByMultiplication(double a, int n)
 
 // x^2, x^3 and x^4 as FormulaPower computes them: the same multiplications in the same order
 // (its first step 1·x is x itself), so the same bits. Only the cube needs FormulaPower's zero
-// rule: (-0·-0)·-0 would be -0 where the power gives +0; for the square and the fourth power
-// the products of two zeros already give +0.
+// rule: (-0·-0)·-0 would be -0 where the power gives +0; the square and the fourth power
+// multiply an even number of signed zeros, which gives +0 as the rule does.
 inline double FormulaSquare(double x) { return x * x; }
 inline double FormulaCube(double x) { return x == 0.0 ? 0.0 : (x * x) * x; }
 inline double FormulaFourth(double x) { return ((x * x) * x) * x; }

@@ -105,7 +105,7 @@ private:
             return PushConstant(value);
         }
         // A channel squared is the channel times itself, bit for bit (FormulaSquare), so it
-        // takes part in the product forms of the code.
+        // joins the product forms of the code.
         if (operatorId == opPower && a.Kind == TNode::Channel && b.Kind == TNode::Constant && b.Value == 2.0)
             return Push(Add({TNode::Operator, 0, opTimes, {args[0], args[0]}}));
         return Push(Add({TNode::Operator, 0, operatorId, std::move(args)}));
