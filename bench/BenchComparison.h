@@ -25,12 +25,26 @@ struct TComparison {
     double Goal = 1.0;         // the ratio that still counts as a win
     bool LowerIsBetter = true; // time: lower wins; a rate: higher wins
     int Runs = 1;              // the figures are medians of this many runs
+    double Tie = 0;            // a ratio this close to the goal (0.05 = 5 %) counts as met, a tie
 };
 
 inline bool GoalMet(const TComparison& c)
 {
     const double ratio = c.Ours / c.Theirs;
-    return c.LowerIsBetter ? ratio <= c.Goal : ratio >= c.Goal;
+    return c.LowerIsBetter ? ratio <= c.Goal * (1 + c.Tie) : ratio >= c.Goal * (1 - c.Tie);
+}
+
+// "met", "met (a tie within 5 %)" or "missed".
+inline std::string GoalVerdict(const TComparison& c)
+{
+    const double ratio = c.Ours / c.Theirs;
+    if (!GoalMet(c))
+        return "missed";
+    if (c.LowerIsBetter ? ratio <= c.Goal : ratio >= c.Goal)
+        return "met";
+    char text[64];
+    std::snprintf(text, sizeof text, "met (a tie within %.0f %%)", c.Tie * 100);
+    return text;
 }
 
 inline void PrintComparison(const TComparison& c)
@@ -38,8 +52,8 @@ inline void PrintComparison(const TComparison& c)
     std::printf("compare %s: Orvento %.3g %s, %s %.3g %s, ratio %.2f (goal %s %.2f: %s); "
                 "median of %d runs, %u cores\n",
                 c.Name.c_str(), c.Ours, c.Unit.c_str(), c.Other.c_str(), c.Theirs, c.Unit.c_str(),
-                c.Ours / c.Theirs, c.LowerIsBetter ? "<=" : ">=", c.Goal,
-                GoalMet(c) ? "met" : "missed", c.Runs, std::thread::hardware_concurrency());
+                c.Ours / c.Theirs, c.LowerIsBetter ? "<=" : ">=", c.Goal, GoalVerdict(c).c_str(), c.Runs,
+                std::thread::hardware_concurrency());
     std::fflush(stdout);
 }
 
@@ -72,9 +86,10 @@ private:
 // the one run. PrintComparisons then pairs the sides and prints one line per case.
 class TComparisonReporter : public benchmark::ConsoleReporter {
 public:
-    // unit: what one iteration's time is, as the comparison line shows it ("ns per evaluation").
-    explicit TComparisonReporter(std::string unit)
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), Unit(std::move(unit))
+    // unit: what one iteration's time is, as the comparison line shows it ("ns per evaluation");
+    // tie: how close to the goal a ratio still counts as met (TComparison::Tie).
+    explicit TComparisonReporter(std::string unit, double tie = 0)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), Unit(std::move(unit)), Tie(tie)
     {
     }
 
@@ -115,6 +130,7 @@ public:
                 c.Theirs = theirs.Value();
                 c.Unit = Unit;
                 c.Runs = std::min(ours.Runs, theirs.Runs);
+                c.Tie = Tie;
                 PrintComparison(c);
             }
         }
@@ -142,6 +158,7 @@ private:
         double Value() const { return HasMedian ? Median : Single; }
     };
     std::string Unit;
+    double Tie = 0;
     std::map<std::string, TFigure> Figures;
 
     static double ToNanoseconds(double value, benchmark::TimeUnit unit)

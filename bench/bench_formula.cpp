@@ -4,9 +4,11 @@
 // the same stream of inputs; muparser reads the channels as variables bound by pointer. Ours is
 // the compiled code that Calculate runs; Interpreter/<case> shows the postfix interpreter for scale.
 // Before measuring, both sides evaluate every input of the stream and must agree to nine
-// digits (not to the last bit: muparser folds c8*_pi/180 into one multiplication and takes pow
-// where we multiply, which rounds differently); otherwise the program stops with a message and
-// measures nothing.
+// digits (not to the last bit: muparser folds c8*_pi/180 into one multiplication and
+// (c5*0.1+20)*1.8+32 into one multiply-add with other constants, which rounds differently,
+// while ours rounds every step as the interpreter does); otherwise the program stops with a
+// message and measures nothing. The goal is every formula at most as slow as muparser's, on
+// the medians of the interleaved runs; medians within 5 % of each other count as a tie.
 // The muparser side is built when CMake finds libmuparser-dev (scripts/bench.sh installs it).
 // Run: scripts/bench.sh, or build/bench/bench_formula [Google Benchmark flags, which override
 // the defaults in main]
@@ -44,6 +46,27 @@ const TFormulaCase Cases[] = {
     {"Sum", "#5+1", "c5+1"},
     {"Mean", "(#5+#6)/2", "(c5+c6)/2"},
     {"NestedPower", "min(max(#5;#6)^2;#7*pi();1000)", "min(max(c5,c6)^2,c7*_pi,1000)"},
+    // Weighted sums: a channel scaled and shifted, a scale applied twice, channels weighted
+    // by constants and by other channels.
+    {"Scale", "#5*0.1+20", "c5*0.1+20"},
+    {"ScaleTwice", "(#5*0.1+20)*1.8+32", "(c5*0.1+20)*1.8+32"},
+    {"WeightedSum", "#1*0.2+#2*0.3+#3*0.5", "c1*0.2+c2*0.3+c3*0.5"},
+    {"WeightedSumOffset", "#1*0.25+#2*0.25+#3*0.25+#4*0.25-1.5", "c1*0.25+c2*0.25+c3*0.25+c4*0.25-1.5"},
+    {"ChannelProducts", "#1*#2+#3*#4+#5", "c1*c2+c3*c4+c5"},
+    // Small integral powers and polynomials, in Horner and in expanded form.
+    {"Square", "#5^2", "c5^2"},
+    {"Cube", "#5^3", "c5^3"},
+    {"Fourth", "#5^4", "c5^4"},
+    {"SquareSum", "#1^2+#2^2", "c1^2+c2^2"},
+    {"ScaledSquare", "0.5*#5^2+3", "0.5*c5^2+3"},
+    {"Horner", "((0.5*#5+1.5)*#5-2)*#5+3", "((0.5*c5+1.5)*c5-2)*c5+3"},
+    {"Expanded", "0.5*#5^3+1.5*#5^2-2*#5+3", "0.5*c5^3+1.5*c5^2-2*c5+3"},
+    {"QuarticExpanded", "#5^4-3*#5^3+0.5*#5^2+#5-7", "c5^4-3*c5^3+0.5*c5^2+c5-7"},
+    // Comparisons: against a constant, between channels, as a selector.
+    {"Compare", "#5>50", "c5>50"},
+    {"CompareChannels", "#5<=#6", "c5<=c6"},
+    {"NotEqual", "#5/=#6", "c5!=c6"},
+    {"Select", "(#5>50)*#6+(#5<=50)*#7", "(c5>50)*c6+(c5<=50)*c7"},
     {"LongMixed",
      "(#1*2.5+#2*(#3-1))/(#4+4)-min(#5;#6;#7)^2+#8*pi()/180+((2^3)^2)*0.001-(-#9)^2/#10"
      "+max(#1;#2)*(1-#3/100)",
@@ -240,7 +263,8 @@ int main(int argc, char** argv)
     static TBenchWorld world;
     if (!RegisterCases(world))
         return 1;
-    TComparisonReporter reporter("ns per evaluation");
+    // Every formula at most as slow as muparser's; medians within 5 % of each other are a tie.
+    TComparisonReporter reporter("ns per evaluation", 0.05);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintComparisons();
     benchmark::Shutdown();

@@ -23,18 +23,23 @@ fi
 cmake -S . -B build >/dev/null
 cmake --build build >/dev/null
 
+# The machine's load (uptime's 1, 5 and 15 minute averages): the figures of a comparison are
+# from one run on a shared machine, so the summary says how busy it was.
+load() { uptime | sed 's/.*load average: *//'; }
+load_start=$(load)
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 failed=()
 for program in build/bench/bench_*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
-  echo "== $(basename "$program")"
+  echo "== $(basename "$program") (load $(load))"
   QT_QPA_PLATFORM=offscreen "$program" "$@" | tee -a "$log" || failed+=("$(basename "$program")")
 done
 
 # The process-driving comparisons take no Google Benchmark flags.
 run_driver() {
-  echo "== $*"
+  echo "== $* (load $(load))"
   QT_QPA_PLATFORM=offscreen "$@" | tee -a "$log" || failed+=("$(basename "$1")")
 }
 run_driver build/bench/e2e_ingest udp 1 5 3
@@ -42,7 +47,8 @@ run_driver build/bench/e2e_ingest serial 10 3
 run_driver build/bench/e2e_startup 11
 
 echo
-echo "== comparisons (machine: $(nproc) cores; ratio = Orvento / alternative)"
+echo "== comparisons (machine: $(nproc) cores, load $load_start at the start, $(load) at the end;"
+echo "   ratio = Orvento / alternative)"
 grep '^compare ' "$log" || echo "(none)"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"

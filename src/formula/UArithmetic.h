@@ -12,6 +12,10 @@ constexpr double FormulaPi = 3.141592653589793;
 // pow, so that a device value cannot keep the decoding thread multiplying for long.
 constexpr double MaxMultipliedExponent = 1024.0;
 
+// A comparison's result, 1 or 0, computed without a branch: a comparison of values that
+// change at random costs no misprediction.
+inline double Truth(bool holds) { return static_cast<double>(holds); }
+
 // Reports "Runtime error: Divide by zero" and gives the quotient's NaN. Out of line and cold:
 // the division itself stays small. Decoding thread, under the decoder lock.
 [[gnu::noinline, gnu::cold]] double DivideByZero();
@@ -26,6 +30,14 @@ inline double PowerByMultiplication(double a, int n)
         result *= a;
     return result;
 }
+
+// x^2, x^3 and x^4 as FormulaPower computes them: the same multiplications in the same order
+// (its first step 1·x is x itself), so the same bits. Only the cube needs FormulaPower's zero
+// rule: (-0·-0)·-0 would be -0 where the power gives +0; the square and the fourth power
+// multiply an even number of signed zeros, which gives +0 as the rule does.
+inline double FormulaSquare(double x) { return x * x; }
+inline double FormulaCube(double x) { return x == 0.0 ? 0.0 : (x * x) * x; }
+inline double FormulaFourth(double x) { return ((x * x) * x) * x; }
 
 // a^b: exponent 0 gives 1, base 0 with a positive exponent 0, an integral exponent repeated
 // multiplication (the reciprocal for a negative one), otherwise exp(b ln a) for a positive base;
@@ -68,12 +80,12 @@ inline bool ApplyOperator(int operatorId, double a, double b, double& result)
     case opTimes: result = a * b; return true;
     case opDivide: result = FormulaDivide(a, b); return true;
     case opPower: result = FormulaPower(a, b); return true;
-    case opEqual: result = a == b ? 1.0 : 0.0; return true;
-    case opNotEqual: result = a != b ? 1.0 : 0.0; return true;
-    case opLessEqual: result = a <= b ? 1.0 : 0.0; return true;
-    case opLess: result = a < b ? 1.0 : 0.0; return true;
-    case opGreaterEqual: result = a >= b ? 1.0 : 0.0; return true;
-    case opGreater: result = a > b ? 1.0 : 0.0; return true;
+    case opEqual: result = Truth(a == b); return true;
+    case opNotEqual: result = Truth(a != b); return true;
+    case opLessEqual: result = Truth(a <= b); return true;
+    case opLess: result = Truth(a < b); return true;
+    case opGreaterEqual: result = Truth(a >= b); return true;
+    case opGreater: result = Truth(a > b); return true;
     default: return false;
     }
 }

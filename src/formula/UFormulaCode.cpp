@@ -4,6 +4,13 @@
 #include "formula/UInterpreter.h"
 #include "protocol/uTerminal.h"
 
+// A product and a sum in one expression stay two roundings, as the interpreter computes them:
+// no contraction into a fused multiply-add where the target has one. (GCC contracts only in
+// its GNU dialects; the build asks for ISO C++.)
+#ifdef __clang__
+#pragma clang fp contract(off)
+#endif
+
 namespace {
 using TInstruction = TFormulaCode::TInstruction;
 using enum TFormulaCode::TOpCode;
@@ -97,6 +104,10 @@ private:
             ApplyOperator(operatorId, a.Value, b.Value, value);
             return PushConstant(value);
         }
+        // A channel squared is the channel times itself, bit for bit (FormulaSquare), so it
+        // joins the product forms of the code.
+        if (operatorId == opPower && a.Kind == TNode::Channel && b.Kind == TNode::Constant && b.Value == 2.0)
+            return Push(Add({TNode::Operator, 0, opTimes, {args[0], args[0]}}));
         return Push(Add({TNode::Operator, 0, operatorId, std::move(args)}));
     }
 
@@ -176,6 +187,15 @@ private:
         const TNode& right = Nodes[node.Args[1]];
         if (Code.empty() && left.IsLeaf() && right.IsLeaf() && EmitStartingPair(node.Id, left, right))
             return;
+        if ((node.Id == opPlus || node.Id == opMinus) && EmitMultiplyAdd(node.Id == opMinus, left, right))
+            return;
+        if (IsComparison(node.Id) && (right.IsLeaf() || left.IsLeaf())) {
+            // a < leaf as it stands, leaf < b as b > leaf: the same truth, NaN included
+            const bool rightLeaf = right.IsLeaf();
+            Emit(node.Args[rightLeaf ? 0 : 1]);
+            EmitComparison(rightLeaf ? node.Id : Mirrored(node.Id), rightLeaf ? right : left);
+            return;
+        }
         if (right.IsLeaf() && node.Id >= opPlus && node.Id <= opPower) {
             Emit(node.Args[0]);
             EmitWithRightOperand(node.Id, right);
@@ -216,6 +236,11 @@ private:
                 return false;
             instruction.Op = !leftChannel ? DivConstChannel : rightChannel ? DivChannelChannel : DivChannelConst;
             break;
+        case opPower:
+            if (!leftChannel || rightChannel || (right.Value != 3.0 && right.Value != 4.0))
+                return false;
+            instruction.Op = right.Value == 3.0 ? CubeChannel : FourthChannel;
+            break;
         default: return false;
         }
         Code.push_back(instruction);
@@ -238,6 +263,12 @@ private:
         default: // opPower
             if (!constant)
                 Append(PowChannel, right);
+            else if (right.Value == 2.0)
+                Append(Square);
+            else if (right.Value == 3.0)
+                Append(Cube);
+            else if (right.Value == 4.0)
+                Append(Fourth);
             else if (right.Value >= 1.0 && right.Value <= MaxMultipliedExponent && std::trunc(right.Value) == right.Value)
                 Append(PowInt, static_cast<int>(right.Value));
             else
@@ -254,6 +285,175 @@ private:
         case opTimes: Append(constant ? MulConst : MulChannel, left); return;
         case opMinus: Append(constant ? RSubConst : RSubChannel, left); return;
         default: Append(constant ? RDivConst : RDivChannel, left); return;
+        }
+    }
+
+    // A product of two leaves of which at least one is a channel, as that channel and the
+    // other leaf (a product of two constants is folded already).
+    bool IsLeafProduct(const TNode& node, const TNode*& channel, const TNode*& other) const
+    {
+        if (node.Kind != TNode::Operator || node.Id != opTimes)
+            return false;
+        const TNode& a = Nodes[node.Args[0]];
+        const TNode& b = Nodes[node.Args[1]];
+        if (!a.IsLeaf() || !b.IsLeaf() || (a.Kind != TNode::Channel && b.Kind != TNode::Channel))
+            return false;
+        const bool aChannel = a.Kind == TNode::Channel;
+        channel = aChannel ? &a : &b;
+        other = aChannel ? &b : &a;
+        return true;
+    }
+
+    // A product with a leaf factor, as its other factor (a node index) and that leaf, the
+    // constant one when both are leaves.
+    bool IsProductWithLeaf(const TNode& node, int& factor, const TNode*& leaf) const
+    {
+        if (node.Kind != TNode::Operator || node.Id != opTimes)
+            return false;
+        const TNode& a = Nodes[node.Args[0]];
+        const TNode& b = Nodes[node.Args[1]];
+        const bool takeB = b.IsLeaf() && (!a.IsLeaf() || b.Kind == TNode::Constant);
+        if (!takeB && !a.IsLeaf())
+            return false;
+        factor = node.Args[takeB ? 0 : 1];
+        leaf = takeB ? &b : &a;
+        return true;
+    }
+
+    // left ± right where one side is a product, as one multiply-add instruction: the product is
+    // rounded, then the sum, as the interpreter does. A constant subtracted is its negation
+    // added, and a product subtracted is the product with a negated constant factor added;
+    // both are exact, so the bits stay those of the subtraction. False when no form fits.
+    bool EmitMultiplyAdd(bool minus, const TNode& left, const TNode& right)
+    {
+        const TNode* channel;
+        const TNode* other;
+        int factor;
+        const TNode* leaf;
+        // channel * leaf ± leaf as the formula's first instruction
+        if (Code.empty() && right.IsLeaf() && IsLeafProduct(left, channel, other))
+            if (EmitStartingMultiplyAdd(*channel, *other, 1.0, right, minus ? -1.0 : 1.0))
+                return true;
+        if (Code.empty() && left.IsLeaf() && IsLeafProduct(right, channel, other))
+            if (EmitStartingMultiplyAdd(*channel, *other, minus ? -1.0 : 1.0, left, 1.0))
+                return true;
+        // anything ± channel * leaf
+        if (IsLeafProduct(right, channel, other) && (other->Kind == TNode::Constant || !minus)) {
+            EmitNode(left);
+            TInstruction instruction = Instruction(other->Kind == TNode::Constant ? AddMulConst : AddMulChannel);
+            instruction.Number = channel->Id;
+            if (other->Kind == TNode::Constant)
+                instruction.Constant = minus ? -other->Value : other->Value;
+            else
+                instruction.Second = other->Id;
+            Code.push_back(instruction);
+            return true;
+        }
+        if (IsLeafProduct(right, channel, other)) { // minus the product of two channels
+            EmitNode(left);
+            TInstruction instruction = Instruction(SubMulChannel);
+            instruction.Number = channel->Id;
+            instruction.Second = other->Id;
+            Code.push_back(instruction);
+            return true;
+        }
+        // anything * leaf ± leaf, and leaf + anything * leaf, leaf - anything * constant
+        if (right.IsLeaf() && IsProductWithLeaf(left, factor, leaf)) {
+            Emit(factor);
+            return AppendMultiplyAdd(*leaf, 1.0, right, minus ? -1.0 : 1.0);
+        }
+        if (left.IsLeaf() && IsProductWithLeaf(right, factor, leaf) && (!minus || leaf->Kind == TNode::Constant)) {
+            Emit(factor);
+            return AppendMultiplyAdd(*leaf, minus ? -1.0 : 1.0, left, 1.0);
+        }
+        return false;
+    }
+
+    void EmitNode(const TNode& node) { Emit(static_cast<int>(&node - Nodes.data())); }
+
+    // channel * (sign·other) + (addendSign·addend); false when a sign falls on a channel.
+    bool EmitStartingMultiplyAdd(const TNode& channel, const TNode& other, double sign, const TNode& addend,
+                                 double addendSign)
+    {
+        const bool otherChannel = other.Kind == TNode::Channel;
+        const bool addendChannel = addend.Kind == TNode::Channel;
+        if ((otherChannel && sign < 0) || (addendChannel && addendSign < 0))
+            return false;
+        TInstruction instruction = Instruction(
+            otherChannel ? (addendChannel ? MulAddChannelChannelChannel : MulAddChannelChannelConst)
+                         : (addendChannel ? MulAddChannelConstChannel : MulAddChannelConstConst));
+        instruction.Number = channel.Id;
+        if (otherChannel)
+            instruction.Second = other.Id;
+        else
+            instruction.Constant = sign * other.Value;
+        if (addendChannel)
+            instruction.Third = addend.Id;
+        else
+            instruction.Addend = addendSign * addend.Value;
+        Code.push_back(instruction);
+        return true;
+    }
+
+    // top := top * (sign·factor) + (addendSign·addend); the caller has emitted top. A negative
+    // sign is only asked for a constant factor; a negative addend sign on a channel takes the
+    // subtracting form.
+    bool AppendMultiplyAdd(const TNode& factor, double sign, const TNode& addend, double addendSign)
+    {
+        const bool factorChannel = factor.Kind == TNode::Channel;
+        const bool addendChannel = addend.Kind == TNode::Channel;
+        TInstruction instruction;
+        if (addendChannel && addendSign < 0)
+            instruction.Op = factorChannel ? MulSubChannelChannel : MulSubConstChannel;
+        else if (addendChannel)
+            instruction.Op = factorChannel ? MulAddChannelChannel : MulAddConstChannel;
+        else
+            instruction.Op = factorChannel ? MulAddChannelConst : MulAddConstConst;
+        if (factorChannel)
+            instruction.Number = factor.Id;
+        else
+            instruction.Constant = sign * factor.Value;
+        if (addendChannel)
+            instruction.Third = addend.Id;
+        else
+            instruction.Addend = addendSign * addend.Value;
+        Code.push_back(instruction);
+        return true;
+    }
+
+    static bool IsComparison(int operatorId)
+    {
+        switch (operatorId) {
+        case opEqual:
+        case opNotEqual:
+        case opLessEqual:
+        case opLess:
+        case opGreaterEqual:
+        case opGreater: return true;
+        default: return false;
+        }
+    }
+    // The comparison that holds for b, a when the given one holds for a, b.
+    static int Mirrored(int operatorId)
+    {
+        switch (operatorId) {
+        case opLessEqual: return opGreaterEqual;
+        case opLess: return opGreater;
+        case opGreaterEqual: return opLessEqual;
+        case opGreater: return opLess;
+        default: return operatorId; // == and /=
+        }
+    }
+    void EmitComparison(int operatorId, const TNode& operand)
+    {
+        const bool constant = operand.Kind == TNode::Constant;
+        switch (operatorId) {
+        case opEqual: Append(constant ? EqualConst : EqualChannel, operand); return;
+        case opNotEqual: Append(constant ? NotEqualConst : NotEqualChannel, operand); return;
+        case opLessEqual: Append(constant ? LessEqualConst : LessEqualChannel, operand); return;
+        case opLess: Append(constant ? LessConst : LessChannel, operand); return;
+        case opGreaterEqual: Append(constant ? GreaterEqualConst : GreaterEqualChannel, operand); return;
+        default: Append(constant ? GreaterConst : GreaterChannel, operand); return;
         }
     }
 
@@ -288,6 +488,16 @@ private:
 };
 
 const TPostfixList EmptyList;
+
+// The instructions from ip up to end, with the results so far in top and on the stack up to
+// and including sp. Calls nothing but the out-of-line Slow for the steps that may report or
+// need the maths library, so it keeps all its state in registers without saving any.
+[[gnu::noinline]] double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top,
+                             double* sp);
+// The instruction at ip that Run leaves out (powers through the maths library, divisions by
+// zero), then Run again from the next one.
+[[gnu::noinline]] double Slow(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top,
+                              double* sp);
 } // namespace
 
 TFormulaCode::TFormulaCode()
@@ -315,8 +525,6 @@ void TFormulaCode::Build(const TPostfixList& postfix)
     }
     First = code.front();
     Rest.assign(code.begin() + 1, code.end());
-    if (!Rest.empty())
-        Rest.push_back(Instruction(Return));
 }
 
 double TFormulaCode::Evaluate() const
@@ -336,62 +544,132 @@ double TFormulaCode::Evaluate() const
     case DivChannelConst: top = kanal[First.Number].Value / First.Constant; break;
     case DivConstChannel: top = FormulaDivide(First.Constant, kanal[First.Number].Value); break;
     case DivChannelChannel: top = FormulaDivide(kanal[First.Number].Value, kanal[First.Second].Value); break;
+    case MulAddChannelConstConst: top = kanal[First.Number].Value * First.Constant + First.Addend; break;
+    case MulAddChannelConstChannel:
+        top = kanal[First.Number].Value * First.Constant + kanal[First.Third].Value;
+        break;
+    case MulAddChannelChannelConst:
+        top = kanal[First.Number].Value * kanal[First.Second].Value + First.Addend;
+        break;
+    case MulAddChannelChannelChannel:
+        top = kanal[First.Number].Value * kanal[First.Second].Value + kanal[First.Third].Value;
+        break;
+    case CubeChannel: top = FormulaCube(kanal[First.Number].Value); break;
+    case FourthChannel: top = FormulaFourth(kanal[First.Number].Value); break;
     default: return TInterpreter::Interpret(*First.List); // Reference
     }
     if (Rest.empty())
         return top;
-    return Continue(Rest.data(), top);
+    // the stack in use from index 1, as TUPNStack does
+    return Run(Rest.data(), Rest.data() + Rest.size(), kanal, top, UPNStack->Items);
 }
 
-double TFormulaCode::Continue(const TInstruction* ip, double top)
+namespace {
+// ip < end: Evaluate runs no empty list, and Slow no list past its end.
+double Run(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top, double* sp)
 {
-    const TKanal* kanal = Terminal->Kanal.data();
-    double* stack = UPNStack->Items; // in use from index 1, as TUPNStack does
-    int count = 0;                   // values on the stack below the top register
-    for (;; ++ip) {
+    do {
         switch (ip->Op) {
-        case PushConst: stack[++count] = top; top = ip->Constant; break;
-        case PushChannel: stack[++count] = top; top = kanal[ip->Number].Value; break;
+        case PushConst: *++sp = top; top = ip->Constant; break;
+        case PushChannel: *++sp = top; top = kanal[ip->Number].Value; break;
 
-        case AddS: top = stack[count--] + top; break;
+        case AddS: top = *sp-- + top; break;
         case AddConst: top = top + ip->Constant; break;
         case AddChannel: top = top + kanal[ip->Number].Value; break;
-        case SubS: top = stack[count--] - top; break;
+        case SubS: top = *sp-- - top; break;
         case SubConst: top = top - ip->Constant; break;
         case SubChannel: top = top - kanal[ip->Number].Value; break;
         case RSubConst: top = ip->Constant - top; break;
         case RSubChannel: top = kanal[ip->Number].Value - top; break;
-        case MulS: top = stack[count--] * top; break;
+        case MulS: top = *sp-- * top; break;
         case MulConst: top = top * ip->Constant; break;
         case MulChannel: top = top * kanal[ip->Number].Value; break;
-        case DivS: top = FormulaDivide(stack[count--], top); break;
+        case DivS:
+            if (top == 0.0) [[unlikely]]
+                return Slow(ip, end, kanal, top, sp);
+            top = *sp-- / top;
+            break;
         case DivConst: top = top / ip->Constant; break;
-        case DivChannel: top = FormulaDivide(top, kanal[ip->Number].Value); break;
-        case RDivConst: top = FormulaDivide(ip->Constant, top); break;
-        case RDivChannel: top = FormulaDivide(kanal[ip->Number].Value, top); break;
-        case DivZero: top = DivideByZero(); break;
-        case PowS: top = FormulaPower(stack[count--], top); break;
-        case PowConst: top = FormulaPower(top, ip->Constant); break;
-        case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
-        case PowInt: top = PowerByMultiplication(top, ip->Number); break;
+        case DivChannel: {
+            const double divisor = kanal[ip->Number].Value;
+            if (divisor == 0.0) [[unlikely]]
+                return Slow(ip, end, kanal, top, sp);
+            top = top / divisor;
+            break;
+        }
+        case RDivConst:
+        case RDivChannel:
+            if (top == 0.0) [[unlikely]]
+                return Slow(ip, end, kanal, top, sp);
+            top = (ip->Op == RDivConst ? ip->Constant : kanal[ip->Number].Value) / top;
+            break;
 
-        case EqualS: top = stack[count--] == top ? 1.0 : 0.0; break;
-        case NotEqualS: top = stack[count--] != top ? 1.0 : 0.0; break;
-        case LessEqualS: top = stack[count--] <= top ? 1.0 : 0.0; break;
-        case LessS: top = stack[count--] < top ? 1.0 : 0.0; break;
-        case GreaterEqualS: top = stack[count--] >= top ? 1.0 : 0.0; break;
-        case GreaterS: top = stack[count--] > top ? 1.0 : 0.0; break;
+        case MulAddConstConst: top = top * ip->Constant + ip->Addend; break;
+        case MulAddConstChannel: top = top * ip->Constant + kanal[ip->Third].Value; break;
+        case MulAddChannelConst: top = top * kanal[ip->Number].Value + ip->Addend; break;
+        case MulAddChannelChannel: top = top * kanal[ip->Number].Value + kanal[ip->Third].Value; break;
+        case MulSubConstChannel: top = top * ip->Constant - kanal[ip->Third].Value; break;
+        case MulSubChannelChannel: top = top * kanal[ip->Number].Value - kanal[ip->Third].Value; break;
+        case AddMulConst: top = top + kanal[ip->Number].Value * ip->Constant; break;
+        case AddMulChannel: top = top + kanal[ip->Number].Value * kanal[ip->Second].Value; break;
+        case SubMulChannel: top = top - kanal[ip->Number].Value * kanal[ip->Second].Value; break;
+
+        case PowInt: top = PowerByMultiplication(top, ip->Number); break;
+        case Square: top = FormulaSquare(top); break;
+        case Cube: top = FormulaCube(top); break;
+        case Fourth: top = FormulaFourth(top); break;
+
+        case EqualS: top = Truth(*sp-- == top); break;
+        case NotEqualS: top = Truth(*sp-- != top); break;
+        case LessEqualS: top = Truth(*sp-- <= top); break;
+        case LessS: top = Truth(*sp-- < top); break;
+        case GreaterEqualS: top = Truth(*sp-- >= top); break;
+        case GreaterS: top = Truth(*sp-- > top); break;
+        case EqualConst: top = Truth(top == ip->Constant); break;
+        case NotEqualConst: top = Truth(top != ip->Constant); break;
+        case LessEqualConst: top = Truth(top <= ip->Constant); break;
+        case LessConst: top = Truth(top < ip->Constant); break;
+        case GreaterEqualConst: top = Truth(top >= ip->Constant); break;
+        case GreaterConst: top = Truth(top > ip->Constant); break;
+        case EqualChannel: top = Truth(top == kanal[ip->Number].Value); break;
+        case NotEqualChannel: top = Truth(top != kanal[ip->Number].Value); break;
+        case LessEqualChannel: top = Truth(top <= kanal[ip->Number].Value); break;
+        case LessChannel: top = Truth(top < kanal[ip->Number].Value); break;
+        case GreaterEqualChannel: top = Truth(top >= kanal[ip->Number].Value); break;
+        case GreaterChannel: top = Truth(top > kanal[ip->Number].Value); break;
 
         case MinS:
             for (int i = 1; i < ip->Number; ++i)
-                top = MinStep(top, stack[count--]);
+                top = MinStep(top, *sp--);
             break;
         case MaxS:
             for (int i = 1; i < ip->Number; ++i)
-                top = MaxStep(top, stack[count--]);
+                top = MaxStep(top, *sp--);
             break;
 
-        default: return top; // Return; the first instruction's forms never come here
+        case DivZero:
+        case PowS:
+        case PowConst:
+        case PowChannel: return Slow(ip, end, kanal, top, sp);
+        default: __builtin_unreachable(); // the first instruction's forms never come here
         }
-    }
+    } while (++ip != end);
+    return top;
 }
+
+double Slow(const TInstruction* ip, const TInstruction* end, const TKanal* kanal, double top, double* sp)
+{
+    switch (ip->Op) {
+    case DivS: top = FormulaDivide(*sp--, top); break;
+    case DivChannel: top = FormulaDivide(top, kanal[ip->Number].Value); break;
+    case RDivConst: top = FormulaDivide(ip->Constant, top); break;
+    case RDivChannel: top = FormulaDivide(kanal[ip->Number].Value, top); break;
+    case DivZero: top = DivideByZero(); break;
+    case PowS: top = FormulaPower(*sp--, top); break;
+    case PowConst: top = FormulaPower(top, ip->Constant); break;
+    case PowChannel: top = FormulaPower(top, kanal[ip->Number].Value); break;
+    default: break; // Run hands over no other instruction
+    }
+    return ip + 1 == end ? top : Run(ip + 1, end, kanal, top, sp);
+}
+} // namespace

@@ -29,6 +29,11 @@ const TValues ValueSets[] = {
     {-8, 1.0 / 3, 3, -2},
     {1, 1, 1, 1},
     {-1, 2, -2, 1024},
+    // 0.1*10 rounds to 1 while the exact product is a little more: a fused multiply-add of
+    // #1*#2-1 or #1*#2+#3 would give about 5.6e-17 where two roundings give 0.
+    {0.1, 10, -1, 1},
+    // Cubes and fourth powers that underflow to a signed zero.
+    {-1e-110, 1e-160, -1e-80, 3},
 };
 
 // The same bits; every NaN counts as the same (C++ arithmetic fixes no NaN payload).
@@ -111,11 +116,11 @@ private:
 
     std::string Operand(int depth)
     {
-        static const char* const literals[] = {"0", "1", "2", "3", "0.5", "2.5", "1024", "1025", "0.0"};
+        static const char* const literals[] = {"0", "1", "2", "3", "4", "0.5", "2.5", "1024", "1025", "0.0"};
         const int choice = depth <= 0 ? Pick(3) : Pick(7);
         switch (choice) {
         case 0: return "#" + std::to_string(1 + Pick(4));
-        case 1: return literals[Pick(9)];
+        case 1: return literals[Pick(10)];
         case 2: return Pick(4) == 0 ? "pi()" : "#" + std::to_string(1 + Pick(4));
         case 3: return "(" + Expression(depth - 1) + ")";
         case 4: return "(-" + Operand(depth - 1) + ")";
@@ -144,6 +149,20 @@ TEST_F(FormulaCodeTest, GivesTheInterpretersResultsAndDiagnostics)
         "#1==#2", "#1/=#2", "#1<=#2", "#1<#2", "#1>=#2", "#1>#2", "#1==0", "1<2", "#1+1>#2*2",
         "(#1*2.5+#2*(#3-1))/(#4+4)-min(#1;#2;#3)^2+#4*pi()/180+((2^3)^2)*0.001-(-#1)^2/#2"
         "+max(#1;#2)*(1-#3/100)",
+        // products and sums: every side and sign of a multiply-add
+        "#1*2+3", "2*#1+3", "3+#1*2", "3+2*#1", "#1*2-3", "3-#1*2", "3-2*#1", "#1*#2+3", "#1*#2-1",
+        "3-#1*#2", "#1*#2+#3", "#3+#1*#2", "#1*#2-#3", "#3-#1*#2", "#1*2+#3", "#1*2-#3", "#3-#1*2",
+        "(#1+#2)*3+1", "(#1+#2)*3-1", "1-(#1+#2)*3", "(#1+#2)*#3+#4", "(#1+#2)*#3-#4", "#4+(#1-#2)*#3",
+        "#4-(#1+#2)*#3", "#4-(#1+#2)*3", "#1*0.2+#2*0.3+#3*0.5", "#1*0.25+#2*0.25+#3*0.25+#4*0.25-1.5",
+        "#1*#2+#3*#4+#1", "#1*#2-#3*#4", "#1-#2*#3-#4*2", "(#1*0.1+20)*1.8+32", "#1/#2*3+1",
+        "#1/0*2+1", "min(#1*2+1;#2*#3-#4)", "#1*2+#2/#3", "#1*(#2+1)+#3",
+        // small integral powers, alone and in polynomials
+        "#1^2", "#1^3", "#1^4", "(#1+#2)^2", "(#1+#2)^3", "(#1-#2)^4", "-#1^3", "(#1*#2)^3", "#1^2^2",
+        "#1^2+#2^2", "0.5*#1^2+3", "((0.5*#1+1.5)*#1-2)*#1+3", "0.5*#1^3+1.5*#1^2-2*#1+3",
+        "#1^4-3*#1^3+0.5*#1^2+#1-7", "min(#1^2;#2^3;#3^4)", "(#1/#2)^3", "(#1/0)^4", "2^2*#1",
+        // comparisons with a leaf on either side
+        "#1>50", "50<#1", "#1<2", "2<#1", "2<=#1", "#1>=#2", "1/=#1", "#1==0.5", "(#1+1)<#2",
+        "#2>(#1+1)", "(#1>0)*#2+(#1<=0)*#3", "(#1>2)==(#2<3)",
     };
     for (const char* text : formulas) {
         SCOPED_TRACE(text);
@@ -211,6 +230,29 @@ TEST_F(FormulaCodeTest, FoldsConstantPartsIntoOneConstant)
     EXPECT_EQ(CodeSize("#1+max(1;2)/4"), CodeSize("#1+1"));
     // A division by a constant zero is not folded away: it reports at every evaluation.
     EXPECT_GT(CodeSize("#1+1/0"), CodeSize("#1+1"));
+}
+
+// A product and a sum, a small integral power of a channel and a comparison with a leaf each
+// take one instruction: a weighted sum needs one per term, a polynomial in Horner form one per
+// degree.
+TEST_F(FormulaCodeTest, MultiplyAddsSmallPowersAndComparisonsTakeOneInstruction)
+{
+    const std::pair<const char*, size_t> cases[] = {
+        {"#1*0.1+20", 1},
+        {"20-#1*#2", 2},
+        {"#1^2", 1},
+        {"#1^3", 1},
+        {"#1^4", 1},
+        {"(#1+#2)^3", 2},
+        {"#1^2+#2^2", 2},
+        {"#1*0.2+#2*0.3+#3*0.5", 3},
+        {"(#1*0.1+20)*1.8+32", 2},
+        {"((0.5*#1+1.5)*#1-2)*#1+3", 3},
+        {"#1>50", 2},
+        {"(#1+1)<#2", 2},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(CodeSize(text), size) << text;
 }
 
 TEST_F(FormulaCodeTest, CalculateFollowsTheFormulaOfTheLastBuild)
