@@ -179,11 +179,7 @@ void TFileHandling::LoadProject(const QString& file)
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
     TFileRead result = TFileRead::Opened;
-    if (DeferSnapshots)
-        DeferSnapshots(true); // the edit sheet selected below takes them all
     TFileLoad::LoadFile(ok, result);
-    if (DeferSnapshots)
-        DeferSnapshots(false);
     // What was loaded is the unchanged state, also when the file could not be read whole.
     MarkUnmodified();
     if (!ok && ShowMessage)

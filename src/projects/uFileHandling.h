@@ -76,12 +76,9 @@ public:
     std::function<void()> SelectEditSheet;
     // The parts of the commands that lie above the project files, set by the start-up routine
     // (any may be unset): the property editor lets go of its instrument, at every close and
-    // before a file is read; connection control ends the connection before the project closes;
-    // while a project loads, the edit sheet takes no snapshots (true), and takes them all once
-    // it is selected afterwards (false).
+    // before a file is read; connection control ends the connection before the project closes.
     std::function<void()> CloseEditor;
     std::function<void()> Disconnect;
-    std::function<void(bool deferred)> DeferSnapshots;
 
 private:
     QWidget* Owner = nullptr;

@@ -1,7 +1,8 @@
 #include "shell/uInit.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
@@ -25,6 +26,7 @@
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 #include "shell/uFill.h"
+#include "shell/uFirstFrame.h"
 #include "shell/uMain.h"
 #include "shell/uPortMessages.h"
 #include "shell/uProjectTitle.h"
@@ -157,7 +159,6 @@ void CreateFileHandling()
         if (Connection)
             Connection->Disconnect();
     };
-    FileHandling->DeferSnapshots = [](bool deferred) { SnapshotsDeferred = deferred; };
     if (MainForm)
         new TProjectTitle(MainForm);
 }
@@ -230,7 +231,7 @@ void StartUp()
     RefreshList.clear();
     InitFormulaTables();
     UPNStack = new TUPNStack;
-    // Listings, then sections, each in the order of the kind list.
+    // Listings (built when first shown), then sections, each in the order of the kind list.
     BuildIxListings();
     DeclareIxSections();
 
@@ -247,12 +248,11 @@ void StartUp()
     MainForm->MakeSimuGlyphs();
     PlaceStartingLayout();
 
+    // Selecting the edit sheet re-fits every frame; each takes its picture when first painted.
     TabBar->SelectTab(TSheetSelect::TabEdit);
-    RefitAll();
-    RunSheet->ScrollBox1->update();
     // The starting layout is no change of the user's.
     FileHandling->MarkUnmodified();
-    QTimer::singleShot(0, MainForm, &SecondInit);
+    AfterFirstFrame(*MainForm, &SecondInit);
 }
 
 void SecondInit()
@@ -260,8 +260,8 @@ void SecondInit()
     if (SecondInitDone || !RunSheet)
         return;
     SecondInitDone = true;
-    RefitAll();
-    RunSheet->ScrollBox1->update();
+    // Decoding the icon would hold the first frame up; the window shows it from now on.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
 }
 
 void ShutDown()
@@ -280,13 +280,7 @@ void ShutDown()
     FileName.clear();
     ProjectFolder.clear();
     ForgetIxSections();
-    for (auto& [kind, listing] : Listings)
-        delete listing;
-    Listings.clear();
-    CurrentListing = nullptr;
-    CurrentScrollBox = nullptr;
-    CurrentElement = nullptr;
-    CurrentKind = 0;
+    FreeListings();
 
     delete Cons;
     Cons = nullptr;

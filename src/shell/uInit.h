@@ -4,8 +4,9 @@
 
 // Needs MainForm. GUI thread.
 void StartUp();
-// Runs once at the first idle moment after start-up: re-fits the edit frames to the
-// instruments as they were first painted.
+// Runs once, when the event loop is back after the main window's first frame: builds what
+// that frame does not show (the window icon). The edit frames take their pictures when they
+// are painted, so there is no second pass over them.
 void SecondInit();
 // Destroys everything StartUp created and MainForm, and resets the globals. GUI thread.
 void ShutDown();

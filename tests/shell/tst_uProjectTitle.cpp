@@ -105,7 +105,7 @@ TEST_F(ProjectTitleTest, EveryKindOfUserChangeMarksTheTitle)
         {"editing an instrument",
          [] {
              QTest::mouseClick(Display()->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
-             for (TEEEintrag* row : Listings.at(TIxNumericDisp::KindCode)->Rows)
+             for (TEEEintrag* row : ListingOf(TIxNumericDisp::KindCode)->Rows)
                  if (auto* name = dynamic_cast<TEEEZeichenUAuswahl*>(row);
                      name && name->CaptionLabel->text() == QStringLiteral("Name")) {
                      QTest::mouseClick(name->Edit, Qt::LeftButton);
