@@ -163,6 +163,18 @@ void MoveMarkedTargetsToFrames()
 int GridDown(int v) { return ((v - 1) / 10) * 10; }
 int GridUp(int v) { return (v / 10) * 10 + 10; }
 
+// The frame takes its instrument's bounds; its picture is outdated unless the edit mode is
+// moving it (and it kept its size). repaint: the frame asks for its own repaint.
+void FitFrame(TEditComp* frame, bool repaint)
+{
+    const QRect bounds = frame->Target->geometry();
+    const bool sameSize = frame->size() == bounds.size();
+    if (frame->geometry() != bounds)
+        frame->setGeometry(bounds);
+    if (!(MovingMarked && sameSize))
+        frame->PictureOutdated(repaint);
+}
+
 void NudgeMarked(int key)
 {
     for (int i = 0; i < QtyMarked; ++i) {
@@ -259,11 +271,12 @@ TEditComp::~TEditComp()
         Target->EditComp = nullptr;
 }
 
-void TEditComp::PictureOutdated()
+void TEditComp::PictureOutdated(bool repaint)
 {
     DropPicture();
     Outdated = true;
-    update();
+    if (repaint)
+        update();
 }
 
 qint64 TEditComp::PictureBytes() const
@@ -439,18 +452,16 @@ void SetEditMode(bool on)
 
 void RefitAll()
 {
+    // The panel is repainted once as a whole rather than frame by frame.
     for (TEditComp* frame : EditComponentsList)
-        Refit(frame);
+        FitFrame(frame, false);
+    if (EditPanel)
+        EditPanel->update();
 }
 
 void Refit(TEditComp* frame)
 {
-    const QRect bounds = frame->Target->geometry();
-    const bool sameSize = frame->size() == bounds.size();
-    if (frame->geometry() != bounds)
-        frame->setGeometry(bounds);
-    if (!(MovingMarked && sameSize))
-        frame->PictureOutdated();
+    FitFrame(frame, true);
 }
 
 qint64 PictureBytesHeld()

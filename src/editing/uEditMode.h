@@ -42,8 +42,8 @@ public:
     TIxElement* Target = nullptr;
 
     // The instrument may look different now: the picture goes and is taken anew when the frame
-    // is painted next (repainted if it is seen).
-    void PictureOutdated();
+    // is painted next; repaint asks for that paint (the caller may repaint a whole area).
+    void PictureOutdated(bool repaint = true);
     // The picture the frame shows of its visible part, taken now if it is outdated or does not
     // cover that part; null when no part of the frame can be seen.
     const QPixmap& ShownPicture();

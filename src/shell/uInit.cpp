@@ -97,8 +97,12 @@ void CreateInterfaceSheet()
     InterfaceSheet = new TInterfaceSheet(MainForm);
     PutIntoSheetArea(InterfaceSheet);
     InterfaceSheet->Init();
-    // Every interface from here on gets its box on this sheet.
+    // Every interface from here on gets its box on this sheet, and so do those made before it
+    // (the default one, those of a project opened at start), in the order of PortList.
     InstallInterfaceSheetHooks();
+    for (TIxPort* port : PortList)
+        if (!port->PortBox)
+            TIxPort::CreateBox(port);
 }
 
 void CreateTerminalSheet()
@@ -125,7 +129,6 @@ void CreateDefaultInterface()
 {
     TComPort::ShowMessage = &ShowPortMessageBox;
     new TComPort(TComPort::ProposedPortName());
-    InterfaceSheet->Notebook1->hide();
 }
 
 // Channel 0 goes to the console, and the interface shown in the terminal feeds Term.
@@ -219,9 +222,7 @@ void StartUp()
     SheetSelect = new TSheetSelect;
     CreateTabBar();
     CreatePropertyForm();
-    CreateInterfaceSheet();
-    CreateTerminalSheet();
-    CreateConsoleSheet();
+    // The interface, terminal and console sheets follow the first frame (CompleteStartUp).
     InitFileLoader();
     // The interfaces' sections come before the instruments', as interfaces are saved first.
     DeclarePortSections();
@@ -240,9 +241,12 @@ void StartUp()
     Connection = new TConnection;
     Connection->View = MainForm;
     // Connecting from the console, terminal or interface page, or again after a lost device,
-    // must not find the formulas of a project just opened or edited still uncompiled.
-    Connection->BeforeConnect = &BuildDependencies;
-    ConnectViews();
+    // must not find the formulas of a project just opened or edited still uncompiled, nor the
+    // views that show what arrives still unmade.
+    Connection->BeforeConnect = [] {
+        CompleteStartUp();
+        BuildDependencies();
+    };
     CreateFileHandling();
 
     MainForm->MakeSimuGlyphs();
@@ -260,8 +264,19 @@ void SecondInit()
     if (SecondInitDone || !RunSheet)
         return;
     SecondInitDone = true;
+    CompleteStartUp();
     // Decoding the icon would hold the first frame up; the window shows it from now on.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
+}
+
+void CompleteStartUp()
+{
+    if (!MainForm || !Terminal || InterfaceSheet)
+        return;
+    CreateInterfaceSheet();
+    CreateTerminalSheet();
+    CreateConsoleSheet();
+    ConnectViews();
 }
 
 void ShutDown()

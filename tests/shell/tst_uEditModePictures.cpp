@@ -44,9 +44,11 @@ bool CanBeSeen(TEditComp* frame)
     return frame->isVisible() && !frame->visibleRegion().isEmpty();
 }
 
-// Paints the window now, as the event loop does after a change.
+// Lets the events of the last change through and paints the window now, as the event loop
+// does after a change.
 void Paint()
 {
+    QCoreApplication::processEvents();
     MainForm->repaint();
 }
 
@@ -64,11 +66,12 @@ void ExpectPicturesOfWhatIsSeen()
     }
 }
 
+// Presses on the frame and moves the mouse by offset in one step (the frame follows) before
+// releasing it there.
 void Drag(TEditComp* frame, QPoint offset)
 {
     const QPoint start(5, 5);
     QTest::mousePress(frame, Qt::LeftButton, {}, start);
-    QTest::mouseMove(frame, start + offset / 2);
     QTest::mouseMove(frame, start + offset);
     QTest::mouseRelease(frame, Qt::LeftButton, {}, start + offset);
 }
@@ -171,6 +174,9 @@ TEST_F(EditModePicturesTest, AThousandInstrumentsOfTheLargestSizeKeepTheProgramU
     EXPECT_LE(PictureBytesHeld(), PictureBudget);
 
     const long peak = StatusKb("VmHWM:");
+    RecordProperty("peak_growth_kB", std::to_string(peak - before));
+    RecordProperty("picture_bytes", std::to_string(PictureBytesHeld()));
     EXPECT_LT(peak - before, MemoryBoundKb) << "peak " << peak << " kB, before " << before << " kB";
     EXPECT_LT(StatusKb("VmRSS:") - before, MemoryBoundKb);
 }
+
