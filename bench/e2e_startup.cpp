@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -133,17 +134,24 @@ TStart MeasureStart(const std::string& binary, const std::vector<std::string>& e
     return result;
 }
 
+// The time every thread of the process ran on a CPU, from the scheduler's nanosecond counts
+// (the clock ticks of /proc/<pid>/stat are too coarse for a start of some 50 ms).
 double CpuMilliseconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    unsigned long user = 0, system = 0;
-    if (close == std::string::npos ||
-        std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-                    &user, &system) != 2)
-        return 0;
-    return 1000.0 * static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double nanoseconds = 0;
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double running = 0;
+            if (schedstat >> running)
+                nanoseconds += running;
+        }
+        closedir(folder);
+    }
+    return nanoseconds / 1e6;
 }
 
 double Median(std::vector<double> values)
@@ -225,7 +233,7 @@ int main(int argc, char** argv)
             std::printf("start %d: %s gave no first frame\n", i + 1, program.Ok ? "the bare window" : "orvento");
             return 1;
         }
-        std::printf("start %2d: orvento %.1f ms (CPU %.0f ms) %ld kB, bare window %.1f ms (CPU %.0f ms) %ld kB\n",
+        std::printf("start %2d: orvento %.1f ms (CPU %.1f ms) %ld kB, bare window %.1f ms (CPU %.1f ms) %ld kB\n",
                     i + 1, program.Milliseconds, program.CpuMilliseconds, program.RssKb,
                     floor.Milliseconds, floor.CpuMilliseconds, floor.RssKb);
         oursCpu.push_back(program.CpuMilliseconds);

@@ -248,8 +248,9 @@ TEditComp::TEditComp(TIxElement* target)
     : QWidget(EditPanel)
     , Target(target)
 {
-    // The picture covers every pixel the frame paints; what lies below is never drawn.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque, although the picture covers the frame: the window would then keep the
+    // union of all frames as the region the panel need not paint, and recompute it over every
+    // frame after each move of a frame or a mark.
     EditComponentsList.push_back(this);
     setGeometry(target->geometry());
     BringPanelToFront();
