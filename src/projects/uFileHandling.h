@@ -80,7 +80,19 @@ public:
     std::function<void()> CloseEditor;
     std::function<void()> Disconnect;
 
+    // Set, a project is built over several turns of the event loop, a slice of its objects at
+    // a time, so that the window paints and answers while a big project is still being built.
+    // Until then the project counts as unchanged, and the first key or mouse press anywhere
+    // finishes the build first (as saving, connecting and changing sheets do), so everything
+    // the user does meets the whole project. Unset (tests, the screenshot run), Open returns
+    // with the project built.
+    bool SpreadLoading = false;
+    // Builds what remains of a project being built at once (nothing when none is).
+    static void FinishLoading();
+
 private:
+    class TSpread;
+    TSpread* Spread = nullptr;
     QWidget* Owner = nullptr;
     std::string UnmodifiedText; // the project file text of the unchanged state
     QFileDialog* OpenBox = nullptr;

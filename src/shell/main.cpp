@@ -96,6 +96,9 @@ int main(int argc, char** argv)
         // that wait for room are not given up unasked; the screenshot run and a close signal
         // never ask.
         FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
+        // A big project builds while the window already paints and answers; the screenshot
+        // run takes its pictures of whole projects.
+        FileHandling->SpreadLoading = true;
         MainForm->AskEndWithWaitingLines = [](int64_t lines) { return AskLoseWaitingLines(MainForm, lines); };
     }
     ReportFirstFrameIfAsked(*MainForm);

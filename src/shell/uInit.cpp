@@ -244,6 +244,7 @@ void StartUp()
     // must not find the formulas of a project just opened or edited still uncompiled, nor the
     // views that show what arrives still unmade.
     Connection->BeforeConnect = [] {
+        TFileHandling::FinishLoading();
         CompleteStartUp();
         BuildDependencies();
     };

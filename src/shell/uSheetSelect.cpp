@@ -9,6 +9,7 @@
 #include "instruments/uIxControls.h"
 #include "interfaces/uConnection.h"
 #include "interfaces/uInterfaceSheet.h"
+#include "projects/uFileHandling.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uRunSheet.h"
@@ -38,6 +39,8 @@ void HideSheets(std::initializer_list<QWidget*> sheets)
 
 void TSheetSelect::TabChange(TTabBar* sender)
 {
+    // Every sheet shows the whole project.
+    TFileHandling::FinishLoading();
     // The console, terminal and interface sheets may not be made yet.
     if (sender->ActiveTab >= TabConsole)
         CompleteStartUp();
