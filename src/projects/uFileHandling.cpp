@@ -128,9 +128,18 @@ private:
     QTimer Steps;
 };
 
+bool TFileHandling::SwitchingSheet = false;
+
 void TFileHandling::FinishLoading()
 {
     TFileLoad::FinishLoading();
+}
+
+void TFileHandling::FinishLoadingForSheetSwitch()
+{
+    SwitchingSheet = true;
+    TFileLoad::FinishLoading();
+    SwitchingSheet = false;
 }
 
 TFileHandling::TFileHandling(QWidget* owner)
@@ -250,12 +259,15 @@ void TFileHandling::LoadProject(const QString& file)
     if (SpreadLoading) {
         TFileLoad::BeginLoadFile(ok, result);
         if (ok) {
-            // The edit sheet is selected already (CloseProject); what is loaded is the
-            // unchanged state once it is whole.
+            // The edit sheet is shown meanwhile (CloseProject selected it); what is loaded is
+            // the unchanged state once it is whole.
             TFileLoad::LoadFinished = [this] {
                 if (Spread)
                     Spread->Stop();
                 MarkUnmodified();
+                // The sheet switch runs after loading, unless one is running now.
+                if (!SwitchingSheet)
+                    SelectEditTab();
             };
             if (!Spread)
                 Spread = new TSpread;

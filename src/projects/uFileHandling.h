@@ -87,12 +87,16 @@ public:
     // the user does meets the whole project. Unset (tests, the screenshot run), Open returns
     // with the project built.
     bool SpreadLoading = false;
-    // Builds what remains of a project being built at once (nothing when none is).
+    // Builds what remains of a project being built at once (nothing when none is); the edit
+    // sheet is selected again afterwards, as after any Open.
     static void FinishLoading();
+    // The same from within a sheet switch, which selects its own sheet.
+    static void FinishLoadingForSheetSwitch();
 
 private:
     class TSpread;
     TSpread* Spread = nullptr;
+    static bool SwitchingSheet; // FinishLoadingForSheetSwitch runs
     QWidget* Owner = nullptr;
     std::string UnmodifiedText; // the project file text of the unchanged state
     QFileDialog* OpenBox = nullptr;

@@ -40,7 +40,7 @@ void HideSheets(std::initializer_list<QWidget*> sheets)
 void TSheetSelect::TabChange(TTabBar* sender)
 {
     // Every sheet shows the whole project.
-    TFileHandling::FinishLoading();
+    TFileHandling::FinishLoadingForSheetSwitch();
     // The console, terminal and interface sheets may not be made yet.
     if (sender->ActiveTab >= TabConsole)
         CompleteStartUp();
