@@ -1,10 +1,9 @@
 #include "editing/uEditMode.h"
 
-#include "projects/uFileLoader.h"
-
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -19,7 +18,6 @@
 TEditPanel* EditPanel = nullptr;
 std::vector<TEditComp*> EditComponentsList;
 int QtyMarked = 0;
-bool SnapshotsDeferred = false;
 std::array<TEditComp*, MaxMarked> Marked{};
 std::array<QWidget*, MaxMarked> MarkRects{};
 
@@ -28,6 +26,16 @@ namespace {
 bool ButtonDown = false;
 bool Moved = false;
 QPoint Last; // in the sheet's coordinates, from which the next drag step is measured
+
+// While the edit mode moves the marked instruments to their frames, a re-fit that keeps the
+// size keeps the picture: a move changes nothing of an instrument's looks.
+bool MovingMarked = false;
+
+// The frames that hold a picture, the bytes they hold together, and the order of painting.
+std::vector<TEditComp*> PictureHolders;
+qint64 HeldBytes = 0;
+quint64 PaintClock = 0;
+quint64 TakenCount = 0;
 
 constexpr int DragThreshold = 5;
 constexpr int MarkGap = 2; // the ring lies this far outside the frame and is this wide
@@ -137,6 +145,7 @@ int BoundedPosition(int v) { return std::clamp(v, 0, static_cast<int>(MaxGeometr
 
 void MoveMarkedTargetsToFrames()
 {
+    MovingMarked = true;
     for (int i = 0; i < QtyMarked; ++i) {
         TEditComp* frame = Marked[i];
         TIxElement* target = frame->Target;
@@ -147,11 +156,24 @@ void MoveMarkedTargetsToFrames()
         target->SetTop(BoundedPosition(frame->y()));
         target->SetFrameLocked(false);
     }
+    MovingMarked = false;
 }
 
 // The next multiple of 10 below or above, with the division truncating toward zero.
 int GridDown(int v) { return ((v - 1) / 10) * 10; }
 int GridUp(int v) { return (v / 10) * 10 + 10; }
+
+// The frame takes its instrument's bounds; its picture is outdated unless the edit mode is
+// moving it (and it kept its size). repaint: the frame asks for its own repaint.
+void FitFrame(TEditComp* frame, bool repaint)
+{
+    const QRect bounds = frame->Target->geometry();
+    const bool sameSize = frame->size() == bounds.size();
+    if (frame->geometry() != bounds)
+        frame->setGeometry(bounds);
+    if (!(MovingMarked && sameSize))
+        frame->PictureOutdated(repaint);
+}
 
 void NudgeMarked(int key)
 {
@@ -226,17 +248,19 @@ TEditComp::TEditComp(TIxElement* target)
     : QWidget(EditPanel)
     , Target(target)
 {
+    // Not marked opaque, although the picture covers the frame: the window would then keep the
+    // union of all frames as the region the panel need not paint, and recompute it over every
+    // frame after each move of a frame or a mark.
     EditComponentsList.push_back(this);
     setGeometry(target->geometry());
     BringPanelToFront();
-    if (!SnapshotsDeferred)
-        Snapshot = target->grab();
     if (EditPanel)
         show();
 }
 
 TEditComp::~TEditComp()
 {
+    DropPicture();
     for (int i = 0; i < QtyMarked; ++i)
         if (Marked[i] == this) {
             RemoveMarkAt(i);
@@ -248,12 +272,91 @@ TEditComp::~TEditComp()
         Target->EditComp = nullptr;
 }
 
-void TEditComp::paintEvent(QPaintEvent*)
+void TEditComp::PictureOutdated(bool repaint)
 {
-    if (Snapshot.isNull())
+    DropPicture();
+    Outdated = true;
+    if (repaint)
+        update();
+}
+
+qint64 TEditComp::PictureBytes() const
+{
+    return Picture.isNull() ? 0 : qint64(Picture.width()) * Picture.height() * Picture.depth() / 8;
+}
+
+QRect TEditComp::VisiblePart() const
+{
+    QRect part = rect();
+    QPoint origin; // of the ancestor w, in the frame's coordinates
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget() && !part.isEmpty();) {
+        origin -= w->pos();
+        w = w->parentWidget();
+        part &= QRect(origin, w->size());
+    }
+    return part;
+}
+
+const QPixmap& TEditComp::ShownPicture()
+{
+    const QRect part = VisiblePart();
+    if (part.isEmpty())
+        DropPicture();
+    else if (Outdated || !PictureArea.contains(part))
+        TakePicture(part);
+    return Picture;
+}
+
+void TEditComp::TakePicture(const QRect& part)
+{
+    DropPicture();
+    Outdated = false;
+    if (!Target || part.isEmpty())
         return;
+    // grab() paints the instrument's current state at once, whether it is covered or not.
+    Picture = Target->grab(part);
+    PictureArea = part;
+    ++TakenCount;
+    LastPainted = ++PaintClock;
+    HeldBytes += PictureBytes();
+    PictureHolders.push_back(this);
+    // Over the budget, the pictures painted longest ago go; this one stays.
+    while (HeldBytes > PictureBudget && PictureHolders.size() > 1) {
+        auto oldest = std::min_element(PictureHolders.begin(), PictureHolders.end(),
+                                       [](const TEditComp* a, const TEditComp* b) {
+                                           return a->LastPainted < b->LastPainted;
+                                       });
+        if (*oldest == this)
+            break;
+        (*oldest)->DropPicture();
+    }
+}
+
+void TEditComp::DropPicture()
+{
+    if (Picture.isNull())
+        return;
+    HeldBytes -= PictureBytes();
+    Picture = QPixmap();
+    PictureArea = QRect();
+    PictureHolders.erase(std::remove(PictureHolders.begin(), PictureHolders.end(), this),
+                         PictureHolders.end());
+}
+
+void TEditComp::paintEvent(QPaintEvent* event)
+{
+    const QRect needed = event->rect() & rect();
+    if (needed.isEmpty())
+        return;
+    if (Outdated || !PictureArea.contains(needed))
+        TakePicture((VisiblePart() | needed) & rect());
+    LastPainted = ++PaintClock;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Snapshot);
+    if (Picture.isNull()) {
+        painter.fillRect(needed, palette().window());
+        return;
+    }
+    painter.drawPixmap(PictureArea.topLeft(), Picture);
 }
 
 void TEditComp::mousePressEvent(QMouseEvent* event)
@@ -350,19 +453,26 @@ void SetEditMode(bool on)
 
 void RefitAll()
 {
+    // The panel is repainted once as a whole rather than frame by frame.
     for (TEditComp* frame : EditComponentsList)
-        Refit(frame);
+        FitFrame(frame, false);
+    if (EditPanel)
+        EditPanel->update();
 }
 
 void Refit(TEditComp* frame)
 {
-    // grab() paints the instrument's current state synchronously, so no pending paint
-    // events have to be let through first.
-    frame->setGeometry(frame->Target->geometry());
-    if (SnapshotsDeferred)
-        return;
-    frame->Snapshot = frame->Target->grab();
-    frame->update();
+    FitFrame(frame, true);
+}
+
+qint64 PictureBytesHeld()
+{
+    return HeldBytes;
+}
+
+quint64 PicturesTaken()
+{
+    return TakenCount;
 }
 
 void RefitMarks()

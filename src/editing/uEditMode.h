@@ -4,6 +4,7 @@
 // mouse, dragged, nudged on a 10-pixel grid with the arrow keys and deleted with Delete.
 // Everything here runs on the GUI thread.
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -25,25 +26,60 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
-// The stand-in of one instrument on the edit panel: a snapshot at the instrument's bounds.
+// The stand-in of one instrument on the edit panel: a picture of the instrument at its bounds.
+// The picture is taken when the frame is painted and the instrument may have changed since the
+// last one, and only of the part of the frame that can be seen (the sheet's visible area), at
+// the size shown: a frame nobody sees costs no picture, and no frame holds more than a screen.
+// The pictures of all frames together stay under PictureBudget; the least recently painted go
+// first and are taken again when they are painted again.
 class TEditComp : public QWidget {
 public:
-    // Joins EditComponentsList, takes the target's bounds and a first snapshot.
+    // Joins EditComponentsList and takes the target's bounds; the picture waits for the paint.
     explicit TEditComp(TIxElement* target);
-    // Leaves EditComponentsList and the marked set (with its mark).
+    // Leaves EditComponentsList and the marked set (with its mark), and gives its picture up.
     ~TEditComp() override;
 
     TIxElement* Target = nullptr;
-    QPixmap Snapshot;
+
+    // The instrument may look different now: the picture goes and is taken anew when the frame
+    // is painted next; repaint asks for that paint (the caller may repaint a whole area).
+    void PictureOutdated(bool repaint = true);
+    // The picture the frame shows of its visible part, taken now if it is outdated or does not
+    // cover that part; null when no part of the frame can be seen.
+    const QPixmap& ShownPicture();
+    // The part of the frame, in its own coordinates, that the current picture covers.
+    QRect PictureRect() const { return PictureArea; }
+    bool HasPicture() const { return !Picture.isNull(); }
+    // The bytes a picture of this frame holds.
+    qint64 PictureBytes() const;
+    // The part of the frame that its ancestors let be seen (not the siblings covering it).
+    QRect VisiblePart() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Takes the picture of the given part of the frame (within the frame's bounds).
+    void TakePicture(const QRect& part);
+    void DropPicture();
+
+    QPixmap Picture;
+    QRect PictureArea;
+    bool Outdated = true;
+    quint64 LastPainted = 0; // order of use, for giving up the oldest picture first
 };
 
 constexpr int MaxMarked = 100;
+// The most memory the pictures of all frames hold together: four screens of 1920 x 1080 at
+// 32 bits; a picture being painted is kept even if it alone were larger.
+constexpr qint64 PictureBudget = qint64(4) * 1920 * 1080 * 4;
+// What the pictures of all frames hold now, and how many pictures were taken since start
+// (the benchmarks and tests read them).
+qint64 PictureBytesHeld();
+quint64 PicturesTaken();
 
 // The one edit panel, created by CreateEditPanel at start-up.
 extern TEditPanel* EditPanel;
@@ -63,13 +99,10 @@ void FreeEditPanel();
 // Turns the edit mode on (panel shown in front) or off (panel hidden, marks removed).
 void SetEditMode(bool on);
 bool InEditMode();
-// Refit on every frame.
+// Refit on every frame; one pass over the frames, no picture is taken here.
 void RefitAll();
-// While set, frames follow their instruments' bounds but take no snapshot: loading a project
-// creates many instruments before they are shown, and a snapshot of an instrument not yet shown
-// lays out the whole window. The project commands end with RefitAll, which takes them all.
-extern bool SnapshotsDeferred;
-// Bounds of the frame's instrument and a fresh snapshot of it.
+// The frame takes its instrument's bounds, and its picture is outdated (unless only the
+// position changed while the instruments are being moved by the edit mode itself).
 void Refit(TEditComp* frame);
 // Places every mark ring 2 pixels around its frame and shows it.
 void RefitMarks();

@@ -51,7 +51,10 @@ private:
     QScrollArea* Box;
 };
 
-TEEListing* ListingOf(int kind)
+std::map<int, void (*)()> ListingBuilders;
+
+// The listing of the kind if it was built, without building it.
+TEEListing* BuiltListing(int kind)
 {
     auto it = Listings.find(kind);
     return it == Listings.end() ? nullptr : it->second;
@@ -63,7 +66,7 @@ TEEListing* ListingOf(int kind)
 // the next control of the window, a button of the tool page that a Space would then press.
 void TakeFocusFromRows()
 {
-    TEEListing* listing = ListingOf(CurrentKind);
+    TEEListing* listing = BuiltListing(CurrentKind);
     if (!listing || listing->ScrollBox->isHidden())
         return;
     QWidget* focus = QApplication::focusWidget();
@@ -98,6 +101,26 @@ void RegisterListing(TEEListing* listing, int kind)
     CurrentKind = kind;
 }
 
+void RegisterListingBuilder(int kind, void (*build)())
+{
+    ListingBuilders[kind] = build;
+}
+
+TEEListing* ListingOf(int kind)
+{
+    if (TEEListing* listing = BuiltListing(kind))
+        return listing;
+    const auto builder = ListingBuilders.find(kind);
+    if (builder == ListingBuilders.end() || !builder->second || !PropertyForm)
+        return nullptr;
+    // The building state (the listing, its scroll box, the next row's place) is the unit's;
+    // what it says about the shown listing is put back.
+    const int shownKind = CurrentKind;
+    builder->second();
+    CurrentKind = shownKind;
+    return BuiltListing(kind);
+}
+
 TIxElementBase* EditTarget()
 {
     if (!CurrentElement)
@@ -114,6 +137,7 @@ void FreeListings()
         delete listing;
     }
     Listings.clear();
+    ListingBuilders.clear();
     CurrentListing = nullptr;
     CurrentScrollBox = nullptr;
     CurrentKind = 0;
@@ -160,7 +184,7 @@ void TPropertyEditor::ShowElement(TIxElementBase* element)
     if (PanelProperties)
         PanelProperties->show();
     CurrentElement = element;
-    if (TEEListing* previous = ListingOf(CurrentKind))
+    if (TEEListing* previous = BuiltListing(CurrentKind))
         previous->ScrollBox->hide();
     CurrentKind = element->Kind;
     TEEListing* listing = ListingOf(CurrentKind);

@@ -51,12 +51,20 @@ public:
 
 void RegisterListing(TEEListing* listing, int kind);
 
+// How the listing of a kind is built (the class's BuildEditorListing). The start-up routine
+// enters every kind here; a listing is built the first time it is asked for (ListingOf), so
+// that the start shows its first frame without building rows nobody has opened yet.
+void RegisterListingBuilder(int kind, void (*build)());
+// The listing of the kind, built now if it has a builder and was not built yet; null for a
+// kind with neither.
+TEEListing* ListingOf(int kind);
+
 // CurrentElement while it still exists (it is in ElementList), otherwise null: rows write here,
 // so that no edit reaches an instrument deleted after it was shown.
 TIxElementBase* EditTarget();
 
-// Listings live until the program ends; this frees them all and resets the unit state, so
-// that tests can build listings afresh.
+// Listings live until the program ends; this frees them all, forgets the builders and resets
+// the unit state, so that tests can build listings afresh.
 void FreeListings();
 
 // Shows a message of the editor; the default is a modal message box. Tests replace it.

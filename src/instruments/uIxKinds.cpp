@@ -1,5 +1,6 @@
 #include "instruments/uIxKinds.h"
 
+#include "editing/uPropertyEditor.h"
 #include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxButton.h"
 #include "instruments/uIxFileRec.h"
@@ -48,7 +49,7 @@ void BuildIxListings()
 {
     for (const TIxKind& kind : IxKinds)
         if (kind.Built())
-            kind.BuildEditorListing();
+            RegisterListingBuilder(kind.Code, kind.BuildEditorListing);
 }
 
 void DeclareIxSections()

@@ -46,8 +46,9 @@ extern const std::vector<TIxKind> IxKinds;
 // The kind with the code, or null.
 const TIxKind* FindIxKind(int code);
 
-// Start-up, GUI thread: the listings of every built kind, then their sections, in list order
-// (after InitFileLoader and the interfaces' sections).
+// Start-up, GUI thread: the listing builders of every built kind (each listing is built when
+// first shown), then their sections, in list order (after InitFileLoader and the interfaces'
+// sections).
 void BuildIxListings();
 void DeclareIxSections();
 // The section of one built kind: declared with its key and CreateOnSheet, filled by the

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -68,6 +71,77 @@ QString RunPlatformDialog(QFileDialog& dialog)
 }
 } // namespace
 
+// Builds a pending project a slice at a time from the event loop, and finishes it at once
+// before any key or mouse press is handled.
+class TFileHandling::TSpread : public QObject {
+public:
+    // The time one turn of the event loop spends building.
+    static constexpr int SliceMs = 20;
+
+    TSpread()
+    {
+        Steps.setInterval(0);
+        connect(&Steps, &QTimer::timeout, this, [this] { Step(); });
+    }
+
+    void Start()
+    {
+        Steps.start();
+        qApp->installEventFilter(this);
+    }
+
+    void Stop()
+    {
+        Steps.stop();
+        qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Drop:
+            FinishLoading();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Step()
+    {
+        QElapsedTimer slice;
+        slice.start();
+        do
+            TFileLoad::LoadMore(1);
+        while (TFileLoad::LoadPending() && slice.elapsed() < SliceMs);
+        if (!TFileLoad::LoadPending())
+            Stop();
+    }
+
+    QTimer Steps;
+};
+
+bool TFileHandling::SwitchingSheet = false;
+
+void TFileHandling::FinishLoading()
+{
+    TFileLoad::FinishLoading();
+}
+
+void TFileHandling::FinishLoadingForSheetSwitch()
+{
+    SwitchingSheet = true;
+    TFileLoad::FinishLoading();
+    SwitchingSheet = false;
+}
+
 TFileHandling::TFileHandling(QWidget* owner)
     : Owner(owner)
 {
@@ -117,6 +191,9 @@ QFileDialog& TFileHandling::SaveDialog()
 
 TFileHandling::~TFileHandling()
 {
+    TFileLoad::DropPendingLoad();
+    TFileLoad::LoadFinished = nullptr;
+    delete Spread;
     TFileLoad::CloseEditorHook = nullptr;
     TFileLoad::MessageHook = nullptr;
     // Without an owner nobody else frees the dialogs.
@@ -179,11 +256,29 @@ void TFileHandling::LoadProject(const QString& file)
     ProjectFolder = ExtractFolder(FileName);
     bool ok = false;
     TFileRead result = TFileRead::Opened;
-    if (DeferSnapshots)
-        DeferSnapshots(true); // the edit sheet selected below takes them all
-    TFileLoad::LoadFile(ok, result);
-    if (DeferSnapshots)
-        DeferSnapshots(false);
+    if (SpreadLoading) {
+        TFileLoad::BeginLoadFile(ok, result);
+        if (ok) {
+            // The edit sheet is shown meanwhile (CloseProject selected it); what is loaded is
+            // the unchanged state once it is whole.
+            TFileLoad::LoadFinished = [this] {
+                if (Spread)
+                    Spread->Stop();
+                MarkUnmodified();
+                // The sheet switch runs after loading, unless one is running now.
+                if (!SwitchingSheet)
+                    SelectEditTab();
+            };
+            if (!Spread)
+                Spread = new TSpread;
+            Spread->Start();
+            if (ProjectChanged)
+                ProjectChanged(); // the title names the file
+            return;
+        }
+    } else {
+        TFileLoad::LoadFile(ok, result);
+    }
     // What was loaded is the unchanged state, also when the file could not be read whole.
     MarkUnmodified();
     if (!ok && ShowMessage)
@@ -226,6 +321,9 @@ bool TFileHandling::Save()
 
 bool TFileHandling::IsModified() const
 {
+    // Nothing the user does meets a project still being built (TSpread): it is as loaded.
+    if (TFileLoad::LoadPending())
+        return false;
     return TFileLoad::ProjectText() != UnmodifiedText;
 }
 

@@ -76,14 +76,27 @@ public:
     std::function<void()> SelectEditSheet;
     // The parts of the commands that lie above the project files, set by the start-up routine
     // (any may be unset): the property editor lets go of its instrument, at every close and
-    // before a file is read; connection control ends the connection before the project closes;
-    // while a project loads, the edit sheet takes no snapshots (true), and takes them all once
-    // it is selected afterwards (false).
+    // before a file is read; connection control ends the connection before the project closes.
     std::function<void()> CloseEditor;
     std::function<void()> Disconnect;
-    std::function<void(bool deferred)> DeferSnapshots;
+
+    // Set, a project is built over several turns of the event loop, a slice of its objects at
+    // a time, so that the window paints and answers while a big project is still being built.
+    // Until then the project counts as unchanged, and the first key or mouse press anywhere
+    // finishes the build first (as saving, connecting and changing sheets do), so everything
+    // the user does meets the whole project. Unset (tests, the screenshot run), Open returns
+    // with the project built.
+    bool SpreadLoading = false;
+    // Builds what remains of a project being built at once (nothing when none is); the edit
+    // sheet is selected again afterwards, as after any Open.
+    static void FinishLoading();
+    // The same from within a sheet switch, which selects its own sheet.
+    static void FinishLoadingForSheetSwitch();
 
 private:
+    class TSpread;
+    TSpread* Spread = nullptr;
+    static bool SwitchingSheet; // FinishLoadingForSheetSwitch runs
     QWidget* Owner = nullptr;
     std::string UnmodifiedText; // the project file text of the unchanged state
     QFileDialog* OpenBox = nullptr;

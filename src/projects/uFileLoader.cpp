@@ -13,6 +13,7 @@ std::string FileName;
 std::string ProjectFolder;
 
 std::function<void()> TFileLoad::CloseEditorHook;
+std::function<void()> TFileLoad::LoadFinished;
 std::function<void(const std::string&)> TFileLoad::MessageHook;
 bool (*TFileLoad::StopRequested)() = nullptr;
 
@@ -55,6 +56,9 @@ bool StartsWith(std::string_view s, std::string_view prefix)
 
 // Objects created by the running LoadFile.
 size_t LoadedObjects = 0;
+// A load begun by BeginLoadFile and not yet ended; whether it met the object limit.
+bool Loading = false;
+bool LimitReached = false;
 
 bool LoadStopRequested()
 {
@@ -80,6 +84,7 @@ void JoinProjectFile(TProjectRank rank, TProjectList list)
 
 void FreeProjectObjects()
 {
+    TFileLoad::DropPendingLoad();
     for (const TProjectList& list : ProjectLists())
         if (list.Free)
             list.Free();
@@ -87,6 +92,7 @@ void FreeProjectObjects()
 
 void InitFileLoader()
 {
+    TFileLoad::DropPendingLoad();
     FileSets.clear();
     OwnedSets.clear();
     OrphanEntries.clear();
@@ -176,6 +182,7 @@ void TFileLoad::SaveFile(bool& ok)
 
 void TFileLoad::SaveFile(bool& ok, TFileWrite& result)
 {
+    FinishLoading();
     OpenWrite(ok);
     if (!ok) {
         result = TFileWrite::NotOpened;
@@ -188,6 +195,7 @@ void TFileLoad::SaveFile(bool& ok, TFileWrite& result)
 
 std::string TFileLoad::ProjectText()
 {
+    FinishLoading();
     std::string text;
     WriteText = &text;
     SaveSections();
@@ -224,6 +232,13 @@ void TFileLoad::LoadFile(bool& ok)
 
 void TFileLoad::LoadFile(bool& ok, TFileRead& result)
 {
+    BeginLoadFile(ok, result);
+    FinishLoading();
+}
+
+void TFileLoad::BeginLoadFile(bool& ok, TFileRead& result)
+{
+    FinishLoading(); // objects are added to the project as it is after the load before
     if (CloseEditorHook)
         CloseEditorHook();
     OpenRead(ok);
@@ -231,10 +246,25 @@ void TFileLoad::LoadFile(bool& ok, TFileRead& result)
     if (!ok)
         return;
     LoadedObjects = 0;
-    bool limitReached = false;
+    LimitReached = false;
+    Loading = true;
+}
+
+bool TFileLoad::LoadPending()
+{
+    return Loading;
+}
+
+void TFileLoad::LoadMore(size_t count)
+{
+    if (!Loading)
+        return;
     std::string line;
     bool more = true;
-    while (!LoadStopRequested()) {
+    size_t made = 0;
+    while (made < count) {
+        if (LoadStopRequested())
+            break;
         ReadLine(line, more);
         if (!more)
             break;
@@ -242,16 +272,40 @@ void TFileLoad::LoadFile(bool& ok, TFileRead& result)
         if (!set)
             continue;
         if (LoadedObjects >= MaxLoadedObjects) {
-            limitReached = true;
+            LimitReached = true;
             break;
         }
         set->LoadSet();
+        ++made;
     }
     CurrentObject = nullptr;
+    if (made == count && !LoadStopRequested())
+        return; // the next step goes on from here
+    Loading = false;
     CloseFile();
     // Only now, with the file closed: a message box lets events through.
-    if (limitReached)
+    if (LimitReached)
         ShowMessage(ObjectLimitMessage);
+    if (LoadFinished) {
+        const std::function<void()> finished = std::move(LoadFinished);
+        LoadFinished = nullptr;
+        finished();
+    }
+}
+
+void TFileLoad::FinishLoading()
+{
+    while (Loading)
+        LoadMore(MaxLoadedObjects + 1);
+}
+
+void TFileLoad::DropPendingLoad()
+{
+    if (!Loading)
+        return;
+    Loading = false;
+    CurrentObject = nullptr;
+    CloseFile();
 }
 
 // ---------------------------------------------------------------------------------------------

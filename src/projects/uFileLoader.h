@@ -96,6 +96,21 @@ public:
     static void LoadFile(bool& ok);
     static void LoadFile(bool& ok, TFileRead& result);
 
+    // LoadFile in steps, so that the caller can let the event loop run between them (a big
+    // project builds its instruments while the window already answers). BeginLoadFile opens
+    // the file as LoadFile does and creates nothing; LoadMore creates up to count more objects
+    // and, once the file is done, ends the load as LoadFile does (the limit message, then
+    // LoadFinished). While a load is pending, anything that works on the whole project finishes
+    // it first: saving and ProjectText do so here, a further load as well.
+    static void BeginLoadFile(bool& ok, TFileRead& result);
+    static bool LoadPending();
+    static void LoadMore(size_t count);
+    static void FinishLoading();
+    // Ends a pending load where it stands, without LoadFinished (the project is being closed).
+    static void DropPendingLoad();
+    // Told once, and then unset, when a load begun by BeginLoadFile has created its last object.
+    static std::function<void()> LoadFinished;
+
     // The line layer over the one project file.
     // Opens FileName through a TWholeFileWriter; the lines are collected and written by
     // CloseFile, so that nothing of the file changes before the whole project is known.

@@ -1,10 +1,10 @@
-// Program start: the command line, title "Orvento", the main window, the start-up routine, the
-// About box, a project named on the command line, the message loop. The window comes back at the
+// Program start: the command line, title "Orvento", the main window, the start-up routine, a
+// project named on the command line, the message loop (the About box is made when first asked
+// for). The window comes back at the
 // size and place it had when the program last ended. "--screenshots DIR" instead drives the
 // window, at its default size, through a few states, saves a picture of each into DIR and ends.
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -81,14 +81,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvento"));
     QApplication::setDesktopFileName(QStringLiteral("orvento")); // its menu entry and icon
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
     InstallCloseSignals();
     InstallGermanQtTexts(&app);
     InstallFontFallbacks(); // before the first window asks for "Segoe UI"
     InitDecimalSeparator(); // the user's separator, once, before anything shows a number
     MainForm = new TMainForm;
     StartUp();
-    FormAbout = new TFormAbout;
+    // The About box is made when it is first asked for.
     const QString folder = line.ScreenshotFolder;
     std::optional<TKeptWindowPlace> place;
     if (folder.isEmpty()) {
@@ -97,6 +96,9 @@ int main(int argc, char** argv)
         // that wait for room are not given up unasked; the screenshot run and a close signal
         // never ask.
         FileHandling->AskSave = [] { return AskSaveChanges(MainForm); };
+        // A big project builds while the window already paints and answers; the screenshot
+        // run takes its pictures of whole projects.
+        FileHandling->SpreadLoading = true;
         MainForm->AskEndWithWaitingLines = [](int64_t lines) { return AskLoseWaitingLines(MainForm, lines); };
     }
     ReportFirstFrameIfAsked(*MainForm);

@@ -79,6 +79,9 @@ void ApplyCommandLine(const TCommandLine& line)
     // A full name, as the Open dialog gives: the project folder is taken from it.
     if (!line.ProjectFile.isEmpty() && !CloseRequested())
         FileHandling->OpenFile(QFileInfo(line.ProjectFile).absoluteFilePath());
+    // Connecting needs the whole project, and a close signal while it is built ends the start.
+    if (line.Connect)
+        TFileHandling::FinishLoading();
     // The program is asked to end: it neither connects nor records.
     if (line.Connect && !CloseRequested()) {
         TabBar->SelectTab(TSheetSelect::TabRun);

@@ -1,7 +1,8 @@
 #include "shell/uInit.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
@@ -25,6 +26,7 @@
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 #include "shell/uFill.h"
+#include "shell/uFirstFrame.h"
 #include "shell/uMain.h"
 #include "shell/uPortMessages.h"
 #include "shell/uProjectTitle.h"
@@ -95,8 +97,12 @@ void CreateInterfaceSheet()
     InterfaceSheet = new TInterfaceSheet(MainForm);
     PutIntoSheetArea(InterfaceSheet);
     InterfaceSheet->Init();
-    // Every interface from here on gets its box on this sheet.
+    // Every interface from here on gets its box on this sheet, and so do those made before it
+    // (the default one, those of a project opened at start), in the order of PortList.
     InstallInterfaceSheetHooks();
+    for (TIxPort* port : PortList)
+        if (!port->PortBox)
+            TIxPort::CreateBox(port);
 }
 
 void CreateTerminalSheet()
@@ -123,7 +129,6 @@ void CreateDefaultInterface()
 {
     TComPort::ShowMessage = &ShowPortMessageBox;
     new TComPort(TComPort::ProposedPortName());
-    InterfaceSheet->Notebook1->hide();
 }
 
 // Channel 0 goes to the console, and the interface shown in the terminal feeds Term.
@@ -158,7 +163,6 @@ void CreateFileHandling()
         if (Connection)
             Connection->Disconnect();
     };
-    FileHandling->DeferSnapshots = [](bool deferred) { SnapshotsDeferred = deferred; };
     if (MainForm)
         new TProjectTitle(MainForm);
 }
@@ -219,9 +223,7 @@ void StartUp()
     SheetSelect = new TSheetSelect;
     CreateTabBar();
     CreatePropertyForm();
-    CreateInterfaceSheet();
-    CreateTerminalSheet();
-    CreateConsoleSheet();
+    // The interface, terminal and console sheets follow the first frame (CompleteStartUp).
     InitFileLoader();
     // The interfaces' sections come before the instruments', as interfaces are saved first.
     DeclarePortSections();
@@ -231,7 +233,7 @@ void StartUp()
     RefreshList.clear();
     InitFormulaTables();
     UPNStack = new TUPNStack;
-    // Listings, then sections, each in the order of the kind list.
+    // Listings (built when first shown), then sections, each in the order of the kind list.
     BuildIxListings();
     DeclareIxSections();
 
@@ -240,20 +242,23 @@ void StartUp()
     Connection = new TConnection;
     Connection->View = MainForm;
     // Connecting from the console, terminal or interface page, or again after a lost device,
-    // must not find the formulas of a project just opened or edited still uncompiled.
-    Connection->BeforeConnect = &BuildDependencies;
-    ConnectViews();
+    // must not find the formulas of a project just opened or edited still uncompiled, nor the
+    // views that show what arrives still unmade.
+    Connection->BeforeConnect = [] {
+        TFileHandling::FinishLoading();
+        CompleteStartUp();
+        BuildDependencies();
+    };
     CreateFileHandling();
 
     MainForm->MakeSimuGlyphs();
     PlaceStartingLayout();
 
+    // Selecting the edit sheet re-fits every frame; each takes its picture when first painted.
     TabBar->SelectTab(TSheetSelect::TabEdit);
-    RefitAll();
-    RunSheet->ScrollBox1->update();
     // The starting layout is no change of the user's.
     FileHandling->MarkUnmodified();
-    QTimer::singleShot(0, MainForm, &SecondInit);
+    AfterFirstFrame(*MainForm, &SecondInit);
 }
 
 void SecondInit()
@@ -261,8 +266,19 @@ void SecondInit()
     if (SecondInitDone || !RunSheet)
         return;
     SecondInitDone = true;
-    RefitAll();
-    RunSheet->ScrollBox1->update();
+    CompleteStartUp();
+    // Decoding the icon would hold the first frame up; the window shows it from now on.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvento")));
+}
+
+void CompleteStartUp()
+{
+    if (!MainForm || !Terminal || InterfaceSheet)
+        return;
+    CreateInterfaceSheet();
+    CreateTerminalSheet();
+    CreateConsoleSheet();
+    ConnectViews();
 }
 
 void ShutDown()
@@ -281,13 +297,7 @@ void ShutDown()
     FileName.clear();
     ProjectFolder.clear();
     ForgetIxSections();
-    for (auto& [kind, listing] : Listings)
-        delete listing;
-    Listings.clear();
-    CurrentListing = nullptr;
-    CurrentScrollBox = nullptr;
-    CurrentElement = nullptr;
-    CurrentKind = 0;
+    FreeListings();
 
     delete Cons;
     Cons = nullptr;

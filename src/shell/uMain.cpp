@@ -439,7 +439,7 @@ void TMainForm::ConnectHandlers()
     }
     connect(IconButton5, &TIconButton::Clicked, this, [] {
         if (!FormAbout)
-            return;
+            FormAbout = new TFormAbout;
         FormAbout->show();
         FormAbout->raise();
         FormAbout->activateWindow();

@@ -3,13 +3,26 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "projects/uFileHandling.h"
 #include "projects/uFileLoader.h"
 
+namespace {
+TProjectTitle* Title = nullptr; // the live title, for CheckPending
+
+// A held button that never saw its release (a window closed under it) must not hold the mark
+// back for ever: after this many postponements the comparison runs anyway.
+constexpr int MaxPostponed = 50;
+} // namespace
+
 TProjectTitle::TProjectTitle(QWidget* window) : QObject(window), Window(window)
 {
+    Title = this;
+    Check.setSingleShot(true);
+    Check.setInterval(CheckDelayMs);
+    connect(&Check, &QTimer::timeout, this, &TProjectTitle::CheckAfterRelease);
     FileHandling->ProjectChanged = [this] { Update(); };
     qApp->installEventFilter(this);
     Update();
@@ -17,13 +30,15 @@ TProjectTitle::TProjectTitle(QWidget* window) : QObject(window), Window(window)
 
 TProjectTitle::~TProjectTitle()
 {
+    if (Title == this)
+        Title = nullptr;
     if (FileHandling)
         FileHandling->ProjectChanged = nullptr;
 }
 
 void TProjectTitle::Update()
 {
-    UpdateQueued = false;
+    Check.stop();
     if (!FileHandling)
         return;
     const bool modified = FileHandling->IsModified();
@@ -36,13 +51,30 @@ void TProjectTitle::Update()
     Window->setWindowModified(modified);
 }
 
+bool TProjectTitle::CheckPending()
+{
+    return Title && Title->Check.isActive();
+}
+
+void TProjectTitle::CheckAfterRelease()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && Postponed < MaxPostponed) {
+        ++Postponed;
+        Check.start();
+        return;
+    }
+    Update();
+}
+
 bool TProjectTitle::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // After the release has been handled: a row writes its value, a drag ends, a key moves.
-    if (!UpdateQueued && (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease)) {
-        UpdateQueued = true;
-        QMetaObject::invokeMethod(this, &TProjectTitle::Update, Qt::QueuedConnection);
+    // Started once, not again at every release: a stream of releases is compared at least
+    // every CheckDelayMs.
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && !Check.isActive()) {
+        Postponed = 0;
+        Check.start();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -42,23 +44,62 @@ void TSheetContent::Grow()
         resize(size);
 }
 
+void TSheetContent::Follow(const QRect& old, const QRect& now)
+{
+    const QSize needed(now.right() + 1, now.bottom() + 1);
+    if (needed.width() > width() || needed.height() > height()) {
+        resize(size().expandedTo(needed));
+        return;
+    }
+    const bool leftRightEdge = old.right() + 1 >= width() && now.right() < old.right();
+    const bool leftBottomEdge = old.bottom() + 1 >= height() && now.bottom() < old.bottom();
+    if (leftRightEdge || leftBottomEdge)
+        Grow();
+}
+
+void TSheetContent::GrowLater()
+{
+    if (GrowPending)
+        return;
+    GrowPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            GrowPending = false;
+            Grow();
+        },
+        Qt::QueuedConnection);
+}
+
 bool TSheetContent::event(QEvent* event)
 {
     if (event->type() == QEvent::ChildAdded) {
         if (auto* widget = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
             widget->installEventFilter(this);
-            Grow();
+            if (dynamic_cast<TIxElement*>(widget))
+                Follow(QRect(), widget->geometry());
         }
     } else if (event->type() == QEvent::ChildRemoved) {
-        Grow();
+        GrowLater();
     }
     return QWidget::event(event);
 }
 
 bool TSheetContent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        Grow();
+    const bool moved = event->type() == QEvent::Move;
+    if (!moved && event->type() != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = dynamic_cast<TIxElement*>(watched);
+    if (!widget || widget->parentWidget() != this)
+        return QWidget::eventFilter(watched, event);
+    const QRect now = widget->geometry();
+    QRect old = now;
+    if (moved)
+        old.moveTopLeft(static_cast<QMoveEvent*>(event)->oldPos());
+    else
+        old.setSize(static_cast<QResizeEvent*>(event)->oldSize());
+    Follow(old, now);
     return QWidget::eventFilter(watched, event);
 }
 

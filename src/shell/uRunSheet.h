@@ -20,7 +20,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An instrument moved or changed its size from old to now: the sheet grows at once if it
+    // must; it is recomputed only when the instrument left the sheet's far edge, so that
+    // placing many instruments costs one look at each, not one at all of them.
+    void Follow(const QRect& old, const QRect& now);
+    // One recompute once the events being handled are done (after instruments went).
+    void GrowLater();
+
     QScrollArea* Box;
+    bool GrowPending = false;
 };
 
 class TRunSheet : public QWidget {

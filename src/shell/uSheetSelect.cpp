@@ -9,6 +9,8 @@
 #include "instruments/uIxControls.h"
 #include "interfaces/uConnection.h"
 #include "interfaces/uInterfaceSheet.h"
+#include "projects/uFileHandling.h"
+#include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uRunSheet.h"
 #include "shell/uTabBar.h"
@@ -37,6 +39,11 @@ void HideSheets(std::initializer_list<QWidget*> sheets)
 
 void TSheetSelect::TabChange(TTabBar* sender)
 {
+    // Every sheet shows the whole project.
+    TFileHandling::FinishLoadingForSheetSwitch();
+    // The console, terminal and interface sheets may not be made yet.
+    if (sender->ActiveTab >= TabConsole)
+        CompleteStartUp();
     // The field being edited belongs to the sheet shown so far.
     TMainForm::FinishEditing();
     MainForm->Notebook1->setCurrentIndex(sender->ActiveTab);

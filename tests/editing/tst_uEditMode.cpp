@@ -392,15 +392,19 @@ TEST_F(EditModeTest, RefitAllTakesTheInstrumentsCurrentBoundsAndLooks)
 {
     TIxNumericDisp* a = Place(10, 10);
     Enter();
+    const QImage first = a->EditComp->ShownPicture().toImage();
+    EXPECT_EQ(first, a->grab().toImage());
     a->SetValue(42);
     a->Refresh();
     a->move(70, 80); // as a control, bypassing the accessor
-    EXPECT_NE(a->EditComp->Snapshot.toImage(), a->grab().toImage());
+    // The frame keeps its picture and place until it is re-fitted.
+    EXPECT_EQ(a->EditComp->ShownPicture().toImage(), first);
+    EXPECT_NE(first, a->grab().toImage());
     EXPECT_EQ(a->EditComp->pos(), QPoint(10, 10));
 
     RefitAll();
     EXPECT_EQ(a->EditComp->geometry(), a->geometry());
-    EXPECT_EQ(a->EditComp->Snapshot.toImage(), a->grab().toImage());
+    EXPECT_EQ(a->EditComp->ShownPicture().toImage(), a->grab().toImage());
 }
 
 TEST_F(EditModeTest, LockedFrameStaysUntilUnlocked)

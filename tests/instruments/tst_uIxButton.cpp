@@ -268,6 +268,7 @@ TEST(ButtonCaptionTest, ShowsStartUntilTheFirstCaptionUpdateThenTheShowFlags)
 TEST(ButtonLayoutTest, TheButtonCoversTheFramesInnerEdgeByOnePixel)
 {
     TInstrumentHost host;
+    host.Sheet.show(); // lays the button out at once, as on the program's sheet
     auto* button = TIxButton::CreateOnSheet();
     EXPECT_EQ(button->size(), QSize(100, 50));
     EXPECT_EQ(button->PushButton->geometry(), QRect(5, 5, 90, 40));

@@ -112,7 +112,7 @@ TEST_F(MultiTimeChartTest, TheEditFramePictureShowsACurveHiddenOrShownAtOnce)
         SCOPED_TRACE(active);
         QCoreApplication::processEvents();
         Chart->SetActive(1, active);
-        const QImage snapshot = Chart->EditComp->Snapshot.toImage();
+        const QImage snapshot = Chart->EditComp->ShownPicture().toImage();
         Chart->Chart->replot();
         EXPECT_TRUE(snapshot == Chart->grab().toImage());
     }

@@ -192,8 +192,8 @@ TEST_F(NumericDispTest, ANumberThatDoesNotFitAloneShowsTheOverflowMark)
 TEST_F(NumericDispTest, ANewDisplaysEditFramePictureShowsItsZero)
 {
     ASSERT_NE(Display->EditComp, nullptr);
-    EXPECT_EQ(Display->EditComp->Snapshot.toImage(), Display->grab().toImage())
-        << "the picture taken at creation already shows \"0\"";
+    EXPECT_EQ(Display->EditComp->ShownPicture().toImage(), Display->grab().toImage())
+        << "the picture of a new display shows its \"0\"";
 }
 
 TEST_F(NumericDispTest, EmptyNameOrFormulaAddsNothingToTheCaption)

@@ -445,7 +445,7 @@ TEST_F(TimeChartTest, TheEditFramePictureShowsEachChangeAtOnce)
         SCOPED_TRACE(c.Name);
         QCoreApplication::processEvents(); // nothing of an earlier change is pending
         c.Change();
-        const QImage snapshot = Chart->EditComp->Snapshot.toImage();
+        const QImage snapshot = Chart->EditComp->ShownPicture().toImage();
         Chart->Chart->replot();
         const QImage current = Chart->grab().toImage();
         EXPECT_TRUE(snapshot == current);

@@ -35,7 +35,7 @@ protected:
     {
         QTest::mouseClick(display->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_TRUE(TPropertyEditor::IsOpen());
-        for (TEEEintrag* row : Listings.at(TIxNumericDisp::KindCode)->Rows)
+        for (TEEEintrag* row : ListingOf(TIxNumericDisp::KindCode)->Rows)
             if (auto* name = dynamic_cast<TEEEZeichenUAuswahl*>(row);
                 name && name->CaptionLabel->text() == QStringLiteral("Name"))
                 QTest::mouseClick(name->Edit, Qt::LeftButton);

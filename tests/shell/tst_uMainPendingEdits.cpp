@@ -54,7 +54,7 @@ QLineEdit* DisplayNameRow()
         return nullptr;
     TabBar->SelectTab(1);
     QTest::mouseClick(display->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
-    for (TEEEintrag* row : Listings.at(2)->Rows)
+    for (TEEEintrag* row : ListingOf(2)->Rows)
         if (auto* text = dynamic_cast<TEEEZeichenUAuswahl*>(row);
             text && text->CaptionLabel->text() == QStringLiteral("Name"))
             return text->Edit;

@@ -110,9 +110,9 @@ TEST_F(MainProjectsTest, SaveAsThenOpenInASecondRunGivesTheSameProject)
     EXPECT_TRUE(recorder->TimeStamp);
     // Every edit frame lies on its instrument and shows it.
     ASSERT_EQ(EditComponentsList.size(), 2u);
-    for (const TEditComp* frame : EditComponentsList) {
+    for (TEditComp* frame : EditComponentsList) {
         EXPECT_EQ(frame->geometry(), frame->Target->geometry());
-        EXPECT_EQ(frame->Snapshot.size(), frame->Target->size());
+        EXPECT_EQ(frame->ShownPicture().size(), frame->Target->size());
     }
 
     // Saving the opened project again writes the same file.
@@ -209,7 +209,7 @@ TEST_F(MainProjectsTest, ShortcutsWorkWhileAPropertyRowHasTheFocusAndSaveWritesI
     auto* display = dynamic_cast<TIxNumericDisp*>(ElementList[0]);
     QTest::mouseClick(display->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(TPropertyEditor::IsOpen());
-    auto* row = dynamic_cast<TEEEZeichenUAuswahl*>(Listings.at(2)->Rows.at(2));
+    auto* row = dynamic_cast<TEEEZeichenUAuswahl*>(ListingOf(2)->Rows.at(2));
     ASSERT_TRUE(row);
     row->Edit->setFocus();
     row->Edit->selectAll();

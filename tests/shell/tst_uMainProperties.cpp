@@ -39,7 +39,7 @@ void ClickFrame(TIxElement* element)
 // The edit of the row with this caption in the shown listing of kind.
 QLineEdit* RowEdit(int kind, const QString& caption)
 {
-    for (TEEEintrag* row : Listings.at(kind)->Rows) {
+    for (TEEEintrag* row : ListingOf(kind)->Rows) {
         if (auto* text = dynamic_cast<TEEEZeichenUAuswahl*>(row); text && text->CaptionLabel->text() == caption)
             return text->Edit;
         if (auto* number = dynamic_cast<TEEEEinfachFeld*>(row); number && number->Caption == caption)
@@ -82,7 +82,7 @@ TEST_F(MainPropertiesTest, ClickOnAFrameShowsItsListingAtTheRightOverTheSheet)
     EXPECT_EQ(PropertyForm->font().pixelSize(), 15);
 
     QScrollArea* box = ShownListingBox();
-    ASSERT_EQ(box, Listings.at(2)->ScrollBox);
+    ASSERT_EQ(box, ListingOf(2)->ScrollBox);
     EXPECT_EQ(box->geometry(), PropertyForm->rect());
     EXPECT_EQ(CurrentElement, display);
     EXPECT_EQ(RowEdit(2, QStringLiteral("Eingang"))->text(), QStringLiteral("#5"));
@@ -103,7 +103,7 @@ TEST_F(MainPropertiesTest, ListingScrollsVerticallyButNeverHorizontally)
 
     // The last rows can be reached: scrolled to the end, the description row lies in view.
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
-    TEEEintrag* last = Listings.at(2)->Rows.back();
+    TEEEintrag* last = ListingOf(2)->Rows.back();
     const QPoint inViewport = last->mapTo(box->viewport(), QPoint(0, 0));
     EXPECT_GE(inViewport.y(), 0);
     EXPECT_LE(inViewport.y() + last->height(), box->viewport()->height());
@@ -150,7 +150,7 @@ namespace {
 // The leftmost edit of the shown numeric display's row whose caption is this.
 QLineEdit* FirstEditOfRow(const QString& caption)
 {
-    for (TEEEintrag* row : Listings.at(2)->Rows) {
+    for (TEEEintrag* row : ListingOf(2)->Rows) {
         const QList<QLabel*> labels = row->findChildren<QLabel*>();
         if (std::none_of(labels.begin(), labels.end(),
                          [&](QLabel* l) { return l->text() == caption; }))
@@ -267,11 +267,11 @@ TEST_F(MainPropertiesTest, ClickOnAnotherFrameWritesThePendingEditToTheFirstAndS
     EXPECT_EQ(first->ElemName, "Eins");
     EXPECT_EQ(second->ElemName, "Zwei");
     EXPECT_EQ(RowEdit(2, QStringLiteral("Name"))->text(), QStringLiteral("Zwei"));
-    EXPECT_EQ(ShownListingBox(), Listings.at(2)->ScrollBox);
+    EXPECT_EQ(ShownListingBox(), ListingOf(2)->ScrollBox);
 
     ClickFrame(recorder);
-    EXPECT_EQ(ShownListingBox(), Listings.at(10)->ScrollBox);
-    EXPECT_FALSE(Listings.at(2)->ScrollBox->isVisible());
+    EXPECT_EQ(ShownListingBox(), ListingOf(10)->ScrollBox);
+    EXPECT_FALSE(ListingOf(2)->ScrollBox->isVisible());
     EXPECT_EQ(CurrentElement, recorder);
 }
 
@@ -307,7 +307,7 @@ TEST_F(MainPropertiesTest, TheFieldColourSwatchShowsTheColourOfTheField)
     TIxStringSend* send = sends.front();
     ClickFrame(send);
     TEEEFarbe* row = nullptr;
-    for (TEEEintrag* r : Listings.at(TIxStringSend::KindCode)->Rows)
+    for (TEEEintrag* r : ListingOf(TIxStringSend::KindCode)->Rows)
         if (auto* colour = dynamic_cast<TEEEFarbe*>(r); colour && colour->Caption == "Farbe Schriftfeld")
             row = colour;
     ASSERT_TRUE(row);
@@ -331,7 +331,7 @@ TEST_F(MainPropertiesTest, PositionAndSizeRowsRefuseNumbersAboveTheLargestAFileH
     TIxNumericDisp* display = StartDisplay();
     ClickFrame(display);
     const auto pairRow = [](const QString& caption) -> TEEEPaarFeld* {
-        for (TEEEintrag* row : Listings.at(2)->Rows)
+        for (TEEEintrag* row : ListingOf(2)->Rows)
             if (auto* pair = dynamic_cast<TEEEPaarFeld*>(row); pair && pair->Caption == caption)
                 return pair;
         return nullptr;

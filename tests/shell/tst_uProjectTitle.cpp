@@ -15,6 +15,7 @@
 #include "interfaces/uComPortPage.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uPorts.h"
+#include "shell/uProjectTitle.h"
 #include "shell/uTabBar.h"
 
 namespace {
@@ -43,8 +44,12 @@ protected:
                              MainForm->isWindowModified() ? QStringLiteral("*") : QString());
     }
 
-    // Lets the title follow the last user action (it is compared once the release is handled).
-    static void Settle() { QTest::qWait(1); QCoreApplication::processEvents(); }
+    // Lets the title follow the last user action: it is compared shortly after the release.
+    static void Settle()
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TProjectTitle::CheckPending(); }, 20000));
+    }
 
     static TIxNumericDisp* Display()
     {
@@ -105,7 +110,7 @@ TEST_F(ProjectTitleTest, EveryKindOfUserChangeMarksTheTitle)
         {"editing an instrument",
          [] {
              QTest::mouseClick(Display()->EditComp, Qt::LeftButton, {}, QPoint(5, 5));
-             for (TEEEintrag* row : Listings.at(TIxNumericDisp::KindCode)->Rows)
+             for (TEEEintrag* row : ListingOf(TIxNumericDisp::KindCode)->Rows)
                  if (auto* name = dynamic_cast<TEEEZeichenUAuswahl*>(row);
                      name && name->CaptionLabel->text() == QStringLiteral("Name")) {
                      QTest::mouseClick(name->Edit, Qt::LeftButton);
