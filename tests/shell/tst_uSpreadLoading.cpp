@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ProjectFixture.h"
+#include "editing/uEditMode.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxKinds.h"
 #include "shell/uMain.h"
@@ -65,12 +66,14 @@ TEST_F(SpreadLoadingTest, EveryWayToMeetTheProjectFindsItWholeAndUnchanged)
     const struct {
         const char* Label;
         std::function<void()> Act;
+        int Sheet; // the tab selected afterwards
     } ways[] = {
-        {"the event loop running", [] { ASSERT_TRUE(QTest::qWaitFor([] { return !TFileLoad::LoadPending(); }, 20000)); }},
-        {"a mouse press", [] { QTest::mouseClick(MainForm->Panel1, Qt::LeftButton, {}, QPoint(2, 2)); }},
-        {"a key press", [] { QTest::keyClick(MainForm, Qt::Key_Shift); }},
-        {"saving", [] { FileHandling->SaveProject(); }},
-        {"changing the sheet", [] { TabBar->SelectTab(TSheetSelect::TabRun); }},
+        {"the event loop running", [] { ASSERT_TRUE(QTest::qWaitFor([] { return !TFileLoad::LoadPending(); }, 20000)); },
+         TSheetSelect::TabEdit},
+        {"a mouse press", [] { QTest::mouseClick(MainForm->Panel1, Qt::LeftButton, {}, QPoint(2, 2)); }, TSheetSelect::TabEdit},
+        {"a key press", [] { QTest::keyClick(MainForm, Qt::Key_Shift); }, TSheetSelect::TabEdit},
+        {"saving", [] { FileHandling->SaveProject(); }, TSheetSelect::TabEdit},
+        {"changing the sheet", [] { TabBar->SelectTab(TSheetSelect::TabRun); }, TSheetSelect::TabRun},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Label);
@@ -82,6 +85,8 @@ TEST_F(SpreadLoadingTest, EveryWayToMeetTheProjectFindsItWholeAndUnchanged)
         way.Act();
 
         EXPECT_FALSE(TFileLoad::LoadPending());
+        EXPECT_EQ(TabBar->ActiveTab, way.Sheet);
+        EXPECT_EQ(InEditMode(), way.Sheet == TSheetSelect::TabEdit);
         EXPECT_EQ(SavedInstruments(), size_t(Instruments));
         EXPECT_EQ(TFileLoad::ProjectText(), Written.toStdString()) << "what was loaded is the file";
         EXPECT_FALSE(FileHandling->IsModified());
