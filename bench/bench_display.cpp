@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchEvents.h"
 #include "WidgetBenchMain.h"
 #include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxled.h"
@@ -56,28 +57,6 @@ struct TProgram {
         QCoreApplication::processEvents();
     }
 };
-
-// Runs the GUI thread's event loop for the time given.
-void RunEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until done() holds; false after the time given.
-template <class F>
-bool RunEventsUntil(F done, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        RunEventsFor(5);
-    }
-    return true;
-}
 
 void Decode(const std::string& command)
 {

@@ -37,6 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchEvents.h"
 #include "WidgetBenchMain.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uConnection.h"
@@ -70,25 +71,6 @@ struct TProgram {
     }
 };
 
-void RunEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class F>
-bool RunEventsUntil(F done, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        RunEventsFor(2);
-    }
-    return true;
-}
 
 // The calling thread's CPU time.
 long long ThreadCpuNs()
@@ -169,7 +151,7 @@ bool ConnectTimed(benchmark::State& state, long long& connectUs)
     connectUs = MicrosecondsSince(start);
     state.counters["connect_max_us"] = static_cast<double>(connectUs);
     state.counters["connect_cpu_us"] = (ThreadCpuNs() - cpuStart) / 1000.0;
-    return RunEventsUntil([] { return Connection->Connected; }, 30000);
+    return RunEventsUntil([] { return Connection->Connected; }, 30000, 2);
 }
 
 // The device side of a pseudo-terminal that never reads.

@@ -118,18 +118,7 @@ void TIxXYChart::AddPoints(const TXYPoint* points, size_t count)
         }
         const TXYPoint& point = points[i];
         Kept.Add(point);
-        if (!std::isfinite(point.X) || !std::isfinite(point.Y))
-            continue;
-        if (!Extent) {
-            LowX = HighX = point.X;
-            LowY = HighY = point.Y;
-            Extent = true;
-            continue;
-        }
-        LowX = std::min(LowX, point.X);
-        HighX = std::max(HighX, point.X);
-        LowY = std::min(LowY, point.Y);
-        HighY = std::max(HighY, point.Y);
+        Widen(point);
     }
     if (lostEdge)
         FindExtent();
@@ -140,21 +129,24 @@ void TIxXYChart::AddPoints(const TXYPoint* points, size_t count)
 void TIxXYChart::FindExtent()
 {
     Extent = false;
-    for (size_t i = 0; i < Kept.Size(); ++i) {
-        const TXYPoint& point = Kept.At(i);
-        if (!std::isfinite(point.X) || !std::isfinite(point.Y))
-            continue;
-        if (!Extent) {
-            LowX = HighX = point.X;
-            LowY = HighY = point.Y;
-            Extent = true;
-            continue;
-        }
-        LowX = std::min(LowX, point.X);
-        HighX = std::max(HighX, point.X);
-        LowY = std::min(LowY, point.Y);
-        HighY = std::max(HighY, point.Y);
+    for (size_t i = 0; i < Kept.Size(); ++i)
+        Widen(Kept.At(i));
+}
+
+void TIxXYChart::Widen(const TXYPoint& point)
+{
+    if (!std::isfinite(point.X) || !std::isfinite(point.Y))
+        return;
+    if (!Extent) {
+        LowX = HighX = point.X;
+        LowY = HighY = point.Y;
+        Extent = true;
+        return;
     }
+    LowX = std::min(LowX, point.X);
+    HighX = std::max(HighX, point.X);
+    LowY = std::min(LowY, point.Y);
+    HighY = std::max(HighY, point.Y);
 }
 
 QCPRange TIxXYChart::RangeOf(const TAxis& axis, bool x) const

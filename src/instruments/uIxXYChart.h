@@ -106,6 +106,8 @@ private:
     // The range the axis shows: the fixed one, or the kept points' extent on rounded steps.
     QCPRange RangeOf(const TAxis& axis, bool x) const;
     void FindExtent();
+    // Takes a finite point into the extent.
+    void Widen(const TXYPoint& point);
 
     TYInput* YInput = nullptr;
     TXYPlot::TStyle Style = TXYPlot::TStyle::Both;

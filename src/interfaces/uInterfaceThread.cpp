@@ -204,37 +204,34 @@ void TInterfaceThread::ShowAndWait(const TMessagePresenter& presenter, const std
 // ---------------------------------------------------------------------------------------------
 // TStreamWriter
 
-int TStreamWriter::WriteSome(TSendQueue& queue, const TWrite& write)
+long TStreamWriter::WriteOnce(TSendQueue& queue, const TWrite& write, int& error)
 {
     if (!Pending()) {
         queue.TakeAll(Block);
         WrittenPart = 0;
+        if (!Pending())
+            return 0;
     }
-    if (!Pending())
-        return 0;
-    int error = 0;
     const long taken = write(Block.Bytes.data() + WrittenPart, Block.Bytes.size() - WrittenPart, error);
-    if (taken < 0)
-        return error;
-    WrittenPart += static_cast<size_t>(taken);
-    return 0;
+    if (taken > 0)
+        WrittenPart += static_cast<size_t>(taken);
+    return taken;
+}
+
+int TStreamWriter::WriteSome(TSendQueue& queue, const TWrite& write)
+{
+    int error = 0;
+    return WriteOnce(queue, write, error) < 0 ? error : 0;
 }
 
 int TStreamWriter::Flush(TSendQueue& queue, const TWrite& write)
 {
     for (;;) {
-        if (!Pending()) {
-            queue.TakeAll(Block);
-            WrittenPart = 0;
-            if (!Pending())
-                return 0;
-        }
         int error = 0;
-        const long taken = write(Block.Bytes.data() + WrittenPart, Block.Bytes.size() - WrittenPart, error);
+        const long taken = WriteOnce(queue, write, error);
         if (taken < 0)
             return error;
         if (taken == 0)
-            return 0; // the transport takes nothing more now
-        WrittenPart += static_cast<size_t>(taken);
+            return 0; // nothing queued, or the transport takes nothing more now
     }
 }

@@ -195,6 +195,10 @@ public:
     int Flush(TSendQueue& queue, const TWrite& write);
 
 private:
+    // One write of what is pending, taking the queue when nothing is: the bytes taken (0 when
+    // nothing is queued or the transport takes nothing now), or -1 with the error.
+    long WriteOnce(TSendQueue& queue, const TWrite& write, int& error);
+
     TSendQueue::TBatch Block;
     size_t WrittenPart = 0;
 };
