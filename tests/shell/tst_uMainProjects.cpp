@@ -263,8 +263,8 @@ TEST_F(MainProjectsTest, SavingWhereNoFileCanBeMadeReportsItAndKeepsTheName)
     EXPECT_EQ(ElementList.size(), before);
 }
 
-// "Verbinden" lets pending events through before it opens the interfaces. Whatever a handler
-// run there does, the program ends consistent: after a sheet switch to "Bearbeiten", New, Open
+// "Verbinden" returns while the interfaces open on their threads. Whatever the user does before
+// they are open, the program ends consistent: after a sheet switch to "Bearbeiten", New, Open
 // or closing the window no interface is open and the status reads "Getrennt"; a second
 // "Verbinden" opens the interfaces once.
 TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
@@ -294,8 +294,10 @@ TEST_F(MainProjectsTest, HandlersRunWhileConnectingLeaveAConsistentState)
         port->UdpPort = std::to_string(PortTest::FreeUdpPort());
         TabBar->SelectTab(TSheetSelect::TabRun);
         NextChoice = project;
-        QMetaObject::invokeMethod(MainForm, c.Handler, Qt::QueuedConnection);
-        ClickConnect();
+        MainForm->ButtonConnect->click();
+        c.Handler();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return MainForm->StatusLabel->text() != QStringLiteral("Verbinden..."); }, 20000));
 
         EXPECT_EQ(Connection->Connected, c.ConnectedAfter);
         for (TIxPort* p : PortList)
