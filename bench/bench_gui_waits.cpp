@@ -63,6 +63,8 @@ struct TProgram {
         StartUp();
         MainForm->show();
         TIxPort::FreeAll();
+        // What the start-up builds after the first frame is built, as before any click.
+        RunEventsFor(300);
     }
     ~TProgram()
     {
