@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMachine.h"
 #include "editing/uEditMode.h"
 #include "instruments/uIxControls.h"
 #include "instruments/uIxKinds.h"
@@ -50,22 +51,6 @@ constexpr int CellHeight = 320;
 
 std::string ProjectPath;
 std::map<std::string, std::vector<double>> Times; // milliseconds per iteration, by benchmark
-
-std::string LoadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    file >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
-const char* Platform()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform && *platform ? platform : "offscreen";
-}
 
 long RssKb()
 {

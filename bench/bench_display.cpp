@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "BenchEvents.h"
+#include "BenchProgram.h"
 #include "WidgetBenchMain.h"
 #include "instruments/uIxAnalogDisp.h"
 #include "instruments/uIxled.h"
@@ -42,14 +43,7 @@ constexpr int GaugeCount = 100;
 constexpr int FloodValues = 1000000;
 
 // The program's window with its start-up objects; instruments are added by the benchmark.
-struct TProgram {
-    TProgram()
-    {
-        MainForm = new TMainForm;
-        StartUp();
-        MainForm->show();
-    }
-    ~TProgram() { ShutDown(); }
+struct TProgram : TBenchProgram {
     // Compiles the formulas and registers the instruments, as entering the run sheet does.
     static void ShowRunSheet()
     {

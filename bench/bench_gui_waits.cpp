@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "BenchEvents.h"
+#include "BenchMachine.h"
+#include "BenchProgram.h"
 #include "WidgetBenchMain.h"
 #include "interfaces/uComPort.h"
 #include "interfaces/uConnection.h"
@@ -56,21 +58,14 @@ constexpr int SlowNameMs = 1500;
 constexpr int IdleSeconds = 10;
 
 // The program's window with its start-up objects, and no interface of the starting layout.
-struct TProgram {
+struct TProgram : TBenchProgram {
     TProgram()
     {
-        MainForm = new TMainForm;
-        StartUp();
-        MainForm->show();
         TIxPort::FreeAll();
         // What the start-up builds after the first frame is built, as before any click.
         RunEventsFor(300);
     }
-    ~TProgram()
-    {
-        Connection->Disconnect();
-        ShutDown();
-    }
+    ~TProgram() { Connection->Disconnect(); }
 };
 
 
@@ -129,19 +124,11 @@ private:
     std::jthread Thread;            // last: started once the rest exists
 };
 
-double LoadAverage()
-{
-    std::ifstream loadavg("/proc/loadavg");
-    double load = -1;
-    loadavg >> load;
-    return load;
-}
-
 // One line of scripts/bench.sh's summary: a figure against its goal.
 void CompareLine(const char* what, double figure, const char* unit, double goal)
 {
-    std::printf("compare %s: %.3g %s (goal <= %.3g %s: %s); load %.2f\n", what, figure, unit, goal, unit,
-                figure <= goal ? "met" : "missed", LoadAverage());
+    std::printf("compare %s: %.3g %s (goal <= %.3g %s: %s); load %s\n", what, figure, unit, goal, unit,
+                figure <= goal ? "met" : "missed", LoadAverage().c_str());
 }
 
 // Times "Verbinden" and waits until the connection stands.
@@ -213,7 +200,7 @@ void BM_SendToStalledSerial(benchmark::State& state)
         state.counters["send_p999_us"] = static_cast<double>(sendUs[sendUs.size() * 999 / 1000]);
         state.counters["send_cpu_max_us"] = sendCpuMaxNs / 1000.0;
         state.counters["dropped"] = static_cast<double>(port->GetDroppedCommands());
-        state.counters["load"] = LoadAverage();
+        state.counters["load"] = LoadAverageNow();
         CompareLine("GUI thread inside Verbinden, serial", connectUs / 1000.0, "ms", 1.0);
         CompareLine("GUI thread inside a send to a serial device that reads nothing, longest", sendMaxUs / 1000.0,
                     "ms", 1.0);
@@ -277,7 +264,7 @@ void BM_ConnectUdpSlowName(benchmark::State& state)
         RunEventsFor(100);
         probe.Report(state, "while a UDP interface with a slow name connects");
         state.counters["send_max_us"] = static_cast<double>(sendMaxUs);
-        state.counters["load"] = LoadAverage();
+        state.counters["load"] = LoadAverageNow();
         CompareLine("GUI thread inside Verbinden, UDP with a name resolving in 1.5 s", connectUs / 1000.0, "ms", 1.0);
         Connection->Disconnect();
         THostResolver::Lookup = system;
@@ -319,7 +306,7 @@ void BM_IdleWakeups(benchmark::State& state)
         const long after = VoluntarySwitchesOfThisThread();
         const double perSecond = static_cast<double>(after - before) / IdleSeconds;
         state.counters["wakeups_per_s"] = perSecond;
-        state.counters["load"] = LoadAverage();
+        state.counters["load"] = LoadAverageNow();
         CompareLine("GUI thread wake-ups of a connected idle window", perSecond, "per s", 5.0);
         if (before < 0)
             state.SkipWithError("no /proc/thread-self/status");

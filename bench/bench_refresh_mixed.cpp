@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "WidgetBenchMain.h"
 #include "instruments/uIxKinds.h"
 #include "protocol/uTerminal.h"
 #include "shell/uInit.h"
@@ -106,17 +107,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 };
-} // namespace
 
-int main(int argc, char** argv)
+// The figures of the three sizes against the goal, once every benchmark has run.
+void Summary()
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TPassCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     if (Measured.count(10) && Measured.count(1000)) {
         const TTickTimes& small = Measured[10];
         const TTickTimes& middle = Measured[100];
@@ -128,5 +122,12 @@ int main(int argc, char** argv)
                     middle.PassMs, large.PassMs, small.PaintMs, middle.PaintMs, large.PaintMs,
                     std::thread::hardware_concurrency());
     }
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TPassCollector reporter;
+    return RunWidgetBenchmarks(argc, argv, &reporter, &Summary);
 }

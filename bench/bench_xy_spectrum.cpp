@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "WidgetBenchMain.h"
 #include "instruments/uIxSpectrum.h"
 #include "instruments/uIxXYChart.h"
 
@@ -202,17 +203,10 @@ void Compare(const char* what, const char* name, double goal)
     std::printf("compare %s: %.2f ms (goal < %.0f ms: %s); %u cores\n", what, ms, goal,
                 ms < goal ? "met" : "missed", std::thread::hardware_concurrency());
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The figures against their goals, once every benchmark has run.
+void Summary()
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     Compare("spectrum 65536 points, Hann, 100 averaged: transform, window, average",
             "BM_SpectrumTransform", 5);
     if (Measured.count("BM_SpectrumShow") && Measured.count("BM_SpectrumReplot"))
@@ -226,5 +220,12 @@ int main(int argc, char** argv)
                     XYBytesPerPoint, XYBytesPerPoint <= 40 ? "met" : "missed",
                     Measured.count("BM_XYWholeDraw") ? Measured["BM_XYWholeDraw"] : 0.0,
                     XYKept / 4 / XYNewPerRefresh, XYNewPerRefresh);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TCollector reporter;
+    return RunWidgetBenchmarks(argc, argv, &reporter, &Summary);
 }

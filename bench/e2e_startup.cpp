@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchMachine.h"
 #include "BenchComparison.h"
 
 extern char** environ;
@@ -158,23 +159,6 @@ double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
-std::string LoadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    file >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
-
-const char* Platform()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform && *platform ? platform : "offscreen";
 }
 
 // The program opening the project, against the bare window: the time until the program's

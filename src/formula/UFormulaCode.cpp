@@ -371,6 +371,15 @@ private:
 
     void EmitNode(const TNode& node) { Emit(static_cast<int>(&node - Nodes.data())); }
 
+    // The addend of a multiply-add: a channel by its number, or the constant with its sign.
+    static void SetAddend(TInstruction& instruction, const TNode& addend, double addendSign)
+    {
+        if (addend.Kind == TNode::Channel)
+            instruction.Third = addend.Id;
+        else
+            instruction.Addend = addendSign * addend.Value;
+    }
+
     // channel * (sign·other) + (addendSign·addend); false when a sign falls on a channel.
     bool EmitStartingMultiplyAdd(const TNode& channel, const TNode& other, double sign, const TNode& addend,
                                  double addendSign)
@@ -387,10 +396,7 @@ private:
             instruction.Second = other.Id;
         else
             instruction.Constant = sign * other.Value;
-        if (addendChannel)
-            instruction.Third = addend.Id;
-        else
-            instruction.Addend = addendSign * addend.Value;
+        SetAddend(instruction, addend, addendSign);
         Code.push_back(instruction);
         return true;
     }
@@ -413,10 +419,7 @@ private:
             instruction.Number = factor.Id;
         else
             instruction.Constant = sign * factor.Value;
-        if (addendChannel)
-            instruction.Third = addend.Id;
-        else
-            instruction.Addend = addendSign * addend.Value;
+        SetAddend(instruction, addend, addendSign);
         Code.push_back(instruction);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "instruments/uCompareTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/uThreadName.h"
 
@@ -73,6 +74,11 @@ void TCompareTimer::SetInterval(int milliseconds)
 {
     std::lock_guard<std::mutex> guard(Lock);
     Schedule.Interval = std::max(1, milliseconds);
+}
+
+void TCompareTimer::SetPeriod(double seconds)
+{
+    SetInterval(static_cast<int>(std::lround(1000 * seconds)));
 }
 
 int TCompareTimer::Interval() const

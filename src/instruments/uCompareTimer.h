@@ -51,6 +51,7 @@ public:
     // SetEnabled(false) or the destructor returned no call is in progress or to come.
     void SetOnTimer(THandler handler);
     void SetInterval(int milliseconds); // below 1 counts as 1
+    void SetPeriod(double seconds);     // the interval in whole milliseconds, rounded
     int Interval() const;
     void SetEnabled(bool enabled);
     bool Enabled() const;

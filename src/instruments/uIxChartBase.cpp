@@ -55,7 +55,7 @@ TIxChartBase::~TIxChartBase()
 void TIxChartBase::UseTimer(std::unique_ptr<TCompareTimer> timer)
 {
     Timer = std::move(timer);
-    Timer->SetInterval(static_cast<int>(std::lround(1000 * SamplePeriod)));
+    Timer->SetPeriod(SamplePeriod);
     Timer->SetOnTimer([this](int64_t elapsedMs) { Sample(elapsedMs); });
 }
 
@@ -150,7 +150,7 @@ void TIxChartBase::StreamStart()
     RecordingPeriod = SamplePeriod;
     SampleTimeAtConnect = SampleTime;
     SamplesSinceConnect = 0;
-    Timer->SetInterval(static_cast<int>(std::lround(1000 * SamplePeriod)));
+    Timer->SetPeriod(SamplePeriod);
     Timer->SetEnabled(true);
 }
 

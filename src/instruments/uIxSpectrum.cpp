@@ -77,7 +77,7 @@ void TIxSpectrum::SetValue(double value)
 void TIxSpectrum::UseTimer(std::unique_ptr<TCompareTimer> timer)
 {
     Timer = std::move(timer);
-    Timer->SetInterval(static_cast<int>(std::lround(1000 * SamplePeriod)));
+    Timer->SetPeriod(SamplePeriod);
     Timer->SetOnTimer([this](int64_t elapsedMs) { Sample(elapsedMs); });
 }
 
@@ -94,7 +94,7 @@ void TIxSpectrum::StreamStart()
         RecordingPeriod = SamplePeriod;
         ShowView();
     }
-    Timer->SetInterval(static_cast<int>(std::lround(1000 * SamplePeriod)));
+    Timer->SetPeriod(SamplePeriod);
     Timer->SetEnabled(true);
 }
 
