@@ -91,9 +91,22 @@ void TIxChartBase::AppendSamples()
         for (const TChartSample& sample : Taken)
             data.add(QCPGraphData(sample.X, sample.Y[curve]));
     }
+    DropOldPoints();
     // Counted rather than summed, so that 100 samples of 0.2 s are exactly 20 s.
     SamplesSinceConnect += static_cast<int64_t>(Taken.size());
     SampleTime = SampleTimeAtConnect + RecordingPeriod * static_cast<double>(SamplesSinceConnect);
+}
+
+void TIxChartBase::DropOldPoints()
+{
+    if (KeepPoints <= 0)
+        return;
+    for (QCPGraph* graph : Series) {
+        QCPGraphDataContainer& data = *graph->data();
+        const int excess = data.size() - KeepPoints;
+        if (excess > 0) // the time line only grows, so the oldest points lie before this one
+            data.removeBefore((data.constBegin() + excess)->key);
+    }
 }
 
 void TIxChartBase::Scroll()
@@ -183,6 +196,16 @@ void TIxChartBase::SetSamplePeriod(double period)
     // A value that is not a number is no period; the current one stays.
     if (!std::isnan(period))
         SamplePeriod = std::clamp(period, MinPeriod, MaxPeriod);
+    UpdateEditFrame();
+}
+
+void TIxChartBase::SetKeepPoints(int32_t count)
+{
+    if (count >= 0 && count != KeepPoints) {
+        KeepPoints = count;
+        DropOldPoints();
+        Chart->replot(QCustomPlot::rpQueuedReplot);
+    }
     UpdateEditFrame();
 }
 

@@ -50,6 +50,9 @@ public:
     double YMin = 0.0, YMax = 10.0, YSpan = 10.0; // the configured value range
     double ViewXMin = 0.0, ViewXMax = 20.0;       // the live time window
     double ScrollPending = 0.0; // window movement withheld while the user has zoomed
+    // "Punkte behalten": each curve keeps at most this many of its latest points, dropping the
+    // oldest; 0 keeps every point.
+    int32_t KeepPoints = 0;
     std::string UnitText; // at most 10 characters
     bool ShowUnit = false;
 
@@ -80,6 +83,9 @@ public:
     void SetShowUnit(bool show);
     double GetSamplePeriod() const { return SamplePeriod; }
     void SetSamplePeriod(double period);
+    int32_t GetKeepPoints() const { return KeepPoints; }
+    // A negative count is refused; a smaller bound drops the oldest points at once.
+    void SetKeepPoints(int32_t count);
     double GetXMin() const { return XMin; }
     void SetXMin(double value);
     double GetXMax() const { return XMax; }
@@ -104,6 +110,8 @@ protected:
 private:
     void Sample(int64_t elapsedMs);
     void AppendSamples();
+    // Drops each curve's oldest points beyond KeepPoints.
+    void DropOldPoints();
     void Scroll();
     void ScaleChanged();
 

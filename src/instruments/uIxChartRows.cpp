@@ -41,6 +41,7 @@ void AddChartScaleRows()
     auto* period = new TEEERealFeld;
     period->SetCaption(QStringLiteral("Abtastperiode/Sek"));
     period->Bind<T>(&T::GetSamplePeriod, &T::SetSamplePeriod);
+    TEEEIntFeld::Add<T>(QStringLiteral("Punkte behalten"), &T::GetKeepPoints, &T::SetKeepPoints);
     TEEELinie::Add();
     auto* xScale = new TScaleRow;
     xScale->SetCaptions(QStringLiteral("Zeitskala X"), QStringLiteral("Min"), QStringLiteral("Max"));
@@ -82,6 +83,7 @@ void AddChartScaleEntries(TFLSet& section)
 {
     using T = TIxChartBase;
     section.Real<T>("dutycycle", &T::GetSamplePeriod, &T::SetSamplePeriod)
+        .OptionalInteger<T>("keep", &T::GetKeepPoints, &T::SetKeepPoints, 0)
         .Real<T>("scaleTMin", &T::GetXMin, &T::SetXMin)
         .Real<T>("scaleTMax", &T::GetXMax, &T::SetXMax)
         .Real<T>("scaleYMin", &T::GetYMin, &T::SetYMin)

@@ -408,6 +408,20 @@ void TFLEInteger::ReadValue(std::string& line)
         Setter(CurrentObject, value);
 }
 
+TFLEOptInteger::TFLEOptInteger(std::string_view name, int32_t byDefault)
+    : TFLEInteger(name)
+    , Default(byDefault)
+{
+}
+
+bool TFLEOptInteger::Written()
+{
+    int32_t value = Default;
+    if (Getter)
+        Getter(CurrentObject, value);
+    return value != Default;
+}
+
 void TFLEReal::WriteValue(std::string& line)
 {
     double value = 0.0;

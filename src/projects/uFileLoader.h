@@ -152,7 +152,7 @@ public:
     // to CurrentObject; a rejected value leaves the object as it was.
     virtual void ReadValue(std::string& line);
     // False leaves this entry's line out when CurrentObject is saved. Every kind but
-    // TFLEOptBool and TFLEOptString is always written, whatever its value.
+    // TFLEOptInteger, TFLEOptBool and TFLEOptString is always written, whatever its value.
     virtual bool Written() { return true; }
 
 protected:
@@ -173,6 +173,15 @@ public:
     TSetter<int32_t> Setter;
     void WriteValue(std::string& line) override;
     void ReadValue(std::string& line) override;
+};
+
+// A TFLEInteger written only when its value differs from Default, for numbers that a section
+// gained later (as TFLEOptBool for flags).
+class TFLEOptInteger : public TFLEInteger {
+public:
+    TFLEOptInteger(std::string_view name, int32_t byDefault);
+    int32_t Default;
+    bool Written() override;
 };
 
 // General format, the user's decimal separator; reads "," and "." alike.
@@ -347,6 +356,15 @@ public:
     {
         CurrentSet = this;
         new TFLEOptBool(key, BindGetter<T, bool>(get), BindSetter<T, bool>(set), byDefault);
+        return *this;
+    }
+    template <class T, class Get, class Set>
+    TFLSet& OptionalInteger(std::string_view key, Get get, Set set, int32_t byDefault)
+    {
+        CurrentSet = this;
+        auto* entry = new TFLEOptInteger(key, byDefault);
+        entry->Getter = BindGetter<T, int32_t>(get);
+        entry->Setter = BindSetter<T, int32_t>(set);
         return *this;
     }
     template <class T, class Get, class Set>

@@ -153,6 +153,7 @@ TEST_F(MultiTimeChartTest, ASavedProjectHoldsOneSectionWithEveryCurveAndNoSubEle
     chart->SetCurveSource(3, "#7*2");
     chart->SetActive(1, false);
     chart->SetCurveColor(2, 0x123456);
+    chart->SetKeepPoints(500);
     const std::string bytes = project.Save("multi.orvp");
     EXPECT_EQ(bytes.find("IXMULTITIMECHART"), bytes.rfind("IXMULTITIMECHART"));
     EXPECT_NE(bytes.find("IXMULTITIMECHART"), std::string::npos);
@@ -168,6 +169,7 @@ TEST_F(MultiTimeChartTest, ASavedProjectHoldsOneSectionWithEveryCurveAndNoSubEle
     EXPECT_FALSE(loaded->GetActive(1));
     EXPECT_FALSE(loaded->Series[1]->visible());
     EXPECT_EQ(loaded->GetCurveColor(2), 0x123456u);
+    EXPECT_EQ(loaded->GetKeepPoints(), 500);
 }
 
 TEST_F(MultiTimeChartTest, ValuesSentOverLoopbackUdpBecomePoints)

@@ -205,6 +205,49 @@ TEST_F(TimeChartTest, ClearingValuesWhileRecordingRestartsTheTimeLineAndTheWindo
     EXPECT_DOUBLE_EQ(Points().at(1)->key, 0.4);
 }
 
+TEST_F(TimeChartTest, ABoundKeepsOnlyTheLatestPointsWhileTheTimeLineGoesOn)
+{
+    Chart->SetKeepPoints(7);
+    Connect();
+    for (int i = 1; i <= 20; ++i) { // 4 s, one new value per sample
+        Chart->SetValue(i);
+        Clock->Advance(200);
+        if (i % 2 == 0)
+            Chart->Refresh();
+    }
+    ASSERT_EQ(Chart->PointCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(Points().at(i)->key, 0.2 * (14 + i)) << i;
+        EXPECT_DOUBLE_EQ(Points().at(i)->value, 14 + i) << i;
+    }
+    EXPECT_NEAR(Chart->SampleTime, 4.0, 1e-9);
+
+    Chart->SetKeepPoints(3); // a smaller bound drops at once
+    ASSERT_EQ(Chart->PointCount(), 3);
+    EXPECT_DOUBLE_EQ(Points().at(0)->value, 18);
+    Chart->SetKeepPoints(-1); // refused
+    EXPECT_EQ(Chart->GetKeepPoints(), 3);
+    Chart->SetKeepPoints(0); // every point from now on
+    Clock->Record(2.0);
+    EXPECT_EQ(Chart->PointCount(), 13);
+}
+
+TEST_F(TimeChartTest, TheBoundIsSavedOnlyWhenSetAndLoadsBack)
+{
+    Clock.reset();
+    Chart->Destroy();
+    TProjectHost project;
+    auto* chart = TIxTimeChart::CreateOnSheet();
+    EXPECT_EQ(project.Save("all.orvp").find("keep"), std::string::npos);
+    chart->SetKeepPoints(1000000);
+    const std::string bytes = project.Save("kept.orvp");
+    EXPECT_NE(bytes.find("\r\nkeep 1000000\r\n"), std::string::npos);
+    TInstrumentHost::DestroyElements();
+    project.Load(bytes);
+    ASSERT_EQ(ElementList.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TIxTimeChart*>(ElementList[0])->GetKeepPoints(), 1000000);
+}
+
 TEST_F(TimeChartTest, AReconnectContinuesTheTimeLineWithoutAGap)
 {
     Connect();
