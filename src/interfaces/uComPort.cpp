@@ -175,15 +175,12 @@ long TComLink::Write(const char* data, size_t size, int& error)
 
 void TComLink::Take(const char* bytes, long count)
 {
-    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
+    Owner.ToTerminal({bytes, static_cast<size_t>(count)});
     // Taken at the block's first complete command and held for the rest of it: a burst of
     // values costs one lock, not one per command.
     std::optional<TDecoderLock> decoding;
     for (long i = 0; i < count; ++i) {
-        const char c = BlankControl(bytes[i]);
-        if (show)
-            TIxPort::TerminalAddChar(c);
-        if (!Cutter.Feed(c))
+        if (!Cutter.Feed(BlankControl(bytes[i])))
             continue;
         if (!decoding)
             decoding.emplace(*Terminal, this);

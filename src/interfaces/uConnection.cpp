@@ -197,6 +197,14 @@ void TConnection::Send(std::string_view command)
         TIxPort::SendAll(command);
 }
 
+void TConnection::SendToTerminalPort(std::string_view bytes)
+{
+    if (!(Connected || Waiting))
+        return;
+    if (TIxPort* port = TIxPort::TerminalPort())
+        port->Send(bytes);
+}
+
 void TConnection::AliveTick()
 {
     if (Instruments)

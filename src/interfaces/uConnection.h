@@ -79,6 +79,9 @@ public:
     static inline int ReconnectIntervalMs = 1000; // read at each start of the waiting; tests shorten it
     // Hands the command to every open interface while connected or waiting; drops it otherwise.
     void Send(std::string_view command);
+    // Hands the bytes to the terminal's interface alone (TIxPort::TerminalPort), on the same
+    // terms as Send; drops them when there is no interface.
+    void SendToTerminalPort(std::string_view bytes);
     // The 400 ms refresh: the instruments' refresh pass (the copy step of every instrument of
     // RefreshList under the decoder lock, with the channel table as the owner, then their show
     // steps outside it), then the heartbeat.

@@ -16,7 +16,7 @@ std::function<void()> TIxPort::AfterFreeAll;
 std::function<void(TIxPort*)> TIxPort::CreateBox;
 std::function<void(TIxPort*)> TIxPort::FreeBox;
 std::function<void(TIxPort*)> TIxPort::RefreshBox;
-std::function<void(char)> TIxPort::TerminalAddChar;
+std::function<void(std::string_view)> TIxPort::TerminalAddBytes;
 std::function<void()> TIxPort::StateChanged;
 
 namespace {
@@ -278,6 +278,21 @@ void TIxPort::SelectTerminalPort(int n)
 {
     for (size_t i = 0; i < PortList.size(); ++i)
         PortList[i]->ShowInTerminal = (static_cast<int>(i) + 1 == n);
+}
+
+void TIxPort::ToTerminal(std::string_view bytes) const
+{
+    if (ShowInTerminal && TerminalAddBytes && !bytes.empty())
+        TerminalAddBytes(bytes);
+}
+
+TIxPort* TIxPort::TerminalPort()
+{
+    const auto shown = std::find_if(PortList.begin(), PortList.end(),
+                                    [](const TIxPort* port) { return port->ShowInTerminal.load(); });
+    if (shown != PortList.end())
+        return *shown;
+    return PortList.empty() ? nullptr : PortList.front();
 }
 
 void TIxPort::FreeAll()

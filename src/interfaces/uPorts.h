@@ -120,10 +120,20 @@ public:
     // there. The interfaces' threads announce every finished connect and every loss.
     static void AnnounceStateChange();
 
-    // Set by the terminal view before any interface connects: takes one received character
-    // (codes below 32 already blanked) of the interface whose ShowInTerminal is set.
-    // Called on reader threads; must not block.
-    static std::function<void(char)> TerminalAddChar;
+    // Set by the terminal view before any interface connects: takes one block of bytes as the
+    // interface whose ShowInTerminal is set received them, control bytes and NUL included (the
+    // views show them as they can). Called on reader threads; copies the bytes into a bounded
+    // buffer and returns without waiting.
+    static std::function<void(std::string_view)> TerminalAddBytes;
+    // Reader thread: hands one received block, unchanged, to the terminal when this interface
+    // feeds it (ShowInTerminal set and the view listening); otherwise does nothing. Call it
+    // once per block, not per byte.
+    void ToTerminal(std::string_view bytes) const;
+
+    // The interface the terminal shows and sends on: the one whose ShowInTerminal is set, else
+    // the first in PortList (the one "Terminal aktiv" selects); null without interfaces. GUI
+    // thread.
+    static TIxPort* TerminalPort();
 
 protected:
     // The interface constructors' and destructors' use of CreateBox and FreeBox.

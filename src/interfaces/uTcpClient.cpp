@@ -115,15 +115,12 @@ long TTcpLink::Write(const char* data, size_t size, int& error)
 
 void TTcpLink::Take(const char* bytes, int count)
 {
-    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
+    Owner.ToTerminal({bytes, static_cast<size_t>(count)});
     // Taken at the block's first whole command and held for the rest of it: a burst of
     // values costs one lock, not one per command.
     std::optional<TDecoderLock> decoding;
     for (int i = 0; i < count; ++i) {
-        const char c = BlankControl(bytes[i]);
-        if (show)
-            TIxPort::TerminalAddChar(c);
-        if (!Cutter.Feed(c))
+        if (!Cutter.Feed(BlankControl(bytes[i])))
             continue;
         if (!decoding)
             decoding.emplace(*Terminal, this);

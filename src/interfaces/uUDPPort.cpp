@@ -123,15 +123,10 @@ void TUdpRecvLink::Take(int count)
 {
     // Each datagram is cut on its own and decoded in the order of arrival.
     bool any = false;
-    const bool show = Owner.ShowInTerminal && TIxPort::TerminalAddChar;
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
         const std::string_view datagram(Slots.data() + i * Slot, static_cast<size_t>(Lengths[i]));
-        Found[i] = Cutters[i].Cut(datagram);
+        Found[i] = Cutters[i].Cut(datagram, [this](std::string_view kept) { Owner.ToTerminal(kept); });
         any = any || Found[i];
-        if (show) {
-            for (char c : Cutters[i].Kept())
-                TIxPort::TerminalAddChar(c);
-        }
     }
     if (!any)
         return;

@@ -40,13 +40,14 @@ public:
 
     // Cuts one datagram. True when it holds a command, which Command() then returns.
     bool Cut(std::string_view datagram);
-    // As Cut, and hands every kept character, blanked and in order, once to show (one call
-    // with all of them; none for an empty datagram) before the command is decoded.
+    // As Cut, and hands the kept bytes once to show as they were received, control bytes
+    // included (one call with all of them; none for an empty datagram), before the command is
+    // decoded.
     template <typename ShowFn> bool Cut(std::string_view datagram, ShowFn&& show)
     {
         const bool found = Cut(datagram);
         if (KeptLength > 0)
-            show(Kept());
+            show(datagram.substr(0, KeptLength));
         return found;
     }
     // The kept characters of the last datagram, blanked.

@@ -146,7 +146,7 @@ void RemoveViewHooks()
     TIxPort::RefreshBox = nullptr;
     TIxPort::BeforeFreeAll = nullptr;
     TIxPort::AfterFreeAll = nullptr;
-    TIxPort::TerminalAddChar = nullptr;
+    TIxPort::TerminalAddBytes = nullptr;
     TComPort::ShowMessage = nullptr;
     ForgetPortSections();
     if (Terminal)

@@ -39,6 +39,7 @@
 #include "shell/uSignals.h"
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
+#include "views/uTermSend.h"
 #include "views/uTermSheet.h"
 #include "widgets/uShape.h"
 #include "widgets/uWidgetLook.h"
@@ -172,12 +173,16 @@ QPlainTextEdit* HelpText(QWidget* page, const QStringList& lines, const QRect& b
 struct TViewPageControls {
     TShape* Frame;
     QCheckBox* Active;
+    QCheckBox* Beside = nullptr;
     QPushButton* Clear;
     QPushButton* Connect;
     QPushButton* Disconnect;
+    int End; // right of the "Schnittstelle" group's separator
 };
 
-TViewPageControls BuildViewPageControls(QWidget* page, const QString& activeCaption)
+// besideCaption, when given, is a second check box right of the status frame.
+TViewPageControls BuildViewPageControls(QWidget* page, const QString& activeCaption,
+                                        const QString& besideCaption = QString())
 {
     TViewPageControls c;
     c.Frame = NewShape(page, 15000804, 8553090);
@@ -189,13 +194,21 @@ TViewPageControls BuildViewPageControls(QWidget* page, const QString& activeCapt
     c.Frame->setGeometry(8, 6, actionWidth, 26);
     c.Active->setGeometry(14, 9, actionWidth - 10, 20);
     c.Clear->resize(actionWidth, c.Clear->height());
-    const int group = actionWidth + 16;
+    int actionEnd = 8 + actionWidth;
+    if (!besideCaption.isEmpty()) {
+        c.Beside = new QCheckBox(besideCaption, page);
+        const int width = WidthFor(c.Beside, 40);
+        c.Beside->setGeometry(actionEnd + 8, 9, width, 20);
+        actionEnd += 8 + width;
+    }
+    const int group = actionEnd + 8;
     GroupLabel(page, 0, group, QStringLiteral("Aktion"));
     GroupSeparator(page, group);
     c.Connect = Button(page, QStringLiteral("Verbinden"), QRect(group + 8, 6, 96, 28));
     c.Disconnect = Button(page, QStringLiteral("Trennen"), QRect(group + 8, 40, 96, 28));
     GroupLabel(page, group + 1, 111, QStringLiteral("Schnittstelle"));
     GroupSeparator(page, group + 112);
+    c.End = group + 112;
     return c;
 }
 
@@ -356,12 +369,27 @@ void TMainForm::BuildPageTerm()
     PageTerm = new QWidget;
     Notebook1->addWidget(PageTerm);
 
-    const TViewPageControls c = BuildViewPageControls(PageTerm, QStringLiteral("Terminal aktiv"));
+    const TViewPageControls c = BuildViewPageControls(PageTerm, QStringLiteral("Terminal aktiv"),
+                                                      QStringLiteral("Hex"));
     StatusFrame = c.Frame;
     CheckBoxTerminal = c.Active;
+    CheckBoxHex = c.Beside;
     ButtonClear = c.Clear;
     ButtonConnect1 = c.Connect;
     ButtonDisconnect1 = c.Disconnect;
+
+    // Laid out as the run page's "Ausgang": the field, its button right of it.
+    const int left = c.End + 8;
+    EditHexSend = new QLineEdit(PageTerm);
+    EditHexSend->setPlaceholderText(QStringLiteral("23 35 46 31 3B"));
+    EditHexSend->setGeometry(left, 9, 200, 24);
+    BitBtnHexSend = new QToolButton(PageTerm);
+    BitBtnHexSend->setGeometry(left + 204, 7, 28, 28);
+    BitBtnHexSend->setToolTip(QStringLiteral("Senden (hex)"));
+    const int end = left + 204 + 28 + 8;
+    GroupLabel(PageTerm, c.End + 1, end - c.End - 1, QStringLiteral("Senden (hex)"));
+    GroupSeparator(PageTerm, end);
+    TermPageEnd = end + 1;
 }
 
 void TMainForm::BuildPageInterface()
@@ -412,7 +440,7 @@ void TMainForm::ArrangeAddButtons()
     PlaceGroupLabel(InterfaceHelpLabel, portEnd + 1, InterfaceHelpLabel->width());
 
     // The help text may shrink to its least width; the add buttons stay whole.
-    LeastToolWidth = std::max(editEnd + 1, MemoInterfaceHelp->x() + HelpLeastWidth + 4);
+    LeastToolWidth = std::max({editEnd + 1, MemoInterfaceHelp->x() + HelpLeastWidth + 4, TermPageEnd});
     KeepTabsVisible();
     resizeEvent(nullptr);
 }
@@ -480,6 +508,10 @@ void TMainForm::ConnectViewAndInterfaceHandlers()
         TIxPort::SelectTerminalPort(on ? 1 : 0);
     });
     connect(ButtonClear, &QPushButton::clicked, this, [] { Term->Clear(); });
+    connect(CheckBoxHex, &QCheckBox::toggled, this, [](bool on) { Term->SetHex(on); });
+    connect(BitBtnHexSend, &QToolButton::clicked, this, [this] { uTermSend::SendField(EditHexSend); });
+    connect(EditHexSend, &QLineEdit::textEdited, this, [this] { uTermSend::RecheckField(EditHexSend); });
+    EditHexSend->installEventFilter(this);
     for (size_t i = 0; i < PortKinds.size(); ++i)
         connect(PortAddButtons[i], &QToolButton::clicked, this,
                 [create = PortKinds[i].CreateNew] { create(); });
@@ -518,7 +550,8 @@ void TMainForm::MakeSimuGlyphs()
     const struct {
         QToolButton* button;
         const char* picture;
-    } glyphs[] = {{BitBtnRecvSimu, ":/eingang"}, {BitBtnSendSimu, ":/ausgang4"}};
+    } glyphs[] = {{BitBtnRecvSimu, ":/eingang"}, {BitBtnSendSimu, ":/ausgang4"},
+                  {BitBtnHexSend, ":/ausgang4"}};
     for (const auto& g : glyphs) {
         const int side = g.button->width() - 4;
         g.button->setIcon(QIcon(StretchGlyph(QImage(QString::fromLatin1(g.picture)), side, 0xDDDDDD)));
@@ -684,7 +717,8 @@ void TMainForm::dropEvent(QDropEvent* event)
         Qt::QueuedConnection);
 }
 
-// Enter in a manual-command field acts like its button and never reaches the field.
+// Enter in a manual-command field or the hex send field acts like its button and never reaches
+// the field.
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditSimulateRecv && IsEnter(event)) {
@@ -693,6 +727,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == EditSimulateSend && IsEnter(event)) {
         ManualSend();
+        return true;
+    }
+    if (watched == EditHexSend && IsEnter(event)) {
+        uTermSend::SendField(EditHexSend);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -72,9 +72,14 @@ public:
 
     TShape* StatusFrame;
     QCheckBox* CheckBoxTerminal;
+    // Beside "Terminal aktiv": the terminal shows the received bytes as hex rows.
+    QCheckBox* CheckBoxHex;
     QPushButton* ButtonClear;
     QPushButton* ButtonConnect1;
     QPushButton* ButtonDisconnect1;
+    // "Senden (hex)": bytes by their values, sent on the terminal's interface (uTermSend).
+    QLineEdit* EditHexSend;
+    QToolButton* BitBtnHexSend;
 
     QToolButton* BitBtnEntf;
     // The "Schnittstelle Hinzufügen" buttons: one per interface kind, in the order and with the
@@ -87,7 +92,8 @@ public:
     // Sheet area; the property area is the global PanelProperties (uPropertyEditor).
     QWidget* Panel1;
 
-    // The pictures of the two manual-command buttons, scaled to the buttons (start-up).
+    // The pictures of the two manual-command buttons and of the terminal page's send button,
+    // scaled to the buttons (start-up).
     void MakeSimuGlyphs();
 
     // Manual receive: the "Eingang" text is decoded as if an interface had received it, all
@@ -149,6 +155,8 @@ private:
     QLabel* PortAddLabel = nullptr;
     TShape* PortAddLine = nullptr;
     QLabel* InterfaceHelpLabel = nullptr;
+    // The right end of the terminal page's controls.
+    int TermPageEnd = 0;
     // The least width that shows every control of every tool page.
     int LeastToolWidth = 0;
 };

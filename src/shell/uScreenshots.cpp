@@ -10,6 +10,7 @@
 #include <functional>
 #include <numbers>
 #include <cstdio>
+#include <string_view>
 
 #include "editing/uEditMode.h"
 #include "instruments/uIxAnalogDisp.h"
@@ -28,6 +29,7 @@
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
+#include "views/uTermSheet.h"
 
 namespace {
 // Lets the window settle (idle handler, paint events, animations) until done or the deadline.
@@ -227,6 +229,25 @@ bool SaveSendInProgress(const QString& folder)
     return Save(folder, QStringLiteral("5_run_sending.png"));
 }
 
+// The terminal page and sheet with "Terminal aktiv" and "Hex" set, showing what a device sent
+// (commands with CR LF, a value in binary, an escape sequence) as hex rows, and a byte
+// sequence typed into "Senden (hex)". Nothing is connected.
+bool SaveTerminalHex(const QString& folder)
+{
+    TabBar->SelectTab(TSheetSelect::TabTerminal);
+    MainForm->CheckBoxTerminal->setChecked(true);
+    MainForm->CheckBoxHex->setChecked(true);
+    Term->Clear();
+    using namespace std::string_view_literals;
+    Term->AddBytes("#5F12,3;\r\n#7SKessel 2 heizt auf;\r\n"sv);
+    Term->AddBytes("\x02\x10\x00\x00\x48\x41\x03\x1b[0m\r\n"sv);
+    Term->AddBytes("#20F1;\r\n#21F0;\r\n#6F-4,75;\r\n"sv);
+    Term->UpdateView();
+    MainForm->EditHexSend->setText(QStringLiteral("0x23354631 3B"));
+    WaitFor(nullptr, 50);
+    return Save(folder, QStringLiteral("9_terminal_hex.png"));
+}
+
 // The interface page with a TCP client below the serial interface and its settings shown,
 // "Automatisch neu verbinden" set. Nothing is connected.
 bool SaveInterfaces(const QString& folder)
@@ -279,6 +300,7 @@ bool TakeScreenshots(const QString& folder)
     RecordXYAndSpectrum();
     ok = Save(folder, QStringLiteral("8_run_xy_spectrum.png")) && ok;
     ok = SaveInterfaces(folder) && ok;
+    ok = SaveTerminalHex(folder) && ok;
     return ok;
 }
 

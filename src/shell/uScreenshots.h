@@ -2,7 +2,8 @@
 // Drives the started program through a few states and saves a picture of the main window for
 // each into a folder: right after start, the run sheet showing a received value, the edit
 // sheet with two marked instruments, the run sheet with the display instruments fed by the
-// device, and the run sheet while a string send and a push button show their send animation.
+// device, the run sheet while a string send and a push button show their send animation, the
+// recording charts, the interface page, and the terminal showing received bytes in hex.
 #include <QString>
 
 // GUI thread, after StartUp and with the main window shown. False if a picture could not be

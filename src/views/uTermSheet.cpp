@@ -4,9 +4,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "interfaces/uPorts.h"
+#include "protocol/uCutters.h"
 #include "protocol/uTerminal.h"
 #include "views/uConsoleSheet.h"
 #include "views/uViewLook.h"
@@ -15,6 +18,15 @@
 
 TTerm* Term = nullptr;
 TTerminalSheet* TerminalSheet = nullptr;
+
+namespace {
+// Shows the text with its last line in sight, as new bytes arrive at the end.
+void ShowScrolledToEnd(QPlainTextEdit* view, const QString& text)
+{
+    view->setPlainText(text);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+} // namespace
 
 TTerminalSheet::TTerminalSheet(QWidget* parent) : QWidget(parent)
 {
@@ -30,6 +42,16 @@ TTerminalSheet::TTerminalSheet(QWidget* parent) : QWidget(parent)
     Memo1->setUndoRedoEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFont(FixedViewFont());
+
+    HexView = new QPlainTextEdit(area);
+    HexView->setGeometry(Memo1->geometry());
+    area->Anchor(HexView, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    HexView->setReadOnly(true);
+    HexView->setUndoRedoEnabled(false);
+    HexView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    HexView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HexView->setFont(FixedViewFont());
+    HexView->hide();
 }
 
 TTerm::TTerm(TTerminalSheet* sheet) : Sheet(sheet), Updates(std::make_unique<QObject>())
@@ -38,19 +60,29 @@ TTerm::TTerm(TTerminalSheet* sheet) : Sheet(sheet), Updates(std::make_unique<QOb
         line.fill(' ');
 }
 
-void TTerm::AddChar(char c)
+void TTerm::AddBytes(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;
     std::lock_guard<std::mutex> lock(BufferLock);
-    int col = Column + 1;
-    int line = LineIndex;
-    if (col > Columns) {
-        col = 1;
-        line = (LineIndex + 1) % LineCount;
+    for (const char c : bytes) {
+        int col = Column + 1;
+        int line = LineIndex;
+        if (col > Columns) {
+            col = 1;
+            line = (LineIndex + 1) % LineCount;
+        }
+        Lines[line][col - 1] = BlankControl(c);
+        Column = col;
+        LineIndex = line;
     }
-    Lines[line][col - 1] = c;
-    Column = col;
-    LineIndex = line;
+    // Only the last HexRing bytes can still be shown.
+    const size_t skipped = bytes.size() > HexRing ? bytes.size() - HexRing : 0;
+    Received += skipped;
+    for (const char c : bytes.substr(skipped))
+        HexBytes[Received++ % HexRing] = c;
     Changed = true;
+    HexChanged = true;
     if (!UpdateDue.load(std::memory_order_relaxed) && !UpdateDue.exchange(true))
         QMetaObject::invokeMethod(Updates.get(), [this] { PlanUpdate(); }, Qt::QueuedConnection);
 }
@@ -74,6 +106,23 @@ void TTerm::RunPlannedUpdate()
 
 void TTerm::UpdateView()
 {
+    if (HexShown)
+        UpdateHexView();
+    else
+        UpdateTextView();
+}
+
+void TTerm::SetHex(bool on)
+{
+    HexShown = on;
+    Sheet->HexView->setVisible(on);
+    Sheet->Memo1->setVisible(!on);
+    if (Active)
+        UpdateView();
+}
+
+void TTerm::UpdateTextView()
+{
     int lastLine;
     int lastColumn;
     {
@@ -93,8 +142,33 @@ void TTerm::UpdateView()
         text += QLatin1Char('\n');
     }
     text += QString::fromLatin1(Snapshot[lastLine].data(), lastColumn);
-    Sheet->Memo1->setPlainText(text);
-    Sheet->Memo1->verticalScrollBar()->setValue(Sheet->Memo1->verticalScrollBar()->maximum());
+    ShowScrolledToEnd(Sheet->Memo1, text);
+}
+
+void TTerm::UpdateHexView()
+{
+    uint64_t received;
+    {
+        std::lock_guard<std::mutex> lock(BufferLock);
+        if (!HexChanged)
+            return;
+        HexChanged = false;
+        received = Received;
+        HexSnapshot = HexBytes;
+    }
+    constexpr uint64_t rowBytes = uHexText::RowBytes;
+    const uint64_t rows = (received + rowBytes - 1) / rowBytes;
+    const uint64_t firstRow = rows > HexRowCount ? rows - HexRowCount : 0;
+    std::string text;
+    text.reserve(HexRowCount * (uHexText::RowLength + 1));
+    for (uint64_t row = firstRow; row < rows; ++row) {
+        const uint64_t offset = row * rowBytes;
+        const size_t length = static_cast<size_t>(std::min(rowBytes, received - offset));
+        if (row > firstRow)
+            text += '\n';
+        text += uHexText::HexRow(offset, std::string_view(&HexSnapshot[offset % HexRing], length));
+    }
+    ShowScrolledToEnd(Sheet->HexView, QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TTerm::Clear()
@@ -105,9 +179,12 @@ void TTerm::Clear()
         Column = 0;
         for (auto& line : Lines)
             line.fill(' ');
+        Received = 0;
+        HexChanged = false;
     }
     // An empty document is one empty line.
     Sheet->Memo1->clear();
+    Sheet->HexView->clear();
 }
 
 uint32_t TTerm::StatusColor() const
@@ -139,7 +216,13 @@ bool TTerm::ChangedNow()
     return Changed;
 }
 
+uint64_t TTerm::ReceivedNow()
+{
+    std::lock_guard<std::mutex> lock(BufferLock);
+    return Received;
+}
+
 void ConnectTerminalInput(TTerm& term)
 {
-    TIxPort::TerminalAddChar = [&term](char c) { term.AddChar(c); };
+    TIxPort::TerminalAddBytes = [&term](std::string_view bytes) { term.AddBytes(bytes); };
 }

@@ -387,7 +387,7 @@ inline TResolved OfflineLookup(const std::string& name, int port, int socketType
 }
 
 // A fresh channel table per test, recording every decoded console command (channel 0: type
-// letter plus payload) and every character handed to the terminal view; message presentations
+// letter plus payload) and every byte handed to the terminal view; message presentations
 // of the serial reader are recorded and closed at once; names are looked up offline only.
 // Every interface is destroyed after the test.
 class TInterfaceTest : public ::testing::Test {
@@ -400,9 +400,9 @@ protected:
             std::lock_guard lock(Mutex);
             ConsoleLog.emplace_back(text);
         };
-        TIxPort::TerminalAddChar = [this](char c) {
+        TIxPort::TerminalAddBytes = [this](std::string_view bytes) {
             std::lock_guard lock(Mutex);
-            TerminalText.push_back(c);
+            TerminalText.append(bytes);
         };
         TComPort::ShowMessage = [this](const std::string& text, std::function<void()> closed) {
             {
@@ -422,7 +422,7 @@ protected:
         Connection = nullptr;
         delete Terminal;
         Terminal = nullptr;
-        TIxPort::TerminalAddChar = nullptr;
+        TIxPort::TerminalAddBytes = nullptr;
         TComPort::ShowMessage = nullptr;
         THostResolver::Lookup = &THostResolver::SystemLookup;
         THostResolver::WaitMs = SavedNameWaitMs;

@@ -81,7 +81,7 @@ struct TStreamCase {
 
 } // namespace
 
-TEST_F(ComPortTest, ReaderCutsTheStreamIntoCommandsAndShowsEveryCharacter)
+TEST_F(ComPortTest, ReaderCutsTheStreamIntoCommandsAndShowsEveryByteAsReceived)
 {
     const std::string longDropped = "#" + std::string(254, 'x'); // 255 positions without ";"
     const std::string longKept = "#0S" + std::string(251, 'y') + ";"; // exactly 255
@@ -93,7 +93,8 @@ TEST_F(ComPortTest, ReaderCutsTheStreamIntoCommandsAndShowsEveryCharacter)
         {"a # inside a command is an ordinary character", {"#0F1#0F2;"}, {"F1#0F2"}, "", 0, 0},
         {"#5F1#6F2; is one command whose payload is no number", {"#5F1#6F2;"}, {}, "", 0, 0},
         {"the scan resumes after a command", {"#5F1#6F2;#5F3;"}, {}, "", 3, 0},
-        {"control bytes arrive as blanks", {"#0SA\nB\tC\x01;\r"}, {"SA B C "}, "#0SA B C ; ", 0, 0},
+        {"control bytes reach the decoder as blanks and the terminal unchanged",
+         {std::string("#0SA\nB\tC\x01\0;\r", 11)}, {"SA B C  "}, "", 0, 0},
         {"bytes of 128 and above pass unchanged", {"#0S\xE4\xFF;"}, {"S\xE4\xFF"}, "", 0, 0},
         {"255 positions without ; are dropped", {longDropped, "#0F9;"}, {"F9"}, "", 0, 0},
         {"a command of 255 characters is decoded", {longKept}, {longKept.substr(2, 252)}, "", 0, 0},

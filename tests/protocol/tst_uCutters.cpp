@@ -63,7 +63,7 @@ TEST(BlankControlTest, OnlyCodesBelow32BecomeBlanks)
     EXPECT_EQ(BlankControl('\xc3'), '\xc3'); // a byte of a UTF-8 character
 }
 
-TEST(DatagramCutterTest, CutsAtMostOneCommandAndShowsEveryKeptCharacterOnce)
+TEST(DatagramCutterTest, CutsAtMostOneCommandAndShowsEveryKeptByteOnceAsReceived)
 {
     const std::string x296(296, 'x');
     struct Case {
@@ -79,9 +79,9 @@ TEST(DatagramCutterTest, CutsAtMostOneCommandAndShowsEveryKeptCharacterOnce)
         {"#5F1", "#5F1", ""},
         {";#;", ";#;", "#;"},
         {"#5F1#6F2;", "#5F1#6F2;", "#5F1#6F2;"},
-        {"\t#5SA\nB;\r", " #5SA B; ", "#5SA B;"},
+        {"\t#5SA\nB;\r", "\t#5SA\nB;\r", "#5SA B;"},
         {"#5SÄ;", "#5SÄ;", "#5SÄ;"},
-        {std::string("#5S\0x;", 6), "#5S x;", "#5S x;"},
+        {std::string("#5S\0x;", 6), std::string("#5S\0x;", 6), "#5S x;"},
         {"#5S" + x296 + ";", ("#5S" + x296).substr(0, 255), ""}, // ";" lies beyond 255
         {"#5S" + x296.substr(0, 251) + ";zz", "#5S" + x296.substr(0, 251) + ";",
          "#5S" + x296.substr(0, 251) + ";"},

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 #include "views/uConsoleSheet.h"
 #include "views/uTermSheet.h"
 #include "views/uViewLook.h"
+#include "widgets/uInputMark.h"
 
 namespace {
 
@@ -472,6 +474,53 @@ TEST_F(ProgramInterfacesTest, DeletingTheMarkedSerialBoxWhileConnectedKeepsTheOt
     Click(MainForm->ButtonDisconnect);
     EXPECT_FALSE(Connection->Connected);
     EXPECT_EQ(recv->Thread, nullptr);
+}
+
+// The terminal page with "Hex": the device's bytes appear as rows of 16 that fit the view at
+// the window's default size, and "Senden (hex)" sends typed bytes on the serial line by Enter
+// or its button, while a malformed text is marked and sends nothing.
+TEST_F(ProgramInterfacesTest, TheTerminalShowsTheDeviceInHexAndSendsBytesTypedByTheirValues)
+{
+    ASSERT_EQ(MainForm->size(), QSize(954, 463));
+    PortTest::TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    static_cast<TComPort*>(PortList[0])->PortName = pty.SlavePath;
+    ClickTab(3);
+    // "Hex" stands right of the terminal's status frame, in the same group.
+    EXPECT_GE(MainForm->CheckBoxHex->x(), MainForm->StatusFrame->geometry().right());
+    EXPECT_EQ(MainForm->CheckBoxHex->y(), MainForm->CheckBoxTerminal->y());
+    Click(MainForm->CheckBoxTerminal);
+    Click(MainForm->CheckBoxHex);
+    EXPECT_TRUE(TerminalSheet->HexView->isVisible());
+    EXPECT_FALSE(TerminalSheet->Memo1->isVisible());
+    ASSERT_TRUE(ClickConnect(MainForm->ButtonConnect1));
+
+    pty.Write(std::string("#5F1;\0\r\nABCDEFGH", 16));
+    pty.Write("xyz");
+    const QString full = QStringLiteral("00000000  23 35 46 31 3B 00 0D 0A 41 42 43 44 45 46 47 48  #5F1;...ABCDEFGH");
+    const QString last = QStringLiteral("00000010  78 79 7A ") + QString(13 * 3, ' ') + QStringLiteral(" xyz");
+    EXPECT_TRUE(ProcessUntil([&] { return TerminalSheet->HexView->toPlainText() == full + '\n' + last; }))
+        << TerminalSheet->HexView->toPlainText().toStdString();
+    // A full row fits the view beside its scroll bar: nothing of it is hidden to the right.
+    QPlainTextEdit* view = TerminalSheet->HexView;
+    const int margins = 2 * static_cast<int>(view->document()->documentMargin());
+    EXPECT_LE(view->fontMetrics().horizontalAdvance(full) + margins, view->viewport()->width());
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+
+    QLineEdit* field = MainForm->EditHexSend;
+    Type(field, QStringLiteral("0x23354631 3B"));
+    EXPECT_EQ(pty.Read(5), "#5F1;");
+    EXPECT_FALSE(IsMarkedInvalid(field));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("23 3"));
+    Click(MainForm->BitBtnHexSend);
+    EXPECT_TRUE(IsMarkedInvalid(field));
+    QTest::keyClicks(field, QStringLiteral("5"));
+    EXPECT_FALSE(IsMarkedInvalid(field)) << "corrected: the mark goes";
+    Click(MainForm->BitBtnHexSend);
+    EXPECT_EQ(pty.Read(2), "#5") << "the malformed text sent nothing before";
+    Click(MainForm->CheckBoxHex);
+    EXPECT_EQ(TerminalSheet->Memo1->toPlainText(), QStringLiteral("#5F1;   ABCDEFGHxyz"));
 }
 
 } // namespace
