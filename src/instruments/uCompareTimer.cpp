@@ -182,7 +182,9 @@ void TCompareTimer::AdvanceTo(int64_t now)
     if (!Driven)
         return;
     DriverNow = std::max(DriverNow, now);
-    FireDue(DriverNow);
+    // Each firing at its own time of the driver's clock: a sample's time is the recorded time.
+    while (Schedule.Running && Schedule.NextTick + Schedule.Interval <= DriverNow)
+        FireDue(Schedule.NextTick + Schedule.Interval);
 }
 
 void TCompareTimer::JumpTo(int64_t now)

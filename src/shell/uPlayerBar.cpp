@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common/uConvert.h"
 #include "instruments/uIxChartFrame.h"

@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "PortTestSupport.h"
+#include "common/uConvert.h"
 #include "interfaces/uPlayback.h"
 #include "protocol/uSamplingClock.h"
 
@@ -64,7 +66,7 @@ protected:
 TEST_F(PlaybackTest, EachValueComesAtItsRecordedTimeScaledByTheSpeed)
 {
     TPlayback* playback = Play("--- a ---\n1 0,00 1\n2 1,00 2\n3 3,00 3\n", "2");
-    EXPECT_EQ(playback->State().DurationMs, 3000);
+    EXPECT_EQ(playback->State().DurationMs.load(), 3000);
     ASSERT_TRUE(WaitUntil([&] { return ChannelValue(7) == 1; }));
     // 499 ms at speed 2: the time line stands at 0,998 s, before the second value.
     Now += 499;
@@ -78,7 +80,7 @@ TEST_F(PlaybackTest, EachValueComesAtItsRecordedTimeScaledByTheSpeed)
     Now += 1000;
     ASSERT_TRUE(PositionIs(playback, 2000));
     EXPECT_EQ(ChannelValue(7), 2);
-    EXPECT_FALSE(playback->State().Ended);
+    EXPECT_FALSE(playback->State().Ended.load());
     Now += 1000;
     ASSERT_TRUE(WaitUntil([&] { return ChannelValue(7) == 3 && playback->State().Ended; }));
     // The end leaves the interface connected, its box says so.
@@ -113,7 +115,7 @@ TEST_F(PlaybackTest, AtMaxEveryValueGoesThroughTheDecoderInOrderAsFastAsItCan)
     ASSERT_EQ(console.size(), 5000u);
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(console[size_t(i)], "F" + std::to_string(i));
-    EXPECT_EQ(playback->State().PositionMs, 49990);
+    EXPECT_EQ(playback->State().PositionMs.load(), 49990);
 }
 
 TEST_F(PlaybackTest, RepeatStartsAgainAtTheEnd)
@@ -124,7 +126,7 @@ TEST_F(PlaybackTest, RepeatStartsAgainAtTheEnd)
     const std::vector<std::string> console = Console();
     for (size_t i = 0; i < console.size(); ++i)
         ASSERT_EQ(console[i], "F" + std::to_string(i % 3 + 1));
-    EXPECT_FALSE(playback->State().Ended);
+    EXPECT_FALSE(playback->State().Ended.load());
 }
 
 TEST_F(PlaybackTest, AJumpGivesEveryChannelItsValueOfThatTime)
@@ -142,7 +144,7 @@ TEST_F(PlaybackTest, AJumpGivesEveryChannelItsValueOfThatTime)
     ASSERT_TRUE(WaitUntil([&] { return playback->State().Jumps == 1; }));
     EXPECT_EQ(ChannelValue(1), 57);
     EXPECT_EQ(ChannelValue(12), 5);
-    EXPECT_EQ(playback->State().PositionMs, 57500);
+    EXPECT_EQ(playback->State().PositionMs.load(), 57500);
     // Back to the start: the values of that time again, and on from there.
     playback->JumpTo(0);
     ASSERT_TRUE(WaitUntil([&] { return playback->State().Jumps == 2; }));
