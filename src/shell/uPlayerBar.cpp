@@ -33,7 +33,9 @@ TPlayerBar::TPlayerBar(QWidget* page, int left) : QScrollArea(page), Page(page),
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
 
-    auto* content = new QWidget;
+    // Measured in the page's font, which the content takes once it is in the bar.
+    auto* content = new QWidget(this);
+    content->setFont(page->font());
     content->setAutoFillBackground(false);
     PlayButton = new QToolButton(content);
     PlayButton->setToolTip(QStringLiteral("Wiedergabe / Pause"));
@@ -53,7 +55,7 @@ TPlayerBar::TPlayerBar(QWidget* page, int left) : QScrollArea(page), Page(page),
     SpeedBox->setToolTip(QStringLiteral("Geschwindigkeit: 0,1 bis 100 oder \"max\""));
     for (double speed : {0.1, 0.5, 1.0, 2.0, 5.0, 10.0, 100.0, 0.0})
         SpeedBox->addItem(QString::fromStdString(TPlayback::SpeedText(speed)));
-    SpeedBox->setGeometry(speedLabelX + speedLabelWidth, 6, SpeedWidth, RowHeight);
+    SpeedBox->setGeometry(speedLabelX + speedLabelWidth + Gap / 2, 6, SpeedWidth, RowHeight);
     const int width = std::max(ContentWidth, SpeedBox->geometry().right() + Gap);
     Slider = new QSlider(Qt::Horizontal, content);
     Slider->setGeometry(Gap, 40, width - 2 * Gap, RowHeight);

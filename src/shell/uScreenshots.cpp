@@ -256,9 +256,11 @@ bool SavePlayback(const QString& folder)
                          5 + 4 * std::sin(2 * std::numbers::pi * i / 100.0));
         std::fclose(file);
     }
+    // The recording alone: the interfaces of the earlier pictures have no device here.
+    TIxPort::FreeAll();
     auto* playback = new TPlayback();
     playback->FileName = path;
-    playback->Channel = 5;
+    playback->Channel = 3;
     playback->Speed = 2;
     TabBar->SelectTab(TSheetSelect::TabRun);
     Connection->Connect();

@@ -105,6 +105,7 @@ TEST_F(PlayerBarTest, ShowsWithAPlaybackInterfaceAndItsJumpResetsChartsAndRecord
 TEST_F(PlayerBarTest, ScrollsInAWindowTooNarrowForIt)
 {
     new TPlayback();
+    TabBar->SelectTab(TSheetSelect::TabRun);
     Bar()->Update();
     ASSERT_TRUE(Bar()->isVisible());
     // The bar takes the page's room right of the manual commands, whatever the window's width.
