@@ -119,6 +119,8 @@ FONT = {
     "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
     "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
     "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
 }
 
 
@@ -132,6 +134,8 @@ def lettered(name, label, background, arrow=None):
     elif arrow == "out":  # arrow pointing right, out of the program
         p.rect(x + 1, 5, x + 6, 6, (255, 255, 255))
         p.polygon([(x + 11, 6), (x + 6, 2), (x + 6, 10)], (255, 255, 255))
+    elif arrow == "play":  # the play triangle of a player
+        p.polygon([(x + 2, 2), (x + 9, 6), (x + 2, 10)], (255, 255, 255))
     p.save(name)
 
 
@@ -224,6 +228,7 @@ def interface_pictures():
     lettered("44x12_UDPRecv", "UDP", (30, 130, 60), "in")
     lettered("44x12_UDPSend", "UDP", (190, 100, 20), "out")
     lettered("44x12_TCP", "TCP", (110, 60, 150))
+    lettered("44x12_Play", "REC", (150, 40, 60), "play")
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@
 # button press are being sent, the run sheet with a time chart and a multi time chart after a
 # few seconds of recording, the run sheet with an XY chart drawing the Lissajous figure of the
 # simulator's two sines and a spectrum showing the peak of one of them, and the interface page
-# with a TCP client's settings, and the terminal showing a device's bytes as hex rows with a
-# byte sequence typed into "Senden (hex)"; then
+# with a TCP client's settings, the terminal showing a device's bytes as hex rows with a byte
+# sequence typed into "Senden (hex)", and the run sheet playing a recording back with the player
+# bar (copied to docs/player_bar.png for the README); then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail
@@ -15,6 +16,9 @@ cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"
 scripts/setup.sh build >&2
 QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
+mkdir -p docs
+cp "$folder/9_player_bar.png" docs/player_bar.png
+echo "wrote docs/player_bar.png"
 
 # The demo project fed by the device simulator for a few seconds: the picture at the top of
 # the README.

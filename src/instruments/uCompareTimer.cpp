@@ -39,6 +39,12 @@ int64_t TCompareSchedule::UntilDue(int64_t now) const
     return std::max<int64_t>(0, NextTick + Interval - now);
 }
 
+void TCompareSchedule::Rebase(int64_t from, int64_t to)
+{
+    StartTick += to - from;
+    NextTick += to - from;
+}
+
 int64_t TCompareTimer::SteadyMilliseconds()
 {
     using namespace std::chrono;
@@ -51,10 +57,12 @@ TCompareTimer::TCompareTimer(TClock clock, bool ownThread)
 {
     if (ownThread)
         Thread = std::thread([this] { Run(); });
+    TSamplingClock::Join(this);
 }
 
 TCompareTimer::~TCompareTimer()
 {
+    TSamplingClock::Leave(this);
     {
         std::lock_guard<std::mutex> guard(Lock);
         Quit = true;
@@ -74,6 +82,7 @@ void TCompareTimer::SetInterval(int milliseconds)
 {
     std::lock_guard<std::mutex> guard(Lock);
     Schedule.Interval = std::max(1, milliseconds);
+    TSamplingClock::MarkChanged();
 }
 
 void TCompareTimer::SetPeriod(double seconds)
@@ -94,10 +103,11 @@ void TCompareTimer::SetEnabled(bool enabled)
         if (enabled == Schedule.Running)
             return;
         if (enabled)
-            Schedule.Start(Clock());
+            Schedule.Start(Now());
         else
-            Schedule.Stop(Clock());
+            Schedule.Stop(Now());
     }
+    TSamplingClock::MarkChanged();
     Wake.notify_all();
 }
 
@@ -111,15 +121,16 @@ void TCompareTimer::Reset()
 {
     {
         std::lock_guard<std::mutex> guard(Lock);
-        Schedule.Reset(Clock());
+        Schedule.Reset(Now());
     }
+    TSamplingClock::MarkChanged();
     Wake.notify_all();
 }
 
 int TCompareTimer::RunDue()
 {
     std::lock_guard<std::mutex> guard(Lock);
-    return FireDue(Clock());
+    return FireDue(Now());
 }
 
 // Under Lock.
@@ -141,11 +152,54 @@ void TCompareTimer::Run()
     NameThisThread("chart sampler");
     std::unique_lock<std::mutex> guard(Lock);
     while (!Quit) {
-        if (!Schedule.Running) {
-            Wake.wait(guard, [this] { return Quit || Schedule.Running; });
+        // While driven, the driver's thread fires.
+        if (!Schedule.Running || Driven) {
+            Wake.wait(guard, [this] { return Quit || (Schedule.Running && !Driven); });
             continue;
         }
         FireDue(Clock());
         Wake.wait_for(guard, std::chrono::milliseconds(Schedule.UntilDue(Clock())));
     }
+}
+
+void TCompareTimer::FollowDriver(bool driven, int64_t now)
+{
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (driven == Driven)
+            return;
+        const int64_t from = Now();
+        Driven = driven;
+        DriverNow = now;
+        Schedule.Rebase(from, Now());
+    }
+    Wake.notify_all();
+}
+
+void TCompareTimer::AdvanceTo(int64_t now)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!Driven)
+        return;
+    DriverNow = std::max(DriverNow, now);
+    // Each firing at its own time of the driver's clock: a sample's time is the recorded time.
+    while (Schedule.Running && Schedule.NextTick + Schedule.Interval <= DriverNow)
+        FireDue(Schedule.NextTick + Schedule.Interval);
+}
+
+void TCompareTimer::JumpTo(int64_t now)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!Driven)
+        return;
+    Schedule.Rebase(DriverNow, now);
+    DriverNow = now;
+}
+
+int64_t TCompareTimer::NextDue() const
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!Driven || !Schedule.Running)
+        return INT64_MAX;
+    return Schedule.NextTick + Schedule.Interval;
 }

@@ -3,13 +3,17 @@
 // whole multiples of Interval after the time line's start, with the elapsed milliseconds of
 // that time line: a late firing is made up at once (several calls in a row), so the long-run
 // rate has no drift, and the time spent disabled does not count, so a new connect continues
-// the time line where the last one stopped. No widget is touched here.
+// the time line where the last one stopped. No widget is touched here. While a playback drives
+// the sampling clock (protocol/uSamplingClock.h) the timer fires on the playback's thread at
+// the recorded times instead of on its own.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "protocol/uSamplingClock.h"
 
 // The schedule alone, on a clock given to each call: what the timer's thread runs and what the
 // tests drive without sleeping. Milliseconds throughout.
@@ -28,9 +32,12 @@ struct TCompareSchedule {
     bool TakeDue(int64_t now, int64_t& elapsed);
     // Milliseconds from now until the next firing is due (0 when one is due already).
     int64_t UntilDue(int64_t now) const;
+    // The clock the schedule runs on changed from reading from to reading to: the time line
+    // goes on without a jump.
+    void Rebase(int64_t from, int64_t to);
 };
 
-class TCompareTimer {
+class TCompareTimer : public TClockFollower {
 public:
     using TClock = std::function<int64_t()>; // a monotonic tick in milliseconds
     using THandler = std::function<void(int64_t elapsedMs)>;
@@ -42,7 +49,7 @@ public:
     // RunDue then fires what is due, for tests on an injected clock.
     explicit TCompareTimer(TClock clock = &SteadyMilliseconds, bool ownThread = true);
     // Ends the thread: it wakes at once, finishes a call in progress and joins.
-    ~TCompareTimer();
+    ~TCompareTimer() override;
     TCompareTimer(const TCompareTimer&) = delete;
     TCompareTimer& operator=(const TCompareTimer&) = delete;
 
@@ -60,7 +67,15 @@ public:
     // Fires every firing that is due at the clock's now; returns how many.
     int RunDue();
 
+    // TClockFollower: the playback's clock (any thread).
+    void FollowDriver(bool driven, int64_t now) override;
+    void AdvanceTo(int64_t now) override;
+    void JumpTo(int64_t now) override;
+    int64_t NextDue() const override;
+
 private:
+    // The clock the schedule runs on: the driver's while driven, else Clock. Under Lock.
+    int64_t Now() const { return Driven ? DriverNow : Clock(); }
     int FireDue(int64_t now);
     void Run();
 
@@ -70,5 +85,7 @@ private:
     mutable std::mutex Lock;
     std::condition_variable Wake;
     bool Quit = false;
+    bool Driven = false;   // under Lock
+    int64_t DriverNow = 0; // under Lock
     std::thread Thread;
 };

@@ -127,6 +127,9 @@ public:
     void Stop();
     // GUI thread: queues the command if it fits whole; false when it was dropped.
     bool Queue(std::string_view command);
+    // Any thread: the thread's wait ends and it steps once more (a transport without a
+    // descriptor has news from the window).
+    void Nudge() { Wake->Give(); }
 
     // Any thread: the transport is gone (lost, or failed for ErrorPersistMs); LostError is the
     // last error.

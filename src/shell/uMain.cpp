@@ -36,6 +36,7 @@
 #include "shell/uFailureView.h"
 #include "shell/uFileDrop.h"
 #include "shell/uFill.h"
+#include "shell/uPlayerBar.h"
 #include "shell/uSignals.h"
 #include "shell/uTabBar.h"
 #include "views/uConsoleSheet.h"
@@ -322,6 +323,12 @@ void TMainForm::BuildPageRun()
     BitBtnSendSimu->setGeometry(453, 41, 28, 28);
     GroupLabel(PageRun, 249, 240, QStringLiteral("Manuelle Befehle"));
     GroupSeparator(PageRun, 489);
+
+    PlayerBar = new TPlayerBar(PageRun, 490);
+    PlayerBar->Cancel = [] {
+        if (Connection)
+            Connection->Disconnect();
+    };
 }
 
 void TMainForm::BuildPageEdit()

@@ -19,6 +19,7 @@ class QToolButton;
 class TFailureView;
 class TFileHandling;
 class TIconButton;
+class TPlayerBar;
 class TShape;
 
 class TMainForm : public QWidget, public TConnectionView {
@@ -55,6 +56,8 @@ public:
     QLineEdit* EditSimulateSend;
     QToolButton* BitBtnSendSimu;
     TShape* PanelSendSimu;
+    // Beside the manual commands while the project has a playback interface.
+    TPlayerBar* PlayerBar = nullptr;
 
     QToolButton* ButtonDelete;
     // The "Instrumente Hinzufügen" buttons: one per instrument kind, in the order and with the

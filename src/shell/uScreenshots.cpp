@@ -24,7 +24,10 @@
 #include "instruments/uIxXYChart.h"
 #include "instruments/uIxled.h"
 #include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uConnection.h"
+#include "interfaces/uPlayback.h"
 #include "interfaces/uTcpClient.h"
+#include "shell/uPlayerBar.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
 #include "shell/uSheetSelect.h"
@@ -259,6 +262,42 @@ bool SaveInterfaces(const QString& folder)
     WaitFor(nullptr, 50);
     return Save(folder, QStringLiteral("7_interfaces_tcp.png"));
 }
+// The run sheet playing a minute of a recorded sine back at speed 2, paused after a few
+// seconds of recording time; and the player bar alone, for the README.
+bool SavePlayback(const QString& folder)
+{
+    const std::string path = QDir(folder).filePath(QStringLiteral("sinus.dat")).toStdString();
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (!file)
+            return false;
+        std::fprintf(file, "--- Aufnahme ---\n");
+        for (int i = 0; i <= 600; ++i)
+            std::fprintf(file, "%d %d,%02d %.3f\n", i + 1, i / 10, i % 10 * 10,
+                         5 + 4 * std::sin(2 * std::numbers::pi * i / 100.0));
+        std::fclose(file);
+    }
+    // The recording alone: the interfaces of the earlier pictures have no device here.
+    TIxPort::FreeAll();
+    auto* playback = new TPlayback();
+    playback->FileName = path;
+    playback->Channel = 3;
+    playback->Speed = 2;
+    TabBar->SelectTab(TSheetSelect::TabRun);
+    Connection->Connect();
+    WaitFor([playback] { return playback->State().PositionMs >= 3000; }, 5000);
+    playback->PlayPause(false);
+    WaitFor([playback] { return !playback->State().Playing; }, 1000);
+    MainForm->PlayerBar->Update();
+    WaitFor(nullptr, 100);
+    bool ok = Save(folder, QStringLiteral("9_run_playback.png"));
+    const QString bar = QDir(folder).filePath(QStringLiteral("9_player_bar.png"));
+    const bool barOk = MainForm->PlayerBar->grab().save(bar);
+    std::fprintf(barOk ? stdout : stderr, "%s %s\n", barOk ? "wrote" : "could not write", qPrintable(bar));
+    Connection->Disconnect();
+    playback->Destroy();
+    return ok && barOk;
+}
 } // namespace
 
 bool TakeScreenshots(const QString& folder)
@@ -301,6 +340,7 @@ bool TakeScreenshots(const QString& folder)
     ok = Save(folder, QStringLiteral("8_run_xy_spectrum.png")) && ok;
     ok = SaveInterfaces(folder) && ok;
     ok = SaveTerminalHex(folder) && ok;
+    ok = SavePlayback(folder) && ok;
     return ok;
 }
 

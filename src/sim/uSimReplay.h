@@ -1,11 +1,5 @@
 #pragma once
-// Replaying a recording of Orvento's file recorder. Its lines, in either layout:
-//   plain:        [number " "] [seconds " "] value           1 0,40 12,3
-//   spreadsheet:  [number ";"] [seconds ";"] value ";"       1;0,40;12,3;
-// with the recording system's decimal separator ("," or "."), a leading "sep=;" line in the
-// spreadsheet layout and a dashed line "--- date time ---" at the start of every recording
-// (appended recordings carry one each). The running number has digits only; the seconds
-// always have two decimals, which tells them apart when only one of the two is there.
+// Replaying a recording of Orvento's file recorder (its lines: protocol/uRecordedLines.h).
 // Whatever else a file holds (endless lines, time stamps a lifetime away) is reported, counted
 // and passed over: it never holds the replay up nor takes its memory.
 #include <cstdint>
@@ -14,25 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/uRecordedLines.h"
 #include "sim/uSimSchedule.h"
 
-// A recorder's line is a few dozen characters; a longer line is no value line.
-constexpr size_t MaxRecordedLineLength = 1024;
 // A time stamp further than this from the one before (seconds, either way) is no recorded time.
 constexpr double MaxTimeJump = 3600;
-
-struct TRecordedValue {
-    int64_t LineNumber = 0; // 1-based line of the file
-    bool HasTime = false;
-    double Seconds = 0; // recording time, when HasTime
-    double Value = 0;
-};
-
-enum class TRecordedLine { Value, NoValue, Malformed };
-
-// What one line holds: a value, no value (empty, "sep=;", a dashed start line), or something
-// malformed, with why saying what is wrong.
-TRecordedLine ReadRecordedLine(std::string_view line, TRecordedValue& value, std::string& why);
 
 // The values of a recording, one at a time, read as the replay goes (a long recording is
 // never held whole). A malformed line, a line longer than MaxRecordedLineLength and a time

@@ -9,7 +9,7 @@
 
 // The text entries that take only certain words, with a word other than their default.
 inline const std::map<std::string, std::string> OtherEntryWords = {
-    {"separator", "comma"}, {"style", "line"}, {"window", "hamming"}, {"scale", "db"}};
+    {"separator", "comma"}, {"style", "line"}, {"window", "hamming"}, {"scale", "db"}, {"speed", "max"}};
 // The integer entries that take only certain numbers, with one other than their default.
 inline const std::map<std::string, int32_t> OtherEntryIntegers = {{"length", 2048}};
 
