@@ -6,7 +6,7 @@
 # button press are being sent, the run sheet with a time chart and a multi time chart after a
 # few seconds of recording, the run sheet with an XY chart drawing the Lissajous figure of the
 # simulator's two sines and a spectrum showing the peak of one of them, and the interface page
-# with a TCP client's settings; then
+# with a TCP client's settings and with an MQTT interface's settings; then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail

@@ -23,6 +23,7 @@
 #include "instruments/uIxXYChart.h"
 #include "instruments/uIxled.h"
 #include "interfaces/uInterfaceSheet.h"
+#include "interfaces/uMqttClient.h"
 #include "interfaces/uTcpClient.h"
 #include "shell/uInit.h"
 #include "shell/uMain.h"
@@ -238,6 +239,17 @@ bool SaveInterfaces(const QString& folder)
     WaitFor(nullptr, 50);
     return Save(folder, QStringLiteral("7_interfaces_tcp.png"));
 }
+
+// The interface page with an MQTT interface below them and its settings shown. Nothing is
+// connected.
+bool SaveInterfacesMqtt(const QString& folder)
+{
+    auto* client = new TMqttClient();
+    TabBar->SelectTab(TSheetSelect::TabInterface);
+    uInterfaceSheet::PortBoxClick(client->PortBox);
+    WaitFor(nullptr, 50);
+    return Save(folder, QStringLiteral("9_interfaces_mqtt.png"));
+}
 } // namespace
 
 bool TakeScreenshots(const QString& folder)
@@ -279,6 +291,7 @@ bool TakeScreenshots(const QString& folder)
     RecordXYAndSpectrum();
     ok = Save(folder, QStringLiteral("8_run_xy_spectrum.png")) && ok;
     ok = SaveInterfaces(folder) && ok;
+    ok = SaveInterfacesMqtt(folder) && ok;
     return ok;
 }
 
