@@ -314,6 +314,8 @@ TMqttLink::TAttempt TMqttLink::Attempt(const std::string& address, int port, int
     mosquitto_subscribe_v5_callback_set(Client, &OnSubscribe);
     mosquitto_publish_v5_callback_set(Client, &OnPublish);
     mosquitto_message_v5_callback_set(Client, &OnMessage);
+    Address = address;
+    Port = port;
     const int rc = mosquitto_connect_async(Client, address.c_str(), port, TMqttClient::KeepAliveS);
     if (rc != MOSQ_ERR_SUCCESS) {
         failure = rc == MOSQ_ERR_ERRNO ? TTcpBlockSocket::ErrorText(errno) : LibraryErrorText(rc);
@@ -348,10 +350,11 @@ std::string TMqttLink::PumpUntil(bool (TMqttLink::*done)() const, TInterfaceThre
             continue;
         errno = 0;
         const int rc = mosquitto_loop(Client, 0, 1);
+        const int error = errno;
+        if ((this->*done)())
+            break; // the broker answered (and may have closed since): the answer tells why
         if (rc == MOSQ_ERR_ERRNO)
-            return TTcpBlockSocket::ErrorText(errno);
-        if (rc == MOSQ_ERR_CONN_LOST && (this->*done)())
-            break; // the broker answered, then closed: the answer tells why
+            return TTcpBlockSocket::ErrorText(error);
         if (rc != MOSQ_ERR_SUCCESS)
             return LibraryErrorText(rc);
     }
@@ -427,6 +430,8 @@ TTransport::TStepResult TMqttLink::Step(const TReady& /*ready*/, TInterfaceThrea
     errno = 0;
     const int rc = mosquitto_loop(Client, 0, 1);
     const int error = errno;
+    if (Failure == 0 && rc == MOSQ_ERR_CONN_LOST && BrokerStillServes(thread))
+        Failure = TMqttClient::FailureCode(TMqttClient::TFailure::BrokerDisconnect, MQTT_RC_SESSION_TAKEN_OVER);
     if (Failure == 0 && rc != MOSQ_ERR_SUCCESS)
         Failure = rc == MOSQ_ERR_ERRNO ? TMqttClient::FailureCode(TMqttClient::TFailure::System, error)
                                        : TMqttClient::FailureCode(TMqttClient::TFailure::Library, rc);
@@ -441,6 +446,43 @@ void TMqttLink::Drain(TInterfaceThread& thread)
 {
     if (Client && Failure == 0)
         PublishQueued(thread);
+}
+
+bool TMqttLink::BrokerStillServes(TInterfaceThread& thread) const
+{
+    struct TProbe {
+        bool Answered = false;
+        int Code = -1;
+    } probe;
+    mosquitto* client = mosquitto_new(nullptr, true, &probe);
+    if (!client)
+        return false;
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, Version == 5 ? MQTT_PROTOCOL_V5 : MQTT_PROTOCOL_V311);
+    mosquitto_connect_v5_callback_set(client, [](mosquitto*, void* self, int code, int, const mosquitto_property*) {
+        static_cast<TProbe*>(self)->Answered = true;
+        static_cast<TProbe*>(self)->Code = code;
+    });
+    const auto deadline = TClock::now() + std::chrono::milliseconds(ProbeMs);
+    if (mosquitto_connect_async(client, Address.c_str(), Port, TMqttClient::KeepAliveS) == MOSQ_ERR_SUCCESS) {
+        while (!probe.Answered && !thread.Stopping()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+            if (left.count() <= 0)
+                break;
+            const int stopFd = thread.StopRequest().Fd();
+            pollfd waits[2] = {{mosquitto_socket(client),
+                                static_cast<short>(POLLIN | (mosquitto_want_write(client) ? POLLOUT : 0)), 0},
+                               {stopFd, POLLIN, 0}};
+            PollWithin(waits, 2, stopFd < 0 ? std::min<int>(TStopSignal::SliceMs, left.count()) : left.count());
+            if (mosquitto_loop(client, 0, 1) != MOSQ_ERR_SUCCESS && !probe.Answered)
+                break;
+        }
+    }
+    if (probe.Answered && probe.Code == 0) {
+        mosquitto_disconnect(client);
+        mosquitto_loop(client, 0, 1);
+    }
+    mosquitto_destroy(client);
+    return probe.Answered && probe.Code == 0;
 }
 
 void TMqttLink::PublishQueued(TInterfaceThread& thread)

@@ -139,6 +139,11 @@ private:
     bool ConnackCame() const { return Connacked; }
     bool SubackCame() const { return Subacked; }
     std::string Subscribe(TInterfaceThread& thread);
+    // After the broker closed the connection without a reason: whether it still takes a new
+    // client at once. A broker that serves on while it ended this client's connection gave
+    // the client id to another client (a broker that says so sends the reason code instead).
+    bool BrokerStillServes(TInterfaceThread& thread) const;
+    static constexpr int ProbeMs = 1000;
     void Destroy();
     void PublishQueued(TInterfaceThread& thread);
     // One message's payload: shown, cut into commands and decoded.
@@ -166,6 +171,8 @@ private:
     const int NameWaitMs;
 
     mosquitto* Client = nullptr;
+    std::string Address; // the broker's numeric address and port of the last attempt
+    int Port = 0;
     int Version = 5;
     std::chrono::steady_clock::time_point Deadline;
     bool Connacked = false;

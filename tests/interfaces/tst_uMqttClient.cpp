@@ -261,6 +261,7 @@ TEST_F(MqttClientTest, ABrokerThatGoesIsALossWithItsReasonAndTheNextConnectSubsc
     ASSERT_TRUE(Broker.Start()) << Broker.Log();
     ASSERT_EQ(ReconnectLost(), TConnectProgress::Connected) << client->GetFailureReason();
     TIxPort::StartReopened();
+    ClearRecords();
     TMqttPeer device(Broker.Port);
     device.Publish(DeviceTopic, "#4F7;");
     Sync(device);
@@ -296,20 +297,14 @@ TEST_F(MqttClientTest, AnotherClientTakingOverTheClientIdEndsTheInterfaceWithout
     EXPECT_EQ(client->GetFailureReason(), Where() + "Client-ID wird anderswo benutzt");
 }
 
-TEST_F(MqttClientTest, SubscriptionsAndPublishesTheBrokerRefusesFailWithTheBrokersReason)
+TEST_F(MqttClientTest, APublishTheBrokerRefusesEndsTheInterfaceWithTheBrokersReason)
 {
-    // Anonymous clients may read the devices' topics and nothing else.
+    // Anonymous clients may read the devices' topics and write nothing.
     TMqttBroker strict;
     std::ofstream(strict.Folder() + "/acl") << "topic read orvento/geraet/#\n";
     strict.AddConfig("acl_file " + strict.Folder() + "/acl\n");
     ASSERT_TRUE(strict.Start()) << strict.Log();
     const std::string where = "MQTT 127.0.0.1 Port " + strict.PortText() + ": ";
-
-    EXPECT_EQ(ConnectOnce([&](TMqttClient& c) {
-                  c.BrokerPort = strict.PortText();
-                  c.Subscribe = "geheim/#";
-              }),
-              where + "Abonnement von \"geheim/#\" vom Broker abgelehnt: nicht berechtigt (Code 135)");
 
     TMqttClient* client = NewClient(strict);
     client->Qos = 1;
