@@ -26,6 +26,8 @@ void Mark(QLineEdit* edit, const std::string& reason)
 TMqttClientPage::TMqttClientPage()
 {
     QFormLayout* form = SettingsPanel(QStringLiteral("MQTT"));
+    // Topics are longer than an address: the panel takes the room the page has no other use for.
+    form->parentWidget()->setFixedWidth(PanelWidth);
     EditBroker = AddEdit(form, QStringLiteral("Broker"));
     EditPort = AddEdit(form, QStringLiteral("Port"));
     EditSubscribe = AddEdit(form, QStringLiteral("Empfangen von"));

@@ -16,6 +16,8 @@ public:
     QLineEdit* EditClientId = nullptr;  // empty: a random one
     QCheckBox* CheckBoxReconnect = nullptr;
 
+    static constexpr int PanelWidth = 400;
+
     // Handlers (GUI thread).
     void SettingUpdate() override;
     void ParamsEditingDone();
