@@ -25,12 +25,14 @@
 
 #include "BenchComparison.h"
 #include "BenchMachine.h"
+#include "common/uConvert.h"
 #include "formula/UInterpreter.h"
 #include "instruments/uIxElementBase.h"
 #include "instruments/uIxFileRec.h"
 #include "interfaces/MqttBroker.h"
 #include "interfaces/uConnection.h"
 #include "interfaces/uMqttClient.h"
+#include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
 
 namespace {
@@ -168,7 +170,7 @@ TRun RunBare(int port, long count)
     });
     TRun run;
     if (mosquitto_connect(client, "127.0.0.1", port, TMqttClient::KeepAliveS) != MOSQ_ERR_SUCCESS ||
-        mosquitto_subscribe_v5(client, nullptr, "orvento/geraet/#", 1, nullptr) != MOSQ_ERR_SUCCESS ||
+        mosquitto_subscribe_v5(client, nullptr, "orvento/geraet/#", 1, 0, nullptr) != MOSQ_ERR_SUCCESS ||
         mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS) {
         mosquitto_destroy(client);
         return run;
