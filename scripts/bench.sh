@@ -14,9 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build >/dev/null
 
-# The formula benchmark's comparison, and the X server the window benchmarks run under.
+# The formula benchmark's comparison, the X server the window benchmarks run under, and the
+# broker the MQTT benchmark starts on loopback.
 missing=()
-for package in libmuparser-dev xvfb xauth; do
+for package in libmuparser-dev xvfb xauth mosquitto; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then

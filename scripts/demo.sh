@@ -6,7 +6,8 @@
 # terminal. Arguments go to Orvento.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build >&2
+# The demo's devices may also meet on an MQTT broker: the mosquitto program comes with it.
+ORVENTO_EXTRA_PACKAGES="mosquitto" scripts/setup.sh build >&2
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "orvento: no display found (DISPLAY is not set); run it with 'xvfb-run scripts/demo.sh'" >&2
   exit 1

@@ -6,9 +6,10 @@
 # button press are being sent, the run sheet with a time chart and a multi time chart after a
 # few seconds of recording, the run sheet with an XY chart drawing the Lissajous figure of the
 # simulator's two sines and a spectrum showing the peak of one of them, and the interface page
-# with a TCP client's settings, the terminal showing a device's bytes as hex rows with a byte
-# sequence typed into "Senden (hex)", and the run sheet playing a recording back with the player
-# bar (copied to docs/player_bar.png for the README); then
+# with a TCP client's settings and with an MQTT interface's settings, the terminal showing a
+# device's bytes as hex rows with a byte sequence typed into "Senden (hex)", and the run sheet
+# playing a recording back with the player bar (copied to docs/player_bar.png for the README);
+# then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail

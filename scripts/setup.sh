@@ -7,13 +7,16 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build pkg-config g++ qt6-base-dev qt6-serialport-dev libqcustomplot-dev
           libfftw3-dev
+          # the MQTT interface's client library (the broker itself is not the program's)
+          libmosquitto-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
           # fonts that stand in for the Windows fonts a project names ("Segoe UI", "Lucida
           # Console"), and Qt's German texts for its own dialogs
           fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
           # the Debian package and its checks
           dpkg-dev file lintian desktop-file-utils libxml2-utils shared-mime-info)
-# Packages only a caller needs (the test command: the AVR compilers for the device header).
+# Packages only a caller needs (the test command: the AVR compilers for the device header and
+# the MQTT broker; the demo command: the MQTT broker).
 read -r -a extra <<< "${ORVENTO_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")
 

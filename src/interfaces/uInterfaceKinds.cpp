@@ -5,6 +5,9 @@
 #include "interfaces/uComPort.h"
 #include "interfaces/uComPortBox.h"
 #include "interfaces/uComPortPage.h"
+#include "interfaces/uMqttClient.h"
+#include "interfaces/uMqttClientBox.h"
+#include "interfaces/uMqttClientPage.h"
 #include "interfaces/uPlayback.h"
 #include "interfaces/uPlaybackBox.h"
 #include "interfaces/uPlaybackPage.h"
@@ -26,6 +29,8 @@ const std::vector<TPortKind> PortKinds = {
         "IXUDPSEND", "UDP-Senden", "44x12_UDPSend", "IP/UDP Socket zum Senden"),
     PortKindOf<TTcpClient, TPBTcp, TTcpClientPage>(
         "IXTCPCLIENT", "TCP-Client", "44x12_TCP", "TCP-Client"),
+    PortKindOf<TMqttClient, TPBMqtt, TMqttClientPage>(
+        "IXMQTT", "MQTT", "44x12_MQTT", "MQTT"),
     PortKindOf<TPlayback, TPBPlayback, TPlaybackPage>(
         "IXPLAYBACK", "Wiedergabe", "44x12_Play", "Wiedergabe"),
 };

@@ -247,7 +247,7 @@ bool TIxPort::AnyConnectionLost(bool* allReconnect)
         if (port->ConnectionLost()) {
             port->SetFailureReason(port->LossReason());
             anyLost = true;
-            allWantReconnect = allWantReconnect && port->Reconnect;
+            allWantReconnect = allWantReconnect && port->MayReconnect();
         }
     }
     if (allReconnect)

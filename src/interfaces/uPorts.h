@@ -36,6 +36,9 @@ public:
     std::atomic<bool> Reconnect{false};
     bool GetReconnect() const { return Reconnect.load(); }
     void SetReconnect(bool on) { Reconnect = on; }
+    // Whether the connection control may connect this lost interface again by itself: Reconnect,
+    // unless the loss itself forbids it. GUI thread.
+    virtual bool MayReconnect() const { return Reconnect.load(); }
 
     // Why the last Connect of this interface failed, for the user to see: what failed and
     // the system's (or a German) reason, e.g. "Port /dev/ttyUSB0: Permission denied". Set by

@@ -25,6 +25,7 @@
 #include "instruments/uIxled.h"
 #include "interfaces/uInterfaceSheet.h"
 #include "interfaces/uConnection.h"
+#include "interfaces/uMqttClient.h"
 #include "interfaces/uPlayback.h"
 #include "interfaces/uTcpClient.h"
 #include "shell/uPlayerBar.h"
@@ -298,6 +299,17 @@ bool SavePlayback(const QString& folder)
     playback->Destroy();
     return ok && barOk;
 }
+
+// The interface page with an MQTT interface below them and its settings shown. Nothing is
+// connected.
+bool SaveInterfacesMqtt(const QString& folder)
+{
+    auto* client = new TMqttClient();
+    TabBar->SelectTab(TSheetSelect::TabInterface);
+    uInterfaceSheet::PortBoxClick(client->PortBox);
+    WaitFor(nullptr, 50);
+    return Save(folder, QStringLiteral("9_interfaces_mqtt.png"));
+}
 } // namespace
 
 bool TakeScreenshots(const QString& folder)
@@ -340,6 +352,7 @@ bool TakeScreenshots(const QString& folder)
     ok = Save(folder, QStringLiteral("8_run_xy_spectrum.png")) && ok;
     ok = SaveInterfaces(folder) && ok;
     ok = SaveTerminalHex(folder) && ok;
+    ok = SaveInterfacesMqtt(folder) && ok;
     ok = SavePlayback(folder) && ok;
     return ok;
 }

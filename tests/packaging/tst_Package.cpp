@@ -128,7 +128,7 @@ TEST_F(PackageTest, TheUnpackedProgramTakesItsScreenshots)
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     for (const char* name : {"1_start.png", "2_run_value.png", "3_edit_two_marked.png",
                              "4_run_display_instruments.png", "5_run_sending.png",
-                             "6_run_charts.png", "7_interfaces_tcp.png"})
+                             "6_run_charts.png", "7_interfaces_tcp.png", "9_interfaces_mqtt.png"})
         EXPECT_EQ(QImage(QDir(shots).filePath(QString::fromLatin1(name))).size(), QSize(954, 463)) << name;
 }
 

@@ -444,6 +444,11 @@ TEST_F(FileLoaderTest, RecognisesSectionsByKeyPrefixAndSkipsEverythingElse)
          "IXTCPCLIENT\r\nip \"127.0.0.1\"\r\nport \"23\"\r\nreconnect true\r\nIXTESTPORT\r\nport \"K\"\r\n"
          "IXTESTELEM\r\ndenom \"k\"\r\n",
          "P:K E:k"},
+        {"a broker interface section of a newer program, skipped with every entry",
+         "IXMQTT\r\nbroker \"127.0.0.1\"\r\nport \"1883\"\r\nsubscribe \"orvento/geraet/#\"\r\n"
+         "publish \"orvento/befehle\"\r\nqos 1\r\nclientId \"\"\r\nreconnect true\r\n"
+         "IXTESTPORT\r\nport \"M\"\r\nIXTESTELEM\r\ndenom \"m\"\r\n",
+         "P:M E:m"},
         {"line starting with I ends a section",
          "IXTESTELEM\r\ndenom \"a\"\r\nIrgendwas\r\ndenom \"lost\"\r\n", "E:a"},
         {"two sections of the same key", "IXTESTELEM\r\ndenom \"a\"\r\nIXTESTELEM\r\ndenom \"b\"\r\n",
