@@ -127,6 +127,7 @@ TRun RunOrvento(int port, long count, TIxFileRec& recorder)
         client->Destroy();
         return run;
     }
+    recorder.ResetValue(); // each run starts the file anew
     recorder.StreamStart();
     client->Start();
     TClock::time_point published;
