@@ -1,8 +1,8 @@
 // The recorders on one flood. One iteration = a batch of 4000 number commands, one value each,
 // over channels 1 to 4, decoded as a reader thread decodes them (each under the decoder lock),
-// then the alive tick (the copy step under the lock) and the write of the lines it posts, into
-// real files in a temporary folder. items_per_second counts recorded values; CPU time counts,
-// so another process on the shared machine does not.
+// then the alive tick and a round of the recorders' writers on their own threads, into real
+// files in a temporary folder. items_per_second counts recorded values; the process's CPU time
+// counts (the writers' threads with it), so another process on the shared machine does not.
 //   Recorders/FileRecorders        four file recorders "#1" to "#4", numbered and time-stamped,
 //                                  each into its own file: the same flood the old way
 //   Recorders/FileRecordersBefore  the same with the lines made as before the number writer:
@@ -158,7 +158,7 @@ void BM_Recorders(benchmark::State& state, int kind)
             Terminal->Decode(command);
         }
         Connection->AliveTick();
-        QCoreApplication::processEvents(); // the write the tick posted
+        TIxRecorder::WriteAllHeld(); // the writers' round, on their threads
         if (++batches % BatchesPerFile == 0) {
             state.PauseTiming();
             StartAnew(recorders);
@@ -222,7 +222,9 @@ int main(int argc, char** argv)
     TRecorderWorld world;
     World = &world;
     for (int kind = 0; kind < 4; ++kind)
-        benchmark::RegisterBenchmark(Names[kind], BM_Recorders, kind)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(Names[kind], BM_Recorders, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime(); // the writers' threads count too
     TComparisonReporter reporter("values/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     Compare(reporter, "recorders table", 2, "file recorders", 0, 0.9);

@@ -20,13 +20,15 @@ TIxFileRec::TIxFileRec(QWidget* owner)
 void TIxFileRec::SetValue(double value)
 {
     TIxElementBase::SetValue(value);
-    if (Recording)
-        Queue.Push({Now() - StartTick, value});
+    if (Recording && AdmitValue())
+        ValueQueued(Queue.Push({Now() - StartTick, value}));
 }
 
-void TIxFileRec::TakeQueued()
+int64_t TIxFileRec::TakeQueued()
 {
+    const size_t before = Pending.size();
     Queue.TakeInto(Pending);
+    return static_cast<int64_t>(Pending.size() - before);
 }
 
 void TIxFileRec::WriteTaken()
@@ -37,7 +39,7 @@ void TIxFileRec::WriteTaken()
         else
             File.CountLost(1);
     }
-    Pending.clear();
+    ReleaseBurst(Pending);
 }
 
 void TIxFileRec::WriteSample(const TSample& sample)

@@ -15,6 +15,7 @@ class TIxFileRec : public TIxRecorder {
     Q_OBJECT
 public:
     explicit TIxFileRec(QWidget* owner);
+    ~TIxFileRec() override { EndWriting(); }
 
     static constexpr int KindCode = 10;
     // A new recorder on InstrumentSheet, shown. GUI thread.
@@ -51,7 +52,7 @@ public:
 
 protected:
     void WriteStart(bool append) override;
-    void TakeQueued() override;
+    int64_t TakeQueued() override;
     void WriteTaken() override;
     void DropTaken() override { Pending.clear(); }
     // The line of one value, appended to File.Lines().
@@ -60,5 +61,5 @@ protected:
 private:
 
     TSampleQueue<TSample> Queue;  // filled by the reader thread
-    std::vector<TSample> Pending; // GUI thread: taken over, not yet written
+    std::vector<TSample> Pending; // writer thread: taken over, not yet written
 };

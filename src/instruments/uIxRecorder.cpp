@@ -11,6 +11,7 @@
 #include "common/uConvert.h"
 #include "widgets/uTextMeasure.h"
 #include "projects/uFileLoader.h"
+#include "protocol/uValueBacklog.h"
 #include "widgets/uWidgetLook.h"
 
 namespace {
@@ -112,34 +113,81 @@ std::string TIxRecorder::RecordingPath() const
     return ProjectFolder + RecFileName;
 }
 
-void TIxRecorder::TakeSnapshot()
-{
-    TakeQueued();
-}
-
 void TIxRecorder::ShowSnapshot()
 {
-    if (WriteQueued)
-        return;
-    WriteQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            WriteQueued = false;
-            WritePending();
-        },
-        Qt::QueuedConnection);
+    if (Writer)
+        Writer->Wake();
 }
 
-void TIxRecorder::WritePending()
+bool TIxRecorder::AdmitValue()
 {
-    if (!File.IsOpen()) {
-        DropTaken();
-        return;
+    if (!TValueBacklog::Full()) {
+        TValueBacklog::Add(1);
+        return true;
     }
-    WriteTaken();
-    if (!File.Lines().empty())
-        ShowFileState(File.Flush());
+    RefusedValues.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void TIxRecorder::ValueQueued(bool first)
+{
+    if (first && Writer)
+        Writer->Wake();
+}
+
+bool TIxRecorder::WriteRound()
+{
+    TakeAndWrite();
+    const std::string failure = File.Failure(WriteError);
+    if (failure != RoundFailure) {
+        RoundFailure = failure;
+        {
+            std::lock_guard<std::mutex> guard(PostedLock);
+            PostedFailure = failure;
+        }
+        QMetaObject::invokeMethod(this, [this] { ShowWriterFailure(); }, Qt::QueuedConnection);
+    }
+    const int64_t waiting = File.WaitingLines();
+    WaitingAtRound = waiting;
+    return waiting > 0;
+}
+
+void TIxRecorder::TakeAndWrite()
+{
+    UnderDecoderLock([this] { Held += TakeQueued(); });
+    File.CountLost(RefusedValues.exchange(0));
+    if (File.IsOpen()) {
+        WriteTaken();
+        if (!File.Lines().empty())
+            WriteError = File.Flush();
+    } else {
+        DropTaken();
+    }
+    TValueBacklog::Remove(Held);
+    Held = 0;
+}
+
+void TIxRecorder::ShowWriterFailure()
+{
+    // Once the writer has ended, StreamStop has shown the file's last state itself.
+    if (!Writer)
+        return;
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> guard(PostedLock);
+        failure = PostedFailure;
+    }
+    SetFailureReason(std::move(failure));
+}
+
+void TIxRecorder::EndWriting()
+{
+    Writer.reset();
+}
+
+int64_t TIxRecorder::WaitingLines() const
+{
+    return Writer ? WaitingAtRound.load() : File.WaitingLines();
 }
 
 void TIxRecorder::ShowFileState(int writeError)
@@ -157,8 +205,13 @@ int64_t TIxRecorder::WriteAllHeld()
 {
     int64_t waiting = 0;
     for (TIxRecorder* recorder : Recorders()) {
-        recorder->UnderDecoderLock([recorder] { recorder->TakeQueued(); });
-        recorder->WritePending();
+        if (recorder->Writer) {
+            recorder->Writer->WaitRound();
+        } else {
+            recorder->TakeAndWrite();
+            if (recorder->File.IsOpen())
+                recorder->ShowFileState(recorder->WriteError);
+        }
         waiting += recorder->WaitingLines();
     }
     return waiting;
@@ -238,25 +291,24 @@ void TIxRecorder::StreamStart()
         startTick = Now();
     }
     WriteStart(append);
-    ShowFileState(File.Flush());
+    WriteError = File.Flush();
+    ShowFileState(WriteError);
+    RoundFailure = FailureReason;
+    Writer = std::make_unique<TRecordWriter>([this] { return WriteRound(); });
     // The start time reaches the readers with the switch, under the lock they deliver under.
     UnderDecoderLock([&] {
-        TakeQueued();
         StartTick = startTick;
         Recording = true;
     });
-    DropTaken();
 }
 
 void TIxRecorder::StreamStop()
 {
-    UnderDecoderLock([this] {
-        Recording = false;
-        TakeQueued();
-    });
-    WritePending();
-    if (!File.IsOpen())
+    UnderDecoderLock([this] { Recording = false; });
+    if (!Writer)
         return;
+    Writer.reset(); // its last round writes what the readers queued
+    ShowFileState(WriteError);
     PausedTime = Now() - StartTick;
     CloseOutFile();
 }

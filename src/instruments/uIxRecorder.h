@@ -4,15 +4,21 @@
 // name lies in the project folder); recording while connected, appending after a reconnect
 // with the recording time going on without the disconnected periods, and starting the file
 // anew on the first connect and after "Werte löschen"; one file, one recorder; the hand-over of
-// the values from the reader threads to the GUI thread, which writes them in batches after the
-// alive tick; and the failures shown on the instrument and in the program's failure list.
-// The kinds decide what a value is queued as and how the lines read.
+// the values from the reader threads to the recorder's own writing thread (TRecordWriter),
+// which writes them in batches while the window goes on; and the failures shown on the
+// instrument and in the program's failure list. The values waiting for a writer count in
+// TValueBacklog, which holds the stream interfaces back when the disk is slower than the
+// device. The kinds decide what a value is queued as and how the lines read.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "instruments/uIxFramed.h"
 #include "instruments/uRecordFile.h"
+#include "instruments/uRecordWriter.h"
 
 class QLabel;
 
@@ -31,16 +37,15 @@ public:
     int64_t PausedTime = 0; // recording time reached when the file was last closed, ms
     int64_t StartTick = 0;  // Now() at which recording time 0 lies; under the decoder lock
 
-    // Copy step, GUI thread under the decoder lock: takes every queued value over for writing.
-    void TakeSnapshot() override;
-    // Show step, GUI thread: posts the writing of what was taken over, so the lines are written
-    // just after the tick and a large batch never lengthens it. StreamStop writes at once.
+    // Copy step: nothing; the writer takes the queued values itself.
+    void TakeSnapshot() override {}
+    // Show step, GUI thread: wakes the writer (the readers wake it too).
     void ShowSnapshot() override;
     // "Werte löschen": the next recording starts the file anew.
     void ResetValue() override;
-    // Opens the file (new or appended to) and lets the readers queue values.
+    // Opens the file (new or appended to), starts the writer and lets the readers queue values.
     void StreamStart() override;
-    // Writes what is left and closes the file.
+    // Ends the writer, which writes what is left, and closes the file.
     void StreamStop() override;
     // The name, and "=" with the formula where the kind shows one.
     void UpdateCaption() override;
@@ -59,8 +64,9 @@ public:
     // own. Set while nothing records; read on the decoding thread and the GUI thread.
     static inline int64_t (*Clock)() = nullptr;
 
-    // Lines that are not in the file yet: a write found no room (a full disk). GUI thread.
-    int64_t WaitingLines() const { return File.WaitingLines(); }
+    // Lines that are not in the file yet: a write found no room (a full disk); while recording,
+    // as the writer's last round left them. GUI thread.
+    int64_t WaitingLines() const;
     // Every recorder writes what it holds at once; the result is the number of lines, of all
     // recorders together, that still wait for room. GUI thread, not holding the decoder lock.
     static int64_t WriteAllHeld();
@@ -83,22 +89,38 @@ protected:
     // The file, for the kinds' lines. GUI thread.
     TRecordFile File;
 
+    // Decoding thread, under the decoder lock, while Recording: whether one more value may be
+    // queued. A value refused (the backlog is full) is counted as lost.
+    bool AdmitValue();
+    // Decoding thread, under the decoder lock: a value admitted was queued; first tells that
+    // it is the first since the writer last took (TSampleQueue::Push).
+    void ValueQueued(bool first);
+    // A kind's destructor ends the writer while the kind's parts still exist. GUI thread.
+    void EndWriting();
+
     // The kind's parts. StreamStart has opened the file (appending, or started anew with the
     // recording time at 0): the lines a recording starts with go to File.Lines(). GUI thread.
     virtual void WriteStart(bool append) = 0;
-    // Under the decoder lock, GUI thread: every value the readers queued goes to the kind's
-    // list of taken values, behind what is there already; never a part of a command's values.
-    virtual void TakeQueued() = 0;
-    // GUI thread, the file open: the lines of the taken values go to File.Lines() while
+    // Under the decoder lock, on the writer's thread while it runs (else the GUI thread): every
+    // value the readers queued goes to the kind's list of taken values, behind what is there
+    // already; never a part of a command's values. Returns how many values were taken.
+    virtual int64_t TakeQueued() = 0;
+    // The file open, same thread: the lines of the taken values go to File.Lines() while
     // File.HasRoom() (values without room are counted with File.CountLost); the list is emptied.
     virtual void WriteTaken() = 0;
-    // GUI thread: the taken values are forgotten (no file is open to take them).
+    // Same thread: the taken values are forgotten (no file is open to take them).
     virtual void DropTaken() = 0;
 
     void LayoutContents() override { FitLabels(); }
 
 private:
-    void WritePending();
+    // Writer thread: one round of taking and writing; true while lines wait for room.
+    bool WriteRound();
+    // Takes what the readers queued (under the decoder lock) and writes it, or drops it while no
+    // file is open; the values leave the backlog. The writer's thread while it runs, else GUI.
+    void TakeAndWrite();
+    // GUI thread: shows the failure the writer's last round saw, while the writer runs.
+    void ShowWriterFailure();
     void CloseOutFile();
     // What the end gives up: "Rekorder "NAME": PATH: cause, N Zeilen verloren"; empty when
     // nothing was lost.
@@ -112,8 +134,17 @@ private:
     // After a write or close: the file's failure, or none.
     void ShowFileState(int writeError);
 
-    bool WriteQueued = false; // GUI thread: a write of the taken values is posted
     std::string FailureReason; // GUI thread
+    // Set on the GUI thread before Recording turns true and reset after it turned false, so the
+    // readers may wake it while they deliver.
+    std::unique_ptr<TRecordWriter> Writer;
+    int64_t Held = 0;   // values taken from the readers and not yet written or dropped
+    int WriteError = 0; // the errno of the last write, or 0
+    std::atomic<int64_t> RefusedValues{0}; // refused by AdmitValue, not yet counted as lost
+    std::atomic<int64_t> WaitingAtRound{0}; // File.WaitingLines() after the writer's last round
+    std::string RoundFailure;  // writer thread: the failure its last round saw
+    std::mutex PostedLock;
+    std::string PostedFailure; // under PostedLock: the failure for ShowWriterFailure
 };
 
 // Every recorder of ElementList, in list order. GUI thread.

@@ -82,6 +82,7 @@ TIxTableRec::TIxTableRec(QWidget* owner)
 
 TIxTableRec::~TIxTableRec()
 {
+    EndWriting();
     // The columns hand their values to this recorder: no reader may reach them once it goes.
     for (TColumn* column : Columns)
         column->Detach();
@@ -192,12 +193,15 @@ void TIxTableRec::ColumnValue(int column, double value)
         LastCommand = command;
         LastTime = Now() - StartTick;
     }
-    Queue.Push({command, LastTime, column, value});
+    if (AdmitValue())
+        ValueQueued(Queue.Push({command, LastTime, column, value}));
 }
 
-void TIxTableRec::TakeQueued()
+int64_t TIxTableRec::TakeQueued()
 {
+    const size_t before = Pending.size();
     Queue.TakeInto(Pending);
+    return static_cast<int64_t>(Pending.size() - before);
 }
 
 void TIxTableRec::WriteTaken()
@@ -226,7 +230,7 @@ void TIxTableRec::WriteTaken()
         else
             File.CountLost(values);
     }
-    Pending.clear();
+    ReleaseBurst(Pending);
 }
 
 void TIxTableRec::WriteLine(int64_t time, uint32_t changed)

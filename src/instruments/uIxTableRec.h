@@ -73,7 +73,7 @@ public:
 
 protected:
     void WriteStart(bool append) override;
-    void TakeQueued() override;
+    int64_t TakeQueued() override;
     void WriteTaken() override;
     void DropTaken() override { Pending.clear(); }
 
@@ -100,7 +100,7 @@ private:
     int64_t LastTime = 0;
 
     TSampleQueue<TChange> Queue;  // filled by the reader thread
-    std::vector<TChange> Pending; // GUI thread: taken over, not yet written
+    std::vector<TChange> Pending; // writer thread: taken over, not yet written
 
     // GUI thread, fixed for one recording: the file's separators and its cells' latest texts
     // (empty while a column has no value yet).

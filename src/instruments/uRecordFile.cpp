@@ -164,6 +164,9 @@ int TRecordFile::Flush()
         }
     }
     Unwritten.erase(0, whole);
+    // A burst's buffer goes back once it is written.
+    if (Unwritten.empty() && Unwritten.capacity() > BurstBytes)
+        std::string().swap(Unwritten);
     WriteError = error != 0 ? SystemErrorText(error) : std::string();
     return error;
 }

@@ -4,7 +4,8 @@
 // empty or an earlier recording. Lines are collected in memory and written in one go; a disk
 // that takes only part of them (full, or at the size limit) leaves whole lines in the file and
 // the rest waiting for the next write, up to MaxUnwritten bytes, beyond which values are
-// counted as lost. What went wrong is kept for the recorder to show. GUI thread.
+// counted as lost. What went wrong is kept for the recorder to show. The recorder's writer
+// thread while it records, the GUI thread otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // Lines that could not be written are kept for the next try up to this many bytes (about a
     // million values); values beyond it are lost and counted. Tests set less.
     static inline size_t MaxUnwritten = 16u << 20;
+    // A buffer of lines grown beyond this for a burst is given back once it is written.
+    static constexpr size_t BurstBytes = 1u << 20;
 
     // Opens the file at path for appending, or to start it anew (emptied). False, with the
     // reason in why, when it is no regular file, cannot be opened, or is to be started anew

@@ -12,15 +12,15 @@
 template <class TSample>
 class TSampleQueue {
 public:
-    // Sampling thread.
-    void Push(const TSample& sample)
+    // Sampling thread. True when the sample is the first since the last take.
+    bool Push(const TSample& sample)
     {
         size_t wanted = 0;
         {
             std::lock_guard<std::mutex> guard(Lock);
             if (Pending.size() < Pending.capacity()) {
                 Pending.push_back(sample);
-                return;
+                return Pending.size() == 1;
             }
             wanted = Pending.capacity() * 2 + 64;
         }
@@ -31,6 +31,7 @@ public:
         bigger.assign(Pending.begin(), Pending.end());
         bigger.push_back(sample);
         Pending.swap(bigger); // the old list is freed after the lock is released
+        return Pending.size() == 1;
     }
 
     // GUI thread: everything pushed since the last call, in order, in taken (which is cleared
@@ -63,3 +64,15 @@ private:
     std::mutex Lock;
     std::vector<TSample> Pending;
 };
+
+// Empties a list of taken samples, and gives its storage back when a burst made it large, so
+// the memory a burst took returns after it.
+template <class TSample>
+void ReleaseBurst(std::vector<TSample>& taken)
+{
+    constexpr size_t BurstSamples = 1 << 16;
+    if (taken.capacity() > BurstSamples)
+        std::vector<TSample>().swap(taken);
+    else
+        taken.clear();
+}

@@ -91,6 +91,7 @@ public:
     void Close() override;
     int WaitHandle() const override { return Serial.Handle(); }
     bool WantsWrite() const override { return Writer.Pending(); }
+    bool CanHoldBack() const override { return true; }
     TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
     void Drain(TInterfaceThread& thread) override;
     // A failed receive or write shows "LastError:" with its code once per run of failures; a

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "common/uThreadName.h"
+#include "protocol/uValueBacklog.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void TInterfaceThread::Run(const std::string& name)
 bool TInterfaceThread::Wait(TTransport::TReady& ready, int& error)
 {
     const bool wantWrite = Link->WantsWrite() || !Queued.Empty();
+    const bool holdBack = Link->CanHoldBack() && TValueBacklog::HoldReading();
     const int handle = Link->WaitHandle();
     int timeout = Link->TimeoutMs();
     // Without a descriptor nothing tells when the queue can be written: the step writes it now.
@@ -116,8 +118,11 @@ bool TInterfaceThread::Wait(TTransport::TReady& ready, int& error)
         timeout = 0;
     if (Wake->Fd() < 0 || StopState.Fd() < 0)
         timeout = Slice(timeout);
-    // A negative descriptor is passed over by poll.
-    pollfd waits[3] = {{handle, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
+    if (holdBack && (timeout < 0 || timeout > HoldBackLookMs))
+        timeout = HoldBackLookMs;
+    // A negative descriptor is passed over by poll; a hang-up is reported without asking.
+    const short events = static_cast<short>((holdBack ? 0 : POLLIN) | (wantWrite ? POLLOUT : 0));
+    pollfd waits[3] = {{handle, events, 0},
                        {Wake->Fd(), POLLIN, 0},
                        {StopState.Fd(), POLLIN, 0}};
     if (PollWithin(waits, 3, timeout) < 0) {

@@ -86,6 +86,11 @@ public:
     virtual int TimeoutMs() const { return -1; }
     // Holds bytes that the descriptor has not taken yet.
     virtual bool WantsWrite() const { return false; }
+    // The device waits when the transport does not read (a stream with flow control): while
+    // the recorders' backlog is full (TValueBacklog::HoldReading) the loop does not ask the
+    // descriptor for data, so the kernel and the device hold it back instead of the program
+    // dropping it. A hang-up is still noticed.
+    virtual bool CanHoldBack() const { return false; }
     // Reads what is ready and writes what the send queue holds. Called after every wait: also
     // when the wait timed out or was woken, with nothing ready. Failed: this step failed (the
     // loop pauses, and a failure that persists makes the interface lost); Lost: the transport
@@ -154,6 +159,8 @@ public:
     // a good step between them to make the interface lost. Tests shorten them.
     static inline int ErrorPauseMs = 10;
     static inline int ErrorPersistMs = 1000;
+    // How often a held-back transport looks whether the recorders' backlog has room again.
+    static constexpr int HoldBackLookMs = 2;
     // Outgoing commands waiting for the interface thread, at most.
     static constexpr size_t MaxQueuedBytes = 64 * 1024;
 

@@ -60,6 +60,7 @@ public:
     void Close() override {}
     int WaitHandle() const override { return Socket.Handle(); }
     bool WantsWrite() const override { return Writer.Pending(); }
+    bool CanHoldBack() const override { return true; }
     TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
     void Drain(TInterfaceThread& thread) override;
 

@@ -29,6 +29,7 @@
 #include "common/uConvert.h"
 #include "common/uFailures.h"
 #include "projects/uFileHandling.h"
+#include "interfaces/PortTestSupport.h"
 #include "shell/ProgramFixture.h"
 #include "shell/uSheetSelect.h"
 #include "shell/uTabBar.h"
@@ -183,23 +184,17 @@ TEST_F(FileRecTest, EveryValueOfOneIntervalIsWrittenHoweverMany)
         ASSERT_EQ(lines[i], std::to_string(i));
 }
 
-TEST_F(FileRecTest, TheAliveTickWritesItsBatchAfterReleasingTheDecoderLock)
+TEST_F(FileRecTest, TheRecorderWritesOnItsOwnThreadWhileTheWindowIsHeldUp)
 {
-    RebuildRefreshList();
     Recorder->SetNumbering(false);
     Recorder->StreamStart();
     Deliver({1, 2, 3});
-    Connection->AliveTick();
-    EXPECT_EQ(Lines().size(), 1u) << "no file access while the tick holds the decoder lock";
+    // No tick, no event: the window does nothing while the lines reach the file.
+    ASSERT_TRUE(PortTest::WaitUntil([this] { return Lines().size() == 4; }));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{Lines()[0], "1", "2", "3"}));
     Deliver({4, 5});
-    Connection->AliveTick(); // before the first batch was written: both go out in order
-    QCoreApplication::processEvents();
+    Recorder->StreamStop(); // what the readers queued last is written before the file closes
     EXPECT_EQ(Lines(), (std::vector<std::string>{Lines()[0], "1", "2", "3", "4", "5"}));
-    Deliver({6});
-    Connection->AliveTick();
-    Recorder->StreamStop(); // writes at once what the tick took over
-    EXPECT_EQ(Lines().back(), "6");
-    EXPECT_EQ(Lines().size(), 7u);
 }
 
 TEST_F(FileRecTest, ValuesWhileNoFileIsOpenAreDiscarded)
@@ -479,11 +474,11 @@ protected:
         FileRecTest::TearDown();
     }
 
-    // One alive tick's worth: take the values over and write them.
+    // A round of the recorder's writer, and the failure it shows.
     void Tick()
     {
-        Recorder->Refresh();
-        QCoreApplication::processEvents(); // runs the write the refresh posted
+        TIxRecorder::WriteAllHeld();
+        QCoreApplication::processEvents(); // shows what the round found
     }
 
     std::string Raw() { return ::Raw(ProjectFolder + "record.dat"); }

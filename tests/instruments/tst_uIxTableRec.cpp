@@ -328,7 +328,7 @@ TEST_F(TableRecTest, AFullDiskCutsNoLineTheLinesWaitAndWhatFindsNoRoomIsCounted)
     const size_t headerSize = Raw(ProjectFolder + "tabelle.csv").size();
     DiskRoom = 14; // "0,010;1;10\r\n" fits, the next line would be cut
     Receive({"#1F1;", "#1F2;", "#1F3;"});
-    Table->Refresh();
+    TIxRecorder::WriteAllHeld(); // a round of the writer, and the failure it shows
     QCoreApplication::processEvents();
     EXPECT_EQ(Raw(ProjectFolder + "tabelle.csv").size(), headerSize + 12) << "whole lines only";
     const std::string why = ProjectFolder + "tabelle.csv: " + SystemErrorText(ENOSPC);
