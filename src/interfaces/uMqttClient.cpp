@@ -16,6 +16,7 @@
 #include "interfaces/uSignal.h"
 #include "interfaces/uTcpBlockSocket.h"
 #include "protocol/uTerminal.h"
+#include "protocol/uValueBacklog.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ TTransport::TStepResult TMqttLink::Step(const TReady& /*ready*/, TInterfaceThrea
     if (!WantsWrite())
         PublishQueued(thread);
     errno = 0;
-    const int rc = mosquitto_loop(Client, 0, 1);
+    const int rc = RunLibrary();
     const int error = errno;
     if (Failure == 0 && rc == MOSQ_ERR_CONN_LOST && BrokerStillServes(thread))
         Failure = TMqttClient::FailureCode(TMqttClient::TFailure::BrokerDisconnect, MQTT_RC_SESSION_TAKEN_OVER);
@@ -440,6 +441,15 @@ TTransport::TStepResult TMqttLink::Step(const TReady& /*ready*/, TInterfaceThrea
     // Commands not yet acknowledged go with the connection: dropped, never sent late.
     Owner.UnackedAtLoss = InFlight;
     return {TOutcome::Lost, Failure};
+}
+
+int TMqttLink::RunLibrary()
+{
+    if (!CanHoldBack() || !TValueBacklog::HoldReading())
+        return mosquitto_loop(Client, 0, 1);
+    // Nothing read: the acknowledgements wait, and with them the broker's next messages.
+    const int rc = WantsWrite() ? mosquitto_loop_write(Client, 1) : MOSQ_ERR_SUCCESS;
+    return rc == MOSQ_ERR_SUCCESS ? mosquitto_loop_misc(Client) : rc;
 }
 
 void TMqttLink::Drain(TInterfaceThread& thread)

@@ -123,6 +123,8 @@ public:
     int WaitHandle() const override;
     int TimeoutMs() const override;
     bool WantsWrite() const override;
+    // At QoS 1 the broker keeps what is not acknowledged, so a slow recorder holds it back.
+    bool CanHoldBack() const override { return Qos == 1; }
     TStepResult Step(const TReady& ready, TInterfaceThread& thread) override;
     void Drain(TInterfaceThread& thread) override;
 
@@ -146,6 +148,9 @@ private:
     static constexpr int ProbeMs = 1000;
     void Destroy();
     void PublishQueued(TInterfaceThread& thread);
+    // The library's round: reading, writing and keep-alive; while the recorders are behind, no
+    // reading. The library's result code.
+    int RunLibrary();
     // One message's payload: shown, cut into commands and decoded.
     void Take(std::string_view payload);
     // The hand-over of received bytes to the terminal view.

@@ -8,6 +8,7 @@
 #include "interfaces/uPorts.h"
 #include "protocol/uCutters.h"
 #include "protocol/uSamplingClock.h"
+#include "protocol/uValueBacklog.h"
 
 namespace {
 // What the decoder lock records as its owner while a playback decodes.
@@ -217,6 +218,11 @@ TTransport::TStepResult TPlaybackLink::Step(const TReady& /*ready*/, TInterfaceT
     ApplyRequests(now);
     if (!Schedule.Playing() || Ended) {
         NextWaitMs = -1; // until a request nudges
+        return {};
+    }
+    // The recorders are behind: the playback waits for them, as a device held back waits.
+    if (TValueBacklog::HoldReading()) {
+        NextWaitMs = TInterfaceThread::HoldBackLookMs;
         return {};
     }
     const double position = Schedule.AsFastAsPossible() ? INFINITY : Schedule.Position(now);
