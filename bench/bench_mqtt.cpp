@@ -25,6 +25,7 @@
 
 #include "BenchComparison.h"
 #include "BenchMachine.h"
+#include "BenchWorld.h"
 #include "common/uConvert.h"
 #include "formula/UInterpreter.h"
 #include "instruments/uIxElementBase.h"
@@ -235,14 +236,7 @@ int main(int argc, char** argv)
                      broker.Log().c_str());
         return 1;
     }
-    DecimalSeparator = ',';
-    Terminal = new TTerminal();
-    Connection = new TConnection();
-    UPNStack = new TUPNStack();
-    InitFormulaTables();
-    QWidget sheet;
-    sheet.resize(640, 480);
-    InstrumentSheet = &sheet;
+    TBenchWorld world(640, 480);
     QTemporaryDir folder;
     ProjectFolder = folder.path().toStdString() + "/";
     auto* recorder = new TIxFileRec(InstrumentSheet);

@@ -27,6 +27,7 @@
 
 #include "BenchComparison.h"
 #include "BenchMachine.h"
+#include "BenchWorld.h"
 #include "common/uConvert.h"
 #include "formula/UInterpreter.h"
 #include "formula/ULexer.h"
@@ -229,14 +230,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    DecimalSeparator = ',';
-    Terminal = new TTerminal();
-    Connection = new TConnection();
-    UPNStack = new TUPNStack();
-    InitFormulaTables();
-    QWidget sheet;
-    sheet.resize(1200, 800);
-    InstrumentSheet = &sheet;
+    TBenchWorld world(1200, 800);
     QTemporaryDir folder;
     MeasureMax(folder);
     MeasureJump(folder);

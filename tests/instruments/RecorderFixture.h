@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "common/uConvert.h"
@@ -15,6 +17,16 @@
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileHandling.h"
 #include "protocol/uTerminal.h"
+
+// The lines of a file, without their line ends.
+inline std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class RecorderFixture : public ::testing::Test {
 protected:

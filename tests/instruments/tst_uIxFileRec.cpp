@@ -40,15 +40,6 @@
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class FileRecTest : public RecorderFixture {
 protected:
     // Values as the decoder delivers them: under the decoder lock.

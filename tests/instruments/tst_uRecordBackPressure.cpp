@@ -23,15 +23,6 @@ ssize_t SlowDisk(int fd, const void* data, size_t size)
     return ::write(fd, data, std::min<size_t>(size, 1024));
 }
 
-std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class BackPressureTest : public RecorderFixture {
 protected:
     void SetUp() override
