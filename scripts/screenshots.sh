@@ -6,14 +6,22 @@
 # button press are being sent, the run sheet with a time chart and a multi time chart after a
 # few seconds of recording, the run sheet with an XY chart drawing the Lissajous figure of the
 # simulator's two sines and a spectrum showing the peak of one of them, and the interface page
-# with a TCP client's settings; then
+# with a TCP client's settings; the pictures of docs/guide.md into docs/guide; then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"
 scripts/setup.sh build >&2
+rm -rf "$folder/guide" # no picture of an earlier run slips into docs/guide
 QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
+
+# The guide's pictures (docs/guide.md), taken by the same run into "$folder/guide": they replace
+# the committed ones, so the guide shows the program as it is.
+mkdir -p docs/guide
+rm -f docs/guide/*.png
+cp "$folder"/guide/*.png docs/guide/
+echo "wrote docs/guide/*.png"
 
 # The demo project fed by the device simulator for a few seconds: the picture at the top of
 # the README.
