@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <cstdio>
 #include <functional>

@@ -114,8 +114,9 @@ TEST(Guide, EveryLinkLeadsToAFileAndHeadingThatExist)
         const QString anchor = hash < 0 ? QString() : link.target.mid(hash + 1);
         const QString path = file.isEmpty() ? GuideFile : QDir(Docs).absoluteFilePath(file);
         EXPECT_TRUE(QFileInfo(path).isFile()) << qPrintable(link.target);
-        if (!anchor.isEmpty())
+        if (!anchor.isEmpty()) {
             EXPECT_TRUE(AnchorsOf(ReadText(path)).contains(anchor)) << qPrintable(link.target);
+        }
         ++checked;
     }
     // The guide links its sections and shows a picture for every step.
