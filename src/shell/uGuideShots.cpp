@@ -220,7 +220,10 @@ void DrawArrow(QPainter& painter, QPointF from, QPointF to)
 void DrawNote(QPainter& painter, QPoint offset, QRect target, int number, bool fromAbove,
               int windowRight)
 {
-    const QRect box = target.translated(offset).adjusted(-2, -2, 2, 2);
+    // Round a control of the top bar; inside a page's area, so that neighbouring areas' boxes
+    // stay apart.
+    const int grow = fromAbove ? 2 : -3;
+    const QRect box = target.translated(offset).adjusted(-grow, -grow, grow, grow);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(NoteColor, 2, Qt::DashLine));
     painter.drawRect(box);
@@ -250,7 +253,8 @@ QImage PagesAtAGlance(const TPagePictures& pages)
         QString Text;
     };
     QRect projectButtons;
-    for (const QWidget* button : {static_cast<QWidget*>(MainForm->IconButton1), static_cast<QWidget*>(MainForm->IconButton5)})
+    for (const QWidget* button : {static_cast<QWidget*>(MainForm->IconButton1),
+                                  static_cast<QWidget*>(MainForm->IconButton5)})
         projectButtons |= InWindow(button);
     QRect tabs;
     for (const QWidget* tab : TabBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -261,25 +265,30 @@ QImage PagesAtAGlance(const TPagePictures& pages)
     const QRect sheet = InWindow(MainForm->Panel1);
     const std::vector<TNote> notes = {
         {projectButtons, true,
-         QStringLiteral("Project: \"Neu\", \"Öffnen\", \"Speichern unter\", \"Speichern\", \"Über\"")},
+         QStringLiteral("Project: \"Neu\", \"Öffnen\", \"Speichern unter\", \"Speichern\", "
+                        "\"Über\"")},
         {tabs, true,
          QStringLiteral("The pages: \"Ausführen\", \"Bearbeiten\", \"Konsole\", \"Terminal\", "
                         "\"Schnittstelle\"")},
         {status, true,
-         QStringLiteral("Connection: \"Getrennt\", \"Verbinden...\", \"Verbunden\", \"Warte auf Gerät\"")},
+         QStringLiteral("Connection: \"Getrennt\", \"Verbinden...\", \"Verbunden\", "
+                        "\"Warte auf Gerät\"")},
         {tools, false,
-         QStringLiteral("The tools of the page shown; on \"Ausführen\": \"Verbinden\", \"Trennen\", "
-                        "\"Werte löschen\", \"Eingang\", \"Ausgang\"")},
+         QStringLiteral("The tools of the page shown; on \"Ausführen\": \"Verbinden\", "
+                        "\"Trennen\", \"Werte löschen\", \"Eingang\", \"Ausgang\"")},
         {sheet, false, QStringLiteral("The sheet with the instruments, live on \"Ausführen\"")},
     };
     const QFontMetrics plain(NoteFont(false));
     const QFontMetrics bold(NoteFont(true));
     int legendWidth = 0;
     for (const TNote& note : notes)
-        legendWidth = std::max(legendWidth, 2 * BadgeRadius + 10 + plain.horizontalAdvance(note.Text));
+        legendWidth =
+            std::max(legendWidth, 2 * BadgeRadius + 10 + plain.horizontalAdvance(note.Text));
     const QSize window = pages.Run.size();
     const QSize thumb = window / 2;
-    const int width = Margin + std::max({window.width() + RightRoom, legendWidth, 2 * thumb.width() + Margin}) + Margin;
+    const int width =
+        Margin +
+        std::max({window.width() + RightRoom, legendWidth, 2 * thumb.width() + Margin}) + Margin;
     const int windowTop = Margin + TopRoom;
     const int legendTop = windowTop + window.height() + Margin;
     const int thumbsTop = legendTop + int(notes.size()) * LineHeight + Margin;
@@ -330,7 +339,8 @@ QImage PagesAtAGlance(const TPagePictures& pages)
         painter.drawText(QPoint(x + bold.horizontalAdvance(caption), y + bold.ascent()),
                          QString::fromUtf8(others[i].Text));
         const QRect frame(QPoint(x, y + captionHeight), thumb);
-        painter.drawImage(frame, others[i].Page->scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(
+            frame, others[i].Page->scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(frame.adjusted(-1, -1, 0, 0));
@@ -348,7 +358,8 @@ TPagePictures TakePages(const TGuidePanel& panel)
     pages.Edit = Window();
     Show(TSheetSelect::TabConsole);
     MainForm->CheckBoxConsole->setChecked(true);
-    for (const char* command : {"#0SPumpe startet\\n;", "#0STemperatur: ;", "#0F21,4;", "#0S °C\\n;"})
+    for (const char* command :
+         {"#0SPumpe startet\\n;", "#0STemperatur: ;", "#0F21,4;", "#0S °C\\n;"})
         Receive(QString::fromUtf8(command));
     Settle(100);
     pages.Console = Window();
@@ -405,9 +416,11 @@ bool SaveFailedConnect(const QString& folder)
 {
     Show(TSheetSelect::TabRun);
     MainForm->ButtonConnect->click();
-    const bool failed = SettleUntil([] { return !TFailureList::Current().empty() && !Connection->Connected; }, 10000);
+    const bool failed = SettleUntil(
+        [] { return !TFailureList::Current().empty() && !Connection->Connected; }, 10000);
     Settle(100);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), MainForm->FailureView->mapToGlobal(QPointF(5, 5)),
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, MainForm->FailureView->mapToGlobal(at),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(MainForm->FailureView, &press);
     Settle(80);

@@ -125,9 +125,11 @@ TEST(Guide, EveryLinkLeadsToAFileAndHeadingThatExist)
 
 TEST(Guide, AHeadingsAnchorIsItsTextInLowerCaseWithHyphens)
 {
-    const QSet<QString> anchors = AnchorsOf(QStringLiteral(
-        "# Title\n## 2. Connecting a device\n## Keys & mouse\n```\n## not a heading\n```\n## Title\n"));
-    EXPECT_EQ(anchors, (QSet<QString>{QStringLiteral("title"), QStringLiteral("2-connecting-a-device"),
+    const QSet<QString> anchors = AnchorsOf(
+        QStringLiteral("# Title\n## 2. Connecting a device\n## Keys & mouse\n```\n"
+                       "## not a heading\n```\n## Title\n"));
+    EXPECT_EQ(anchors, (QSet<QString>{QStringLiteral("title"),
+                                      QStringLiteral("2-connecting-a-device"),
                                       QStringLiteral("keys--mouse"), QStringLiteral("title-1")}));
 }
 
@@ -158,7 +160,8 @@ TEST(Guide, EveryPictureIsMadeByTheScreenshotRunAndCopiedByTheScript)
         EXPECT_EQ(committed.size(), made.size()) << qPrintable(picture);
     }
     // Nothing in docs/guide that the guide does not show.
-    for (const QString& name : QDir(Docs + QStringLiteral("/guide")).entryList({QStringLiteral("*.png")}))
+    const QDir folder(Docs + QStringLiteral("/guide"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}))
         EXPECT_TRUE(pictures.contains(QStringLiteral("guide/") + name)) << qPrintable(name);
 }
 } // namespace
