@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/uFailures.h"
+#include "common/uFontValue.h"
 #include "editing/uEditMode.h"
 #include "editing/uPropertyEditor.h"
 #include "instruments/uIxAnalogDisp.h"
@@ -115,7 +117,10 @@ TGuidePanel MakePanel()
     pressure->SetShowUnit(true);
     pressure->SetMaxValue(10);
     pressure->SetShowScaleLabels(true);
-    Place<TIxled>(QRect(530, 20, 90, 50), "#20", "Heizung");
+    auto* lamp = Place<TIxled>(QRect(460, 130, 85, 50), "#20", "Heizung");
+    TFontValue font = lamp->GetFont(); // black on the lit lamp, where grey is hard to read
+    font.Color = 0x000000;
+    lamp->SetFont(font);
     panel.Pump = Place<TIxButton>(QRect(20, 130, 110, 50), "#13", "Pumpe");
     Place<TIxStringSend>(QRect(240, 130, 200, 60), "#9", "Meldung");
     // The interface a "Serielle" click adds, on the port it proposes; not connected here.
@@ -126,9 +131,15 @@ TGuidePanel MakePanel()
 
 void ShowValues()
 {
-    for (const char* command : {"#5F21,4;", "#6F3,2;", "#20F1;"})
+    for (const char* command : {"#20F1;", "#6F3,2;", "#5F21,4;"})
         Receive(QString::fromUtf8(command));
-    Settle(100); // the LED's lamp update runs from the event loop
+    // The LED's lamp update runs from the event loop; the field's receive strip has run out.
+    Settle(800);
+}
+
+QRect InWindow(const QWidget* widget)
+{
+    return QRect(widget->mapTo(MainForm, QPoint(0, 0)), widget->size());
 }
 
 // Opens the property panel of one instrument as a click on it in edit mode does.
@@ -140,6 +151,26 @@ void ShowProperties(TIxElement* instrument)
     RefitMarks();
     TPropertyEditor::ShowElement(instrument);
     Settle(100);
+}
+
+// The window down to the last row of the property panel that shows whole, so that no row is
+// cut at the picture's bottom edge.
+QImage WindowWithWholeRows()
+{
+    const QImage picture = Window();
+    const auto listing = Listings.find(CurrentKind);
+    if (listing == Listings.end() || !listing->second || !listing->second->ScrollBox)
+        return picture;
+    const int visibleBottom = InWindow(listing->second->ScrollBox->viewport()).bottom();
+    int lastBottom = 0;
+    for (const QWidget* row : listing->second->Rows) {
+        const QRect bounds = InWindow(row);
+        if (row->isVisible() && bounds.bottom() <= visibleBottom)
+            lastBottom = std::max(lastBottom, bounds.bottom());
+    }
+    if (lastBottom == 0)
+        return picture;
+    return picture.copy(0, 0, picture.width(), std::min(picture.height(), lastBottom + 6));
 }
 
 QLineEdit* PropertyField(const QString& text)
@@ -175,11 +206,6 @@ QFont NoteFont(bool bold)
     font.setPixelSize(15);
     font.setBold(bold);
     return font;
-}
-
-QRect InWindow(const QWidget* widget)
-{
-    return QRect(widget->mapTo(MainForm, QPoint(0, 0)), widget->size());
 }
 
 void DrawBadge(QPainter& painter, QPoint center, int number)
@@ -254,7 +280,7 @@ QImage PagesAtAGlance(const TPagePictures& pages)
     };
     QRect projectButtons;
     for (const QWidget* button : {static_cast<QWidget*>(MainForm->IconButton1),
-                                  static_cast<QWidget*>(MainForm->IconButton5)})
+                                  static_cast<QWidget*>(MainForm->IconButton4)})
         projectButtons |= InWindow(button);
     QRect tabs;
     for (const QWidget* tab : TabBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -265,8 +291,7 @@ QImage PagesAtAGlance(const TPagePictures& pages)
     const QRect sheet = InWindow(MainForm->Panel1);
     const std::vector<TNote> notes = {
         {projectButtons, true,
-         QStringLiteral("Project: \"Neu\", \"Öffnen\", \"Speichern unter\", \"Speichern\", "
-                        "\"Über\"")},
+         QStringLiteral("Project: \"Neu\", \"Öffnen\", \"Speichern unter\", \"Speichern\"")},
         {tabs, true,
          QStringLiteral("The pages: \"Ausführen\", \"Bearbeiten\", \"Konsole\", \"Terminal\", "
                         "\"Schnittstelle\"")},
@@ -354,7 +379,13 @@ TPagePictures TakePages(const TGuidePanel& panel)
     Show(TSheetSelect::TabRun);
     ShowValues();
     pages.Run = Window();
-    ShowProperties(panel.Temperature);
+    // Two instruments marked (a click and a Ctrl+click): no property panel covers the sheet.
+    Show(TSheetSelect::TabEdit);
+    UnmarkAll();
+    Mark(panel.Temperature->EditComp);
+    Mark(panel.Pump->EditComp);
+    RefitMarks();
+    Settle(80);
     pages.Edit = Window();
     Show(TSheetSelect::TabConsole);
     MainForm->CheckBoxConsole->setChecked(true);
@@ -363,6 +394,7 @@ TPagePictures TakePages(const TGuidePanel& panel)
         Receive(QString::fromUtf8(command));
     Settle(100);
     pages.Console = Window();
+    MainForm->EditSimulateRecv->setText(QStringLiteral("#5F21,4;"));
     Show(TSheetSelect::TabTerminal);
     MainForm->CheckBoxTerminal->setChecked(true);
     Settle(50);
@@ -383,7 +415,7 @@ bool SaveWrongFormula(const QString& folder, TIxElement* instrument)
     formula->setText(QStringLiteral("(#5+#6/2"));
     Q_EMIT formula->editingFinished();
     Settle(80);
-    const bool ok = Write(Window(), folder, QStringLiteral("formula_wrong.png"));
+    const bool ok = Write(WindowWithWholeRows(), folder, QStringLiteral("formula_wrong.png"));
     formula->setText(QStringLiteral("#5"));
     Q_EMIT formula->editingFinished();
     return ok;
@@ -391,22 +423,22 @@ bool SaveWrongFormula(const QString& folder, TIxElement* instrument)
 
 bool SaveRecorders(const QString& folder)
 {
-    auto* file = Place<TIxFileRec>(QRect(530, 130, 200, 50), "#5", "Temperaturlog");
+    auto* file = Place<TIxFileRec>(QRect(20, 220, 200, 50), "#5", "Temperaturlog");
     file->SetRecFileName("temperatur.csv");
     file->SetNumbering(true);
     file->SetTimeStamp(true);
     file->SetCsvFormat(true);
     ShowProperties(file);
-    bool ok = Write(Window(), folder, QStringLiteral("file_recorder.png"));
+    bool ok = Write(WindowWithWholeRows(), folder, QStringLiteral("file_recorder.png"));
 
-    auto* table = Place<TIxTableRec>(QRect(530, 200, 200, 50), "", "Messreihe");
+    auto* table = Place<TIxTableRec>(QRect(240, 220, 200, 50), "", "Messreihe");
     table->SetRecFileName("messreihe.csv");
     table->SetColumnSource(0, "#5");
     table->SetColumnName(0, "Temperatur");
     table->SetColumnSource(1, "#6");
     table->SetColumnName(1, "Druck");
     ShowProperties(table);
-    ok = Write(Window(), folder, QStringLiteral("table_recorder.png")) && ok;
+    ok = Write(WindowWithWholeRows(), folder, QStringLiteral("table_recorder.png")) && ok;
     return ok;
 }
 
@@ -440,12 +472,12 @@ bool TakeGuideScreenshots(const QString& folder)
     ok = Write(Window(), guide, QStringLiteral("connect_serial.png")) && ok;
 
     ShowProperties(panel.Temperature);
-    ok = Write(Window(), guide, QStringLiteral("edit_properties.png")) && ok;
+    ok = Write(WindowWithWholeRows(), guide, QStringLiteral("edit_properties.png")) && ok;
     ok = SaveWrongFormula(guide, panel.Temperature) && ok;
 
     panel.Pump->SetDoubleNotify(true);
     ShowProperties(panel.Pump);
-    ok = Write(Window(), guide, QStringLiteral("push_button.png")) && ok;
+    ok = Write(WindowWithWholeRows(), guide, QStringLiteral("push_button.png")) && ok;
 
     ok = SaveRecorders(guide) && ok;
     ok = SaveFailedConnect(guide) && ok;
