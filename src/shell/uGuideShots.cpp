@@ -442,21 +442,26 @@ bool SaveRecorders(const QString& folder)
     return ok;
 }
 
-// "Verbinden" with the serial interface on a port that is not there: the status box falls back
-// to "Getrennt" and the red marker names the failure; a click on it opens the list.
+// "Verbinden" with the serial interface on the port it proposed, which is not there on a machine
+// without a USB serial adapter: the status box falls back to "Getrennt" and the red marker names
+// the failure; a click on it opens the list. Where the port is there, the picture shows the
+// connection instead, and the run goes on.
 bool SaveFailedConnect(const QString& folder)
 {
     Show(TSheetSelect::TabRun);
     MainForm->ButtonConnect->click();
-    const bool failed = SettleUntil(
-        [] { return !TFailureList::Current().empty() && !Connection->Connected; }, 10000);
+    SettleUntil([] { return !TFailureList::Current().empty() || Connection->Connected; }, 10000);
     Settle(100);
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, MainForm->FailureView->mapToGlobal(at),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(MainForm->FailureView, &press);
-    Settle(80);
-    return Write(Window(), folder, QStringLiteral("connect_failed.png")) && failed;
+    if (!TFailureList::Current().empty()) {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, MainForm->FailureView->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(MainForm->FailureView, &press);
+        Settle(80);
+    }
+    const bool ok = Write(Window(), folder, QStringLiteral("connect_failed.png"));
+    Connection->Disconnect();
+    return ok;
 }
 } // namespace
 
