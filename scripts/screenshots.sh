@@ -9,17 +9,25 @@
 # with a TCP client's settings and with an MQTT interface's settings, the terminal showing a
 # device's bytes as hex rows with a byte sequence typed into "Senden (hex)", and the run sheet
 # playing a recording back with the player bar (copied to docs/player_bar.png for the README);
-# then
+# the pictures of docs/guide.md into docs/guide; then
 # docs/demo.png, the demo project (examples/demo.orvp)
 # fed by the device simulator for four seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder="${1:-build/screenshots}"
 scripts/setup.sh build >&2
+rm -rf "$folder/guide" # no picture of an earlier run slips into docs/guide
 QT_QPA_PLATFORM=offscreen build/orvento --screenshots "$folder"
 mkdir -p docs
 cp "$folder/9_player_bar.png" docs/player_bar.png
 echo "wrote docs/player_bar.png"
+
+# The guide's pictures (docs/guide.md), taken by the same run into "$folder/guide": they replace
+# the committed ones, so the guide shows the program as it is.
+mkdir -p docs/guide
+rm -f docs/guide/*.png
+cp "$folder"/guide/*.png docs/guide/
+echo "wrote docs/guide/*.png"
 
 # The demo project fed by the device simulator for a few seconds: the picture at the top of
 # the README.

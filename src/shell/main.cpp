@@ -2,7 +2,8 @@
 // project named on the command line, the message loop (the About box is made when first asked
 // for). The window comes back at the
 // size and place it had when the program last ended. "--screenshots DIR" instead drives the
-// window, at its default size, through a few states, saves a picture of each into DIR and ends.
+// window, at its default size, through a few states, saves a picture of each into DIR and the
+// guide's pictures into DIR/guide, and ends.
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "shell/uQtTexts.h"
 #include "shell/uMain.h"
 #include "shell/uSaveQuestion.h"
+#include "shell/uGuideShots.h"
 #include "shell/uScreenshots.h"
 #include "shell/uSignals.h"
 #include "shell/uWindowPlace.h"
@@ -111,7 +113,9 @@ int main(int argc, char** argv)
             const bool projectShot =
                 line.ProjectFile.isEmpty() ||
                 TakeProjectScreenshot(folder, QFileInfo(line.ProjectFile).completeBaseName(), ProjectShotMs);
-            const bool ok = TakeScreenshots(folder) && projectShot;
+            const bool shots = TakeScreenshots(folder);
+            const bool guideShots = TakeGuideScreenshots(folder);
+            const bool ok = shots && guideShots && projectShot;
             result = ok ? 0 : 1;
             QCoreApplication::quit();
         });
