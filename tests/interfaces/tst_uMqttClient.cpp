@@ -123,9 +123,7 @@ TEST_F(MqttClientTest, EachMessageIsCutIntoCommandsOnItsOwn)
         std::vector<std::string> expected = c.Console;
         expected.push_back("SEnd");
         EXPECT_EQ(Console(), expected);
-        // The terminal shows the payloads, message after message, control codes blanked.
-        for (char& ch : shown)
-            ch = BlankControl(ch);
+        // The terminal gets the payloads as received, message after message.
         EXPECT_EQ(Shown(), shown + "#0SEnd;");
     }
 }
