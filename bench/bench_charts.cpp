@@ -54,9 +54,11 @@ struct TBenchChart {
     int64_t Now = 0;
 };
 
+// Bytes the program holds from malloc, the large blocks it maps on its own included.
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void BM_MultiChartRefresh(benchmark::State& state)
