@@ -3,8 +3,9 @@
 //   cmake --build build --target bench_mqtt && ./build/bench/bench_mqtt [runs [messages]]
 //
 // A broker (the mosquitto program) runs on 127.0.0.1 and a free port. One run is one side taking
-// N messages "#5S<n>;" at QoS 1 (flow-controlled by the broker, so the figure is throughput)
-// that a publisher sends as fast as it can: Orvento's side is an MQTT interface whose values
+// N messages "#5F<n>;" at QoS 1 (flow-controlled by the broker, so the figure is throughput)
+// that three publishers send together as fast as they can, so that one publisher's pace is not
+// the limit: Orvento's side is an MQTT interface whose values
 // go to a file recorder on channel 5; the bare side is a libmosquitto subscriber on its own
 // network thread that counts the messages. The rate is N divided by the time from the first to
 // the last message taken. The two sides run interleaved (the first side alternates each round),
@@ -47,11 +48,12 @@ class TCountingProbe : public TIxElementBase {
 public:
     TCountingProbe()
     {
-        InputKind = 2;
+        InputKind = 1;
         SourceValid = true;
         Channels.Add(5);
     }
-    void SetText(std::string_view /*text*/) override
+    // Every number reaching channel 5, as the recorder's formula "#5" takes it.
+    void NumberArrived() override
     {
         if (Count == 0)
             First = TClock::now();
@@ -78,10 +80,17 @@ double Seconds(TClock::duration span)
 // Publishes the run's messages from a fresh peer; the time the broker acknowledged the last.
 TClock::time_point PublishAll(int port, long count)
 {
-    MqttTest::TMqttPeer publisher(port);
-    for (long n = 1; n <= count; ++n)
-        publisher.Publish(Topic, "#5S" + std::to_string(n) + ";", 1);
-    publisher.AllTaken();
+    constexpr long Publishers = 3;
+    std::vector<std::thread> publishers;
+    for (long first = 1; first <= Publishers; ++first)
+        publishers.emplace_back([port, count, first] {
+            MqttTest::TMqttPeer publisher(port);
+            for (long n = first; n <= count; n += Publishers)
+                publisher.Publish(Topic, "#5F" + std::to_string(n) + ";", 1);
+            publisher.AllTaken();
+        });
+    for (std::thread& publisher : publishers)
+        publisher.join();
     return TClock::now();
 }
 
