@@ -350,8 +350,8 @@ QImage PagesAtAGlance(const TPagePictures& pages)
     } others[] = {
         {&pages.Edit, "Bearbeiten", " – place instruments, set their properties"},
         {&pages.Console, "Konsole", " – what the device writes on channel 0"},
-        {&pages.Terminal, "Terminal", " – the characters as they arrive"},
-        {&pages.Interface, "Schnittstelle", " – serial, UDP and TCP interfaces"},
+        {&pages.Terminal, "Terminal", " – the bytes as they arrive, as text or hex"},
+        {&pages.Interface, "Schnittstelle", " – the interfaces and their settings"},
     };
     for (int i = 0; i < 4; ++i) {
         const int x = Margin + (i % 2) * (thumb.width() + Margin);
