@@ -35,7 +35,7 @@ protected:
         std::ofstream out(Path, std::ios::binary);
         out << "Zeit [s];#1\r\n";
         for (int i = 0; i <= 200; ++i)
-            out << i / 10 << "," << i % 10 << "00;" << i << "\r\n";
+            out << i / 10 << "," << i % 10 << "00;" << 1000 + i << "\r\n"; // never the channel's 0
     }
     void TearDown() override
     {
@@ -73,7 +73,8 @@ TEST_F(PlayerBarTest, ShowsWithAPlaybackInterfaceAndItsJumpResetsChartsAndRecord
     EXPECT_EQ(Bar()->TimeLabel->text(), QStringLiteral("00:00,0 / 00:00,0"));
 
     ASSERT_TRUE(ClickConnect()) << playback->GetFailureReason();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ChannelValue(1) == 0 && playback->State().DurationMs == 20000; }));
+    // The first value is played (and recorded) before the jump.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ChannelValue(1) == 1000 && playback->State().DurationMs == 20000; }));
     Bar()->Update();
     EXPECT_EQ(Bar()->TimeLabel->text(), QStringLiteral("00:00,0 / 00:20,0"));
     // Every text whole.
@@ -85,7 +86,7 @@ TEST_F(PlayerBarTest, ShowsWithAPlaybackInterfaceAndItsJumpResetsChartsAndRecord
     Bar()->Update();
     EXPECT_EQ(Bar()->TimeLabel->text(), QStringLiteral("00:12,4 / 00:20,0"));
     EXPECT_EQ(Bar()->Slider->value(), 124);
-    EXPECT_EQ(ChannelValue(1), 124);
+    EXPECT_EQ(ChannelValue(1), 1124);
     EXPECT_EQ(chart->PointCount(), 0);
 
     QTest::mouseClick(Bar()->PlayButton, Qt::LeftButton);
@@ -97,8 +98,11 @@ TEST_F(PlayerBarTest, ShowsWithAPlaybackInterfaceAndItsJumpResetsChartsAndRecord
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line.substr(0, line.find('\r')));
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines.back().substr(lines.back().find(';')), ";124");
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "|";
+    ASSERT_GE(lines.size(), 4u) << all;
+    EXPECT_EQ(lines.back().substr(lines.back().find(';')), ";1124");
     EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].find(';')), ";");
 }
 
