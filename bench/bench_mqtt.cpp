@@ -3,15 +3,17 @@
 //   cmake --build build --target bench_mqtt && ./build/bench/bench_mqtt [runs [messages]]
 //
 // A broker (the mosquitto program) runs on 127.0.0.1 and a free port. One run is one side taking
-// N messages "#5F<n>;" at QoS 1 (flow-controlled by the broker, so the figure is throughput)
-// that three publishers send together as fast as they can, so that one publisher's pace is not
-// the limit: Orvento's side is an MQTT interface whose values
-// go to a file recorder on channel 5; the bare side is a libmosquitto subscriber on its own
-// network thread that counts the messages. The rate is N divided by the time from the first to
-// the last message taken. The two sides run interleaved (the first side alternates each round),
-// default 7 rounds of 100000 messages; the comparison takes the medians of the scored runs.
-// A run that ended no later than the publisher got its last acknowledgement was limited by the
-// publisher's own rate, not by the subscriber: it is reported as such and not scored.
+// N messages "#5F<n>;" at QoS 1 (flow-controlled by the broker, so the figure is throughput).
+// The side subscribes, then holds back (Orvento's interface as it does for a busy recorder, the
+// bare subscriber with its network thread stopped) while three publishers send the messages,
+// which the broker queues; then it takes them as fast as it can. So the publishers' pace is not
+// the limit. Orvento's side is an MQTT interface whose values go to a file recorder on channel
+// 5; the bare side is a libmosquitto subscriber on its own network thread that counts the
+// messages. The rate is N divided by the time from the first to the last message taken. The two
+// sides run interleaved (the first side alternates each round), default 7 rounds of 100000
+// messages; the comparison takes the medians of the scored runs. A run that ended no later than
+// the publishers got their last acknowledgement was limited by the publishers' own rate, not by
+// the subscriber: it is reported as such and not scored.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -36,6 +38,7 @@
 #include "interfaces/uMqttClient.h"
 #include "projects/uFileLoader.h"
 #include "protocol/uTerminal.h"
+#include "protocol/uValueBacklog.h"
 
 namespace {
 
@@ -140,10 +143,12 @@ TRun RunOrvento(int port, long count, TIxFileRec& recorder)
     recorder.ResetValue(); // each run starts the file anew
     recorder.StreamStart();
     client->Start();
-    TClock::time_point published;
-    std::thread publisher([&] { published = PublishAll(port, count); });
+    // Held back while the messages are published, as a busy recorder holds it back: the broker
+    // queues them; then the interface takes them as fast as it can.
+    TValueBacklog::Add(TValueBacklog::SoftLimit);
+    const TClock::time_point published = PublishAll(port, count);
+    TValueBacklog::Remove(TValueBacklog::SoftLimit);
     WaitForAll([probe] { return probe->Received.load(std::memory_order_acquire); }, count);
-    publisher.join();
     recorder.StreamStop();
     client->Destroy();
     {
@@ -187,10 +192,12 @@ TRun RunBare(int port, long count)
         return run;
     }
     MqttTest::WaitFor([&] { return counter.Subscribed.load(); });
-    TClock::time_point published;
-    std::thread publisher([&] { published = PublishAll(port, count); });
+    // Its network thread stopped while the messages are published: the broker queues them; then
+    // it takes them as fast as it can.
+    mosquitto_loop_stop(client, true);
+    const TClock::time_point published = PublishAll(port, count);
+    mosquitto_loop_start(client);
     WaitForAll([&] { return counter.Count.load(std::memory_order_acquire); }, count);
-    publisher.join();
     mosquitto_disconnect(client);
     mosquitto_loop_stop(client, false);
     mosquitto_destroy(client);

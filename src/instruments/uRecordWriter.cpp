@@ -49,6 +49,9 @@ void TRecordWriter::Run()
             Changed.wait_for(lock, std::chrono::milliseconds(RetryMs), woken);
         else
             Changed.wait(lock, woken);
+        // The round gathers what arrives meanwhile, so a stream of values costs a round per
+        // GatherMs, not one per value; the end and a caller waiting for a round cut it short.
+        Changed.wait_for(lock, std::chrono::milliseconds(GatherMs), [this] { return Quit || Asked != Finished; });
         const bool last = Quit;
         const uint64_t serving = Asked;
         Woken = false;

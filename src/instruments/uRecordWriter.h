@@ -1,8 +1,8 @@
 #pragma once
 // TRecordWriter: the thread on which a recorder writes its file while it records, so the window
 // never formats or writes a line. It runs a round (take what the readers queued, write the
-// lines) whenever it is woken, again every RetryMs while lines wait for room on a full disk,
-// and a last one when it ends.
+// lines) shortly after it is woken, again every RetryMs while lines wait for room on a full
+// disk, and a last one when it ends.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,6 +29,8 @@ public:
 
     // How often lines that found no room are tried again.
     static inline int RetryMs = 400;
+    // How long a round, once woken, waits for more values before it takes them.
+    static constexpr int GatherMs = 10;
 
 private:
     void Run();

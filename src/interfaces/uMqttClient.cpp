@@ -445,8 +445,17 @@ TTransport::TStepResult TMqttLink::Step(const TReady& /*ready*/, TInterfaceThrea
 
 int TMqttLink::RunLibrary()
 {
-    if (!CanHoldBack() || !TValueBacklog::HoldReading())
-        return mosquitto_loop(Client, 0, 1);
+    if (!CanHoldBack() || !TValueBacklog::HoldReading()) {
+        // A burst is read in one step, not one library round per wait of the thread.
+        int rc = MOSQ_ERR_SUCCESS;
+        for (int round = 0; round < BurstRounds && rc == MOSQ_ERR_SUCCESS; ++round) {
+            rc = mosquitto_loop(Client, 0, 1);
+            pollfd more{mosquitto_socket(Client), POLLIN, 0};
+            if (more.fd < 0 || ::poll(&more, 1, 0) <= 0)
+                break;
+        }
+        return rc;
+    }
     // Nothing read: the acknowledgements wait, and with them the broker's next messages.
     const int rc = WantsWrite() ? mosquitto_loop_write(Client, 1) : MOSQ_ERR_SUCCESS;
     return rc == MOSQ_ERR_SUCCESS ? mosquitto_loop_misc(Client) : rc;

@@ -151,6 +151,7 @@ private:
     // The library's round: reading, writing and keep-alive; while the recorders are behind, no
     // reading. The library's result code.
     int RunLibrary();
+    static constexpr int BurstRounds = 64;
     // One message's payload: shown, cut into commands and decoded.
     void Take(std::string_view payload);
     // The hand-over of received bytes to the terminal view.
