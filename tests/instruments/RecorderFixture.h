@@ -13,20 +13,14 @@
 #include <unistd.h>
 
 #include "common/uConvert.h"
+#include "e2e/ProgramRun.h"
 #include "instruments/InstrumentTestHost.h"
 #include "instruments/uIxFileRec.h"
 #include "projects/uFileHandling.h"
 #include "protocol/uTerminal.h"
 
 // The lines of a file, without their line ends.
-inline std::vector<std::string> ReadLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using e2e::ReadLines;
 
 class RecorderFixture : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // order; a UDP device, which cannot be held back, loses what finds no room, and the loss is
 // counted. The recorder writes on its own thread, so the window is never the one writing.
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,10 +17,14 @@
 
 namespace {
 
-// A disk that takes at most 1 KiB per write and is slow about it: far below a loopback stream.
+// A disk far behind a loopback stream: once the flood begins it takes nothing until the readers
+// have been held back (the backlog reached its bound), then at most 1 KiB per write.
+std::atomic<bool> Flooding{false};
+std::atomic<bool> HeldBack{false};
 ssize_t SlowDisk(int fd, const void* data, size_t size)
 {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (Flooding && !HeldBack)
+        HeldBack = PortTest::WaitUntil([] { return TValueBacklog::HoldReading(); });
     return ::write(fd, data, std::min<size_t>(size, 1024));
 }
 
@@ -32,6 +37,8 @@ protected:
         // Above the bound by one read of the TCP client (64 KiB of the shortest commands).
         TValueBacklog::SoftLimit = 2000;
         TValueBacklog::HardLimit = 2000 + 65536 / 5;
+        Flooding = false;
+        HeldBack = false;
         TRecordFile::WriteFile = &SlowDisk;
         Recorder->SetSource("#1");
         Recorder->SetNumbering(false);
@@ -78,10 +85,12 @@ TEST_F(BackPressureTest, ATcpFloodFarAboveTheDisksPaceIsRecordedCompletelyAndInO
     Recorder->StreamStart();
     client->Start();
 
+    Flooding = true;
     std::thread sending([&device] { device.Write(Flood(Count)); }); // blocks while held back
     const bool all = PortTest::WaitUntil([this] { return Delivered(Count); }, std::chrono::seconds(120));
     sending.join();
     ASSERT_TRUE(all) << "the flood did not arrive";
+    EXPECT_TRUE(HeldBack) << "the client stopped reading while the recorder was behind";
     Recorder->StreamStop();
 
     EXPECT_EQ(Recorder->GetFailureReason(), "") << "nothing lost, nothing waiting";
